@@ -1,0 +1,41 @@
+# One interface target carries warnings and Qt defines for every target of the project.
+add_library(velamo_options INTERFACE)
+target_compile_options(velamo_options INTERFACE -Wall -Wextra -pedantic -Wnon-virtual-dtor)
+if(VELAMO_WERROR)
+    target_compile_options(velamo_options INTERFACE -Werror)
+    target_compile_definitions(velamo_options INTERFACE _GLIBCXX_ASSERTIONS)
+endif()
+target_compile_definitions(velamo_options INTERFACE
+    QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_FOREACH
+    QT_DISABLE_DEPRECATED_BEFORE=0x060000)
+
+# velamo_library(NAME SOURCES... [LIBS ...]): a static library of one src/ folder.
+function(velamo_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC velamo_options ${ARG_LIBS})
+endfunction()
+
+# velamo_test(NAME SOURCES... [LIBS ...] [LABELS ...]): one Qt Test program under ctest, headless.
+function(velamo_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(${name} PRIVATE velamo_options velamo_testsupport Qt6::Test ${ARG_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELAMO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VELAMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox;QTWEBENGINE_DISABLE_SANDBOX=1"
+        TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+endfunction()
+
+# velamo_bench(NAME SOURCES... [LIBS ...]): a Google Benchmark program under bench/.
+function(velamo_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    target_link_libraries(${name} PRIVATE velamo_options benchmark::benchmark ${ARG_LIBS})
+endfunction()

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Asks the desktop to open url in the user's browser; a failure is ignored.
+void OpenUrl(const QString& url);
+
+// Replaces the desktop with another opener (tests record the addresses); an empty function
+// restores the desktop.
+void SetUrlOpener(std::function<void(const QString&)> opener);
