@@ -1,5 +1,7 @@
 #include "Shell.h"
 
+#include "Variable.h"
+
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -19,4 +21,9 @@ void OpenUrl(const QString& url)
 void SetUrlOpener(std::function<void(const QString&)> opener)
 {
     urlOpener = std::move(opener);
+}
+
+void OpenPortalLink(const QString& target)
+{
+    OpenUrl(PortalLinkUrl(target));
 }

@@ -10,3 +10,7 @@ void OpenUrl(const QString& url);
 // Replaces the desktop with another opener (tests record the addresses); an empty function
 // restores the desktop.
 void SetUrlOpener(std::function<void(const QString&)> opener);
+
+// Opens a portal page through the portal link, which signs the user in and forwards to
+// target (a full URL, e.g. PortalUrl("/album/")).
+void OpenPortalLink(const QString& target);

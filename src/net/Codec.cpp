@@ -1,0 +1,202 @@
+#include "Codec.h"
+
+#include "RC4.h"
+#include "Settings.h"
+
+#include <zlib.h>
+
+#include <array>
+
+namespace {
+
+constexpr qsizetype kBodyPrefixLength = 32;
+constexpr int kBase64LineLength = 76;
+
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Value of each byte in the alphabet, kPad for "=", kSkip for everything else.
+constexpr qint8 kSkip = -1;
+constexpr qint8 kPad = -2;
+
+constexpr std::array<qint8, 256> makeDecodeTable()
+{
+    std::array<qint8, 256> table{};
+    for (auto& entry : table)
+        entry = kSkip;
+    for (int i = 0; i < 64; ++i)
+        table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<qint8>(i);
+    table['='] = kPad;
+    return table;
+}
+
+constexpr std::array<qint8, 256> kDecodeTable = makeDecodeTable();
+
+// Runs RC4 with the codec key over bytes in place; the state is wiped afterwards.
+void cipherInPlace(QByteArray& bytes)
+{
+    const QByteArray key = AppSettings().codecKey.toLatin1();
+    RC4State state;
+    try {
+        RC4Init(state, reinterpret_cast<const quint8*>(key.constData()),
+                static_cast<int>(qMin<qsizetype>(key.size(), 257)));
+    } catch (const std::invalid_argument& error) {
+        RC4Burn(state);
+        throw CodecError(error.what());
+    }
+    auto* data = reinterpret_cast<quint8*>(bytes.data());
+    RC4Crypt(state, data, data, bytes.size());
+    RC4Burn(state);
+}
+
+QByteArray compress(const QByteArray& plain)
+{
+    uLongf size = compressBound(static_cast<uLong>(plain.size()));
+    QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
+    const int result = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                                 reinterpret_cast<const Bytef*>(plain.constData()),
+                                 static_cast<uLong>(plain.size()), Z_DEFAULT_COMPRESSION);
+    if (result != Z_OK)
+        throw CodecError(zError(result));
+    out.truncate(static_cast<qsizetype>(size));
+    return out;
+}
+
+// Ends the inflate stream on every path.
+struct InflateStream
+{
+    z_stream zs{};
+    InflateStream()
+    {
+        const int result = inflateInit(&zs);
+        if (result != Z_OK)
+            throw CodecError(zError(result));
+    }
+    ~InflateStream() { inflateEnd(&zs); }
+    InflateStream(const InflateStream&) = delete;
+    InflateStream& operator=(const InflateStream&) = delete;
+
+    [[noreturn]] void fail(int result) const { throw CodecError(zs.msg ? zs.msg : zError(result)); }
+};
+
+// Inflates a zlib stream into at most `capacity` bytes. Returns early, without error, when the
+// output is full; the caller decides whether a full output is a cut or an overflow.
+QByteArray inflateInto(const QByteArray& compressed, qsizetype capacity, bool* full)
+{
+    InflateStream stream;
+    z_stream& zs = stream.zs;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData()));
+    zs.avail_in = static_cast<uInt>(compressed.size());
+
+    // Grow the output as the text unfolds, so a small message never costs the whole capacity.
+    QByteArray out;
+    qsizetype produced = 0;
+    *full = false;
+    for (;;) {
+        if (produced == out.size()) {
+            if (out.size() >= capacity) {
+                *full = true;
+                break;
+            }
+            const qsizetype wanted = qMax<qsizetype>(compressed.size() * 4, out.size() * 2);
+            out.resize(qBound<qsizetype>(4096, wanted, capacity));
+        }
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        zs.avail_out = static_cast<uInt>(out.size() - produced);
+        const int result = inflate(&zs, Z_NO_FLUSH);
+        produced = out.size() - zs.avail_out;
+        if (result == Z_STREAM_END)
+            break;
+        if (result == Z_BUF_ERROR && zs.avail_in == 0)
+            throw CodecError("incomplete compressed data");
+        if (result != Z_OK && result != Z_BUF_ERROR)
+            stream.fail(result);
+    }
+    out.truncate(produced);
+    return out;
+}
+
+} // namespace
+
+QByteArray EncodeBase64(const QByteArray& bytes)
+{
+    const QByteArray plain = bytes.toBase64();
+    QByteArray out;
+    out.reserve(plain.size() + plain.size() / kBase64LineLength * 2);
+    for (qsizetype at = 0; at < plain.size(); at += kBase64LineLength) {
+        const qsizetype length = qMin<qsizetype>(kBase64LineLength, plain.size() - at);
+        out.append(plain.constData() + at, length);
+        if (length == kBase64LineLength)
+            out.append("\r\n", 2);
+    }
+    return out;
+}
+
+QByteArray DecodeBase64(const QByteArray& text)
+{
+    QByteArray out;
+    out.reserve(text.size() / 4 * 3 + 3);
+    quint32 group = 0;
+    int filled = 0;    // characters of the current group seen so far, "=" included
+    int dataCount = 0; // alphabet characters before the first "=" of the group
+    for (const char c : text) {
+        const qint8 value = kDecodeTable[static_cast<unsigned char>(c)];
+        if (value == kSkip)
+            continue;
+        if (value == kPad) {
+            ++filled;
+        } else if (filled == dataCount) {
+            group = (group << 6) | static_cast<quint32>(value);
+            ++dataCount;
+            ++filled;
+        } else {
+            ++filled; // a character after "=" in the same group carries nothing
+        }
+        if (filled == 4) {
+            group <<= 6 * (4 - dataCount);
+            const int byteCount = dataCount >= 2 ? dataCount - 1 : 0;
+            for (int k = 0; k < byteCount; ++k)
+                out.append(static_cast<char>((group >> (16 - 8 * k)) & 0xFF));
+            group = 0;
+            filled = dataCount = 0;
+        }
+    }
+    if (filled > 0 && dataCount >= 2) {
+        group <<= 6 * (4 - dataCount);
+        for (int k = 0; k < dataCount - 1; ++k)
+            out.append(static_cast<char>((group >> (16 - 8 * k)) & 0xFF));
+    }
+    return out;
+}
+
+QByteArray EncodeText(const QByteArray& plain)
+{
+    QByteArray data = compress(plain);
+    cipherInPlace(data);
+    return EncodeBase64(data);
+}
+
+QByteArray DecodeText(const QByteArray& packed, qsizetype limit)
+{
+    QByteArray data = DecodeBase64(packed);
+    if (data.isEmpty())
+        return {};
+    cipherInPlace(data);
+    // A message cuts its text at the limit; a document reads one byte more to notice overflow.
+    const bool cutAtLimit = limit <= kMessageDecodeLimit;
+    const qsizetype capacity = cutAtLimit ? limit : limit + 1;
+    bool full = false;
+    QByteArray plain = inflateInto(data, qMax<qsizetype>(capacity, 0), &full);
+    if (full && !cutAtLimit)
+        throw CodecError("decoded text is larger than the size limit");
+    return plain;
+}
+
+QByteArray PackBody(const QByteArray& plain)
+{
+    return QByteArray(kBodyPrefixLength, '0') + EncodeText(plain);
+}
+
+QByteArray UnpackBody(const QByteArray& body, qsizetype limit)
+{
+    return DecodeText(body.mid(kBodyPrefixLength), limit);
+}

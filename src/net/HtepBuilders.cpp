@@ -1,0 +1,85 @@
+#include "HtepBuilders.h"
+
+#include "Common.h"
+#include "HtepMessage.h"
+
+using namespace Qt::StringLiterals;
+
+QString BuildLogin(const QString& uname, const QString& upass, const QString& uip,
+                   const QString& uport)
+{
+    TXMLClientSend send(u"LOGIN"_s);
+    send.AddPara(u"uname"_s, uname);
+    send.AddPara(u"tool_name"_s, u"htep_lumo"_s);
+    send.AddPara(u"tool_version"_s, u"2.00"_s);
+    send.AddPara(u"upass"_s, upass);
+    send.AddPara(u"uip"_s, uip);
+    send.AddPara(u"uport"_s, uport);
+    return send.GetXml();
+}
+
+QString BuildLogout()
+{
+    return TXMLClientSend(u"LOGOUT"_s).GetXml();
+}
+
+QString BuildImOnlineList()
+{
+    return TXMLClientSend(u"IM_ONLINE_LIST"_s).GetXml();
+}
+
+QString BuildImTalk(const QString& funame, const QString& tuname, const QString& font,
+                    const QString& fontSize, const QString& color, const QString& style,
+                    const QString& cnt)
+{
+    TXMLClientSend send(u"IM_TALK"_s);
+    send.AddPara(u"funame"_s, funame);
+    send.AddPara(u"tuname"_s, tuname);
+    send.AddPara(u"font"_s, font);
+    send.AddPara(u"font_size"_s, fontSize);
+    send.AddPara(u"color"_s, color);
+    send.AddPara(u"style"_s, style);
+    send.AddPara(u"cnt"_s, cnt);
+    return send.GetXml();
+}
+
+QString BuildUserSetInfo(const UserInfo& info)
+{
+    TXMLClientSend send(u"USER_SET_INFO"_s);
+    send.AddPara(u"uname"_s, info.uname);
+    send.AddPara(u"email"_s, info.email);
+    send.AddPara(u"gender"_s, info.gender);
+    send.AddPara(u"bday"_s, info.bday);
+    send.AddPara(u"iconid"_s, info.iconid);
+    send.AddPara(u"nickname"_s, info.nickname);
+    send.AddPara(u"location"_s, info.location);
+    send.AddPara(u"qq"_s, info.qq);
+    send.AddPara(u"msn"_s, info.msn);
+    send.AddPara(u"site"_s, info.site);
+    return send.GetXml();
+}
+
+QString BuildUserGetInfo(const QString& uname)
+{
+    TXMLClientSend send(u"USER_GET_INFO"_s);
+    send.AddPara(u"uname"_s, uname);
+    return send.GetXml();
+}
+
+QString BuildHeartBeat()
+{
+    return TXMLClientSend(u"HEART_BEAT"_s).GetXml();
+}
+
+QString BuildImPush1Resp(const QString& res, const QString& funame, const QString& tuname,
+                         const QString& msgType, const QString& seq)
+{
+    TXMLClientSend send(u"IM_PUSH1_RESP"_s);
+    send.AddPara(u"res"_s, res);
+    send.AddPara(u"funame"_s, funame);
+    send.AddPara(u"tuname"_s, tuname);
+    send.AddPara(u"msg_type"_s, msgType);
+    const QString text = send.GetXmlWithSeq(seq);
+    DebugLog(QString(34, u'%') + text);
+    return text;
+}

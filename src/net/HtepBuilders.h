@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+// Finished request texts, one builder per request the client sends. Each takes the next
+// RequestSeq except BuildImPush1Resp, which answers with the push's own sequence.
+
+QString BuildLogin(const QString& uname, const QString& upass, const QString& uip,
+                   const QString& uport);
+QString BuildLogout();
+QString BuildImOnlineList();
+QString BuildImTalk(const QString& funame, const QString& tuname, const QString& font,
+                    const QString& fontSize, const QString& color, const QString& style,
+                    const QString& cnt);
+
+// The profile fields of USER_SET_INFO and USER_GET_INFO_RESP.
+struct UserInfo
+{
+    QString uname;
+    QString email;
+    QString gender;
+    QString bday;
+    QString iconid;
+    QString nickname;
+    QString location;
+    QString qq;
+    QString msn;
+    QString site;
+};
+
+QString BuildUserSetInfo(const UserInfo& info);
+QString BuildUserGetInfo(const QString& uname);
+QString BuildHeartBeat();
+QString BuildImPush1Resp(const QString& res, const QString& funame, const QString& tuname,
+                         const QString& msgType, const QString& seq);
