@@ -80,7 +80,7 @@ struct InflateStream
 
 // Inflates a zlib stream into at most `capacity` bytes. Returns early, without error, when the
 // output is full; the caller decides whether a full output is a cut or an overflow.
-QByteArray inflateInto(const QByteArray& compressed, qsizetype capacity, bool* full)
+QByteArray inflateInto(const QByteArray& compressed, qsizetype capacity)
 {
     InflateStream stream;
     z_stream& zs = stream.zs;
@@ -90,13 +90,10 @@ QByteArray inflateInto(const QByteArray& compressed, qsizetype capacity, bool* f
     // Grow the output as the text unfolds, so a small message never costs the whole capacity.
     QByteArray out;
     qsizetype produced = 0;
-    *full = false;
     for (;;) {
         if (produced == out.size()) {
-            if (out.size() >= capacity) {
-                *full = true;
+            if (out.size() >= capacity)
                 break;
-            }
             const qsizetype wanted = qMax<qsizetype>(compressed.size() * 4, out.size() * 2);
             out.resize(qBound<qsizetype>(4096, wanted, capacity));
         }
@@ -184,9 +181,8 @@ QByteArray DecodeText(const QByteArray& packed, qsizetype limit)
     // A message cuts its text at the limit; a document reads one byte more to notice overflow.
     const bool cutAtLimit = limit <= kMessageDecodeLimit;
     const qsizetype capacity = cutAtLimit ? limit : limit + 1;
-    bool full = false;
-    QByteArray plain = inflateInto(data, qMax<qsizetype>(capacity, 0), &full);
-    if (full && !cutAtLimit)
+    QByteArray plain = inflateInto(data, qMax<qsizetype>(capacity, 0));
+    if (!cutAtLimit && plain.size() > limit)
         throw CodecError("decoded text is larger than the size limit");
     return plain;
 }
