@@ -1,0 +1,106 @@
+#include "Dispatcher.h"
+
+#include "Codec.h"
+#include "Common.h"
+#include "Gbk.h"
+#include "HtepBuilders.h"
+#include "HtepMessage.h"
+#include "HtepSession.h"
+#include "Rudp.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char Stx = '\x02';
+constexpr char Etx = '\x03';
+
+// The res every response may carry when the server no longer knows the session.
+const QString SessionUnknown = u"4"_s;
+
+} // namespace
+
+TMessageDispatcher::TMessageDispatcher(MessageTransport& transport, QObject* parent)
+    : QObject(parent), m_transport(transport),
+      m_handlers{
+          {u"LOGIN_RESP"_s, &TMessageDispatcher::loginResponse},
+          {u"LOGOUT_RESP"_s, &TMessageDispatcher::Ignore},
+          {u"CHECK_USER_NAME_RESP"_s, &TMessageDispatcher::Ignore},
+          {u"IM_ONLINE_LIST_RESP"_s, &TMessageDispatcher::onlineListResponse},
+          {u"IM_TALK_INIT_RESP"_s, &TMessageDispatcher::Ignore},
+          {u"IM_TALK"_s, &TMessageDispatcher::talkReceived},
+          {u"USER_SET_INFO_RESP"_s, &TMessageDispatcher::userSetInfoResponse},
+          {u"USER_GET_INFO_RESP"_s, &TMessageDispatcher::OnUserGetInfo},
+          {u"HEART_BEAT_RESP"_s, &TMessageDispatcher::heartbeatResponse},
+          {u"LOGIN_RU_RESP"_s, &TMessageDispatcher::OnLoginRu},
+          {u"IM_PUSH1"_s, &TMessageDispatcher::OnPush},
+      }
+{
+    m_transport.setDataHandler([this](const QByteArray& payload) { HandleServerMessage(payload); });
+}
+
+void TMessageDispatcher::SendText(const QByteArray& text)
+{
+    DebugLog(u">>>>>>>>>>"_s + Gbk::decode(text));
+    m_transport.SendData(Stx + text + Etx);
+}
+
+void TMessageDispatcher::SendRequest(const QString& request)
+{
+    try {
+        SendText(PackBody(Gbk::encode(request)));
+    } catch (...) {
+        // A request that cannot be sent is lost; the callers have no way to act on it.
+    }
+}
+
+void TMessageDispatcher::HandleServerMessage(const QByteArray& payload)
+{
+    try {
+        Dispatch(payload);
+    } catch (...) {
+        // The packet has been acknowledged already, so dropping it ends the matter.
+    }
+}
+
+void TMessageDispatcher::Dispatch(const QByteArray& payload)
+{
+    // The frame bytes are not looked at: whatever stands first and last is dropped.
+    const QByteArray body = payload.size() >= 2 ? payload.mid(1, payload.size() - 2) : QByteArray();
+    DebugLog(u"<<<<<<<<<<"_s + Gbk::decode(body));
+    const TXMLClientReceive response(Gbk::decode(UnpackBody(body)));
+    if (response.GetRes() == SessionUnknown) {
+        Relogin();
+        return;
+    }
+    const Handler handler = m_handlers.value(response.GetCmd());
+    if (handler)
+        (this->*handler)(response);
+}
+
+// The server has lost the session: log in again with what the user typed at login. The
+// answer comes back as an ordinary LOGIN_RESP.
+void TMessageDispatcher::Relogin()
+{
+    SendRequest(BuildLogin(SessionUserName(), SessionPassword(), GetLocalIp(),
+                           QString::number(m_transport.localPort())));
+}
+
+void TMessageDispatcher::OnUserGetInfo(const TXMLClientReceive& response)
+{
+    SetSessionNickname(response.GetValue(u"nickname"_s));
+    emit userGetInfoResponse(response);
+}
+
+void TMessageDispatcher::OnLoginRu(const TXMLClientReceive&)
+{
+    SendRequest(BuildUserGetInfo(SessionUserName()));
+}
+
+// The push is answered with its own sequence before anything is shown.
+void TMessageDispatcher::OnPush(const TXMLClientReceive& push)
+{
+    SendRequest(BuildImPush1Resp(u"0"_s, push.GetValue(u"funame"_s), push.GetValue(u"tuname"_s),
+                                 push.GetValue(u"msg_type"_s), push.GetSeq()));
+    emit pushReceived(push);
+}

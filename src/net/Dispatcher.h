@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+class MessageTransport;
+class TXMLClientReceive;
+
+// The single door between the program and the message server. The send path packs an htep
+// request and queues it on the transport; HandleServerMessage unpacks every data packet the
+// transport delivers and hands the response to whoever acts on it.
+//
+// Windows plug in through the signals below; each is emitted on the GUI thread while the
+// response is alive, so a receiver reads it in place and keeps no reference. A receiver
+// that needs its window open checks that itself (only the login window always listens).
+class TMessageDispatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Registers itself as the transport's receiver; the transport must outlive it.
+    explicit TMessageDispatcher(MessageTransport& transport, QObject* parent = nullptr);
+
+    // Frames text (GBK bytes) with STX and ETX and queues it. Delivery happens later, from
+    // the transport's timer.
+    void SendText(const QByteArray& text);
+
+    // Packs an htep request text and sends it. Never reports failure: a request that cannot
+    // be packed or queued is lost silently.
+    void SendRequest(const QString& request);
+
+    // One DR payload from the server: STX, packed body, ETX. A payload that does not unpack
+    // or parse, and any error of a receiver, ends the handling of that message only.
+    void HandleServerMessage(const QByteArray& payload);
+
+signals:
+    void loginResponse(const TXMLClientReceive& response);       // LOGIN_RESP
+    void onlineListResponse(const TXMLClientReceive& response);  // IM_ONLINE_LIST_RESP
+    void talkReceived(const TXMLClientReceive& message);         // IM_TALK
+    void userSetInfoResponse(const TXMLClientReceive& response); // USER_SET_INFO_RESP
+    // USER_GET_INFO_RESP, after SessionNickname has taken the response's nickname.
+    void userGetInfoResponse(const TXMLClientReceive& response);
+    void heartbeatResponse(const TXMLClientReceive& response); // HEART_BEAT_RESP
+    // IM_PUSH1, after its IM_PUSH1_RESP has been queued.
+    void pushReceived(const TXMLClientReceive& push);
+
+private:
+    using Handler = void (TMessageDispatcher::*)(const TXMLClientReceive&);
+
+    void Dispatch(const QByteArray& payload);
+    void Relogin();
+    void OnUserGetInfo(const TXMLClientReceive& response);
+    void OnLoginRu(const TXMLClientReceive& response);
+    void OnPush(const TXMLClientReceive& push);
+    void Ignore(const TXMLClientReceive&) {}
+
+    MessageTransport& m_transport;
+    const QHash<QString, Handler> m_handlers;
+};

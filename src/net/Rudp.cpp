@@ -1,0 +1,244 @@
+#include "Rudp.h"
+
+#include "RudpPacket.h"
+#include "Settings.h"
+
+#include <QHostInfo>
+#include <QNetworkDatagram>
+
+namespace {
+
+// Datagrams handled per readyRead before the rest is left to a queued call, so a flood of
+// packets cannot hold the GUI thread.
+constexpr int DatagramsPerBatch = 64;
+
+// The addresses a host text stands for: the literal itself, or the result of a name lookup.
+QList<QHostAddress> AddressesOf(const QString& host)
+{
+    const QHostAddress literal(host);
+    if (!literal.isNull())
+        return {literal};
+    return QHostInfo::fromName(host).addresses();
+}
+
+} // namespace
+
+TDataModuleRudp::TDataModuleRudp(RudpHooks hooks, QObject* parent) : QObject(parent)
+{
+    if (hooks.clock) {
+        m_clock = hooks.clock;
+    } else {
+        m_ownClock = std::make_unique<SteadyClock>();
+        m_clock = m_ownClock.get();
+    }
+    ServerHost = AppSettings().serverAddress;
+    ServerPort = AppSettings().serverPort;
+    PacketSeq = 0;
+    Connected = false;
+
+    // A dual-stack socket where the system has one, else IPv4 only.
+    if (!IdUDPServer1.bind(QHostAddress::Any, 0))
+        IdUDPServer1.bind(QHostAddress::AnyIPv4, 0);
+    connect(&IdUDPServer1, &QUdpSocket::readyRead, this, &TDataModuleRudp::IdUDPServer1UDPRead);
+
+    Timer1.setInterval(HandshakeIntervalMs);
+    connect(&Timer1, &QTimer::timeout, this, &TDataModuleRudp::Timer1Timer);
+    if (!hooks.manualTicks)
+        Timer1.start();
+
+    SendHello();
+}
+
+TDataModuleRudp::~TDataModuleRudp()
+{
+    Timer1.stop();
+    Connected = false;
+    SendReset();
+}
+
+void TDataModuleRudp::SendData(const QByteArray& payload)
+{
+    SendPacket(RudpType::Data, payload);
+}
+
+quint16 TDataModuleRudp::localPort() const
+{
+    return IdUDPServer1.localPort();
+}
+
+void TDataModuleRudp::setDataHandler(DataHandler handler)
+{
+    m_dataHandler = std::move(handler);
+}
+
+void TDataModuleRudp::SendHello()
+{
+    PacketSeq = 0;
+    SendNow(RudpType::Hello, RudpNoSeq, RudpVersion);
+}
+
+void TDataModuleRudp::SendReset()
+{
+    SendNow(RudpType::End, RudpNoSeq, QByteArray());
+}
+
+void TDataModuleRudp::SendAck(const QByteArray& seq)
+{
+    SendNow(RudpType::DataAck, seq, RudpOk);
+}
+
+void TDataModuleRudp::SendPacket(const QByteArray& type, const QByteArray& payload)
+{
+    if (type != RudpType::Data) {
+        SendNow(type, RudpNoSeq, payload);
+        return;
+    }
+    TElement element;
+    element.Host = ServerHost;
+    element.Port = ServerPort;
+    element.Data = RudpPacket{type, RudpNoSeq, payload}.toDatagram();
+    element.Seq = RudpNoSeq;
+    SendQueue.push_back(std::move(element));
+}
+
+void TDataModuleRudp::Timer1Timer()
+{
+    if (!Connected) {
+        SendHello();
+        return;
+    }
+    if (SendQueue.empty())
+        return;
+    TElement& head = SendQueue.front();
+    if (head.NextTime != 0 && m_clock->nowMs() < head.NextTime)
+        return; // still waiting for the acknowledgement
+    if (head.Retries >= MaxRetries) {
+        ResetSession();
+        return;
+    }
+    TransmitHead(head);
+}
+
+// Every transmission, first or repeated, carries a new sequence number.
+void TDataModuleRudp::TransmitHead(TElement& head)
+{
+    head.Retries += 1;
+    head.NextTime = m_clock->nowMs() + RetryDelayMs;
+    PacketSeq += 1;
+    head.Seq = RudpSeqText(PacketSeq);
+    QByteArray datagram = head.Data;
+    datagram.replace(RudpPacket::TypeSize, RudpPacket::SeqSize, head.Seq);
+    SendTo(head.Host, head.Port, datagram);
+}
+
+// The session is lost: say so and ask for a new one. The queue stays, and the head starts a
+// fresh count of three transmissions in the next session.
+void TDataModuleRudp::ResetSession()
+{
+    Connected = false;
+    if (!SendQueue.empty()) {
+        SendQueue.front().Retries = 0;
+        SendQueue.front().NextTime = 0;
+    }
+    SendReset();
+    SendHello();
+}
+
+void TDataModuleRudp::IdUDPServer1UDPRead()
+{
+    for (int handled = 0; handled < DatagramsPerBatch; ++handled) {
+        if (!IdUDPServer1.hasPendingDatagrams())
+            return;
+        const QNetworkDatagram datagram = IdUDPServer1.receiveDatagram();
+        try {
+            HandleDatagram(datagram.data(), datagram.senderAddress(),
+                           quint16(datagram.senderPort()));
+        } catch (...) {
+            // One bad message never stops the next one; it has been acknowledged already.
+        }
+    }
+    if (IdUDPServer1.hasPendingDatagrams())
+        QMetaObject::invokeMethod(this, &TDataModuleRudp::IdUDPServer1UDPRead,
+                                  Qt::QueuedConnection);
+}
+
+void TDataModuleRudp::HandleDatagram(const QByteArray& datagram, const QHostAddress& sender,
+                                     quint16 port)
+{
+    // Only the message server may steer the session or hand up messages.
+    if (!IsFromServer(sender, port))
+        return;
+    const std::optional<RudpPacket> packet = RudpPacket::parse(datagram);
+    if (!packet)
+        return;
+    if (packet->type == RudpType::HelloAnswer)
+        HandleHelloAnswer(packet->payload);
+    else if (packet->type == RudpType::DataAck)
+        HandleDataAck(packet->seq, packet->payload);
+    else if (packet->type == RudpType::Data)
+        HandleData(packet->seq, packet->payload);
+}
+
+void TDataModuleRudp::HandleHelloAnswer(const QByteArray& payload)
+{
+    if (payload != RudpOk) {
+        ResetSession();
+        return;
+    }
+    Connected = true;
+    Timer1.setInterval(SessionIntervalMs);
+}
+
+void TDataModuleRudp::HandleDataAck(const QByteArray& seq, const QByteArray& payload)
+{
+    if (payload != RudpOk) {
+        ResetSession();
+        return;
+    }
+    // Only the latest transmission of the head counts; an older DA is late news.
+    if (!SendQueue.empty() && SendQueue.front().Seq == seq)
+        SendQueue.pop_front();
+}
+
+// Acknowledged before it is handed up, and not checked for duplicates.
+void TDataModuleRudp::HandleData(const QByteArray& seq, const QByteArray& payload)
+{
+    SendAck(seq);
+    if (m_dataHandler)
+        m_dataHandler(payload);
+}
+
+bool TDataModuleRudp::IsFromServer(const QHostAddress& sender, quint16 port) const
+{
+    if (port != ServerPort)
+        return false;
+    for (const QHostAddress& address : ServerAddresses()) {
+        if (address.isEqual(sender, QHostAddress::TolerantConversion))
+            return true;
+    }
+    return false;
+}
+
+// Looked up once; a failed lookup is tried again on the next use.
+const QList<QHostAddress>& TDataModuleRudp::ServerAddresses() const
+{
+    if (m_serverAddresses.isEmpty())
+        m_serverAddresses = AddressesOf(ServerHost);
+    return m_serverAddresses;
+}
+
+// Send errors (no route, unknown host, full buffer) are ignored: the timer retries.
+void TDataModuleRudp::SendTo(const QString& host, int port, const QByteArray& datagram)
+{
+    const QList<QHostAddress> addresses =
+        host == ServerHost ? ServerAddresses() : AddressesOf(host);
+    if (addresses.isEmpty() || port <= 0 || port > 0xFFFF)
+        return;
+    IdUDPServer1.writeDatagram(datagram, addresses.first(), quint16(port));
+}
+
+void TDataModuleRudp::SendNow(const QByteArray& type, const QByteArray& seq,
+                              const QByteArray& payload)
+{
+    SendTo(ServerHost, ServerPort, RudpPacket{type, seq, payload}.toDatagram());
+}

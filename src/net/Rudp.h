@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Clock.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+// What the message send path needs from a transport: queue one payload for reliable delivery,
+// the local UDP port (LOGIN's uport), and one receiver for every data payload that arrives.
+class MessageTransport
+{
+public:
+    using DataHandler = std::function<void(const QByteArray& payload)>;
+
+    virtual ~MessageTransport() = default;
+    virtual void SendData(const QByteArray& payload) = 0;
+    virtual quint16 localPort() const = 0;
+    virtual void setDataHandler(DataHandler handler) = 0;
+};
+
+// One queued outgoing data packet.
+struct TElement
+{
+    QString Host;        // destination address, copied from ServerHost when queued
+    int Port = 0;        // destination port, copied from ServerPort
+    QByteArray Data;     // the complete DR packet with the sequence "00000000"
+    QByteArray Seq;      // sequence of the latest transmission; "00000000" before the first
+    int Retries = 0;     // transmissions in the current session
+    qint64 NextTime = 0; // clock time (ms) when the next transmission is due; 0: next tick
+};
+
+// Test hooks: the clock the schedule reads, and whether Timer1 runs by itself or the test
+// calls Timer1Timer.
+struct RudpHooks
+{
+    Clock* clock = nullptr; // not owned; nullptr: the steady clock
+    bool manualTicks = false;
+};
+
+// The reliable UDP transport to the message server: a stop-and-wait queue of DR packets,
+// each repeated every 2 seconds until its DA arrives, with a new handshake after three
+// unanswered sends. Lives on the GUI thread; every socket error is ignored and retried by
+// the timer.
+class TDataModuleRudp : public QObject, public MessageTransport
+{
+    Q_OBJECT
+
+public:
+    static constexpr int HandshakeIntervalMs = 2000; // Timer1 until the first accepting BA
+    static constexpr int SessionIntervalMs = 500;    // Timer1 from then on
+    static constexpr int RetryDelayMs = 2000;
+    static constexpr int MaxRetries = 3;
+
+    // Binds a system-chosen port and sends the first BR at once. The server is the one in
+    // AppSettings().
+    explicit TDataModuleRudp(RudpHooks hooks = {}, QObject* parent = nullptr);
+    // Stops the timer and sends ER.
+    ~TDataModuleRudp() override;
+
+    void SendData(const QByteArray& payload) override;
+    quint16 localPort() const override;
+    void setDataHandler(DataHandler handler) override;
+
+    void SendHello();
+    void SendReset();
+    void SendAck(const QByteArray& seq);
+    void SendPacket(const QByteArray& type, const QByteArray& payload);
+
+    bool isConnected() const { return Connected; }
+    int queueLength() const { return int(SendQueue.size()); }
+    int timerInterval() const { return Timer1.interval(); }
+
+public slots:
+    // One tick of the schedule: a BR while disconnected, else the head packet when it is due.
+    void Timer1Timer();
+
+private:
+    void IdUDPServer1UDPRead();
+    void HandleDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 port);
+    void HandleHelloAnswer(const QByteArray& payload);
+    void HandleDataAck(const QByteArray& seq, const QByteArray& payload);
+    void HandleData(const QByteArray& seq, const QByteArray& payload);
+    void ResetSession();
+    void TransmitHead(TElement& head);
+    const QList<QHostAddress>& ServerAddresses() const;
+    bool IsFromServer(const QHostAddress& sender, quint16 port) const;
+    void SendTo(const QString& host, int port, const QByteArray& datagram);
+    void SendNow(const QByteArray& type, const QByteArray& seq, const QByteArray& payload);
+
+    std::unique_ptr<Clock> m_ownClock;
+    Clock* m_clock = nullptr;
+    QUdpSocket IdUDPServer1;
+    QTimer Timer1;
+    bool Connected = false;
+    std::deque<TElement> SendQueue;
+    QString ServerHost;
+    int ServerPort = 0;
+    mutable QList<QHostAddress> m_serverAddresses;
+    qint64 PacketSeq = 0;
+    DataHandler m_dataHandler;
+};
