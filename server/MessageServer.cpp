@@ -1,0 +1,394 @@
+#include "MessageServer.h"
+
+#include "Codec.h"
+#include "Gbk.h"
+#include "HtepMessage.h"
+#include "ServerLog.h"
+
+#include <QSet>
+
+namespace {
+
+constexpr char kStx = 0x02;
+constexpr char kEtx = 0x03;
+// The client reads each datagram into an 8192-byte buffer; answers stay under it.
+constexpr qsizetype kMaxAnswerDatagram = 8000;
+
+const QStringList kProfileFields = {QStringLiteral("uname"),    QStringLiteral("nickname"),
+                                    QStringLiteral("gender"),   QStringLiteral("iconid"),
+                                    QStringLiteral("location"), QStringLiteral("email"),
+                                    QStringLiteral("qq"),       QStringLiteral("msn"),
+                                    QStringLiteral("bday"),     QStringLiteral("site")};
+
+// Versions are decimal numbers ("2.00"); what does not read as one is older than any.
+bool olderThan(const QString& version, const QString& minimum)
+{
+    bool ok = false;
+    const double value = version.toDouble(&ok);
+    return !ok || value + 1e-9 < minimum.toDouble();
+}
+
+QByteArray frame(const QString& text)
+{
+    return kStx + PackBody(Gbk::encode(text)) + kEtx;
+}
+
+// The online list separates its fields with "|": a field must not carry one.
+QString listField(QString text)
+{
+    return text.replace(QLatin1Char('|'), QLatin1Char(' '));
+}
+
+QString profileValue(const Profile& p, const QString& field)
+{
+    if (field == QLatin1String("uname"))
+        return p.name;
+    if (field == QLatin1String("nickname"))
+        return p.nickname;
+    if (field == QLatin1String("gender"))
+        return p.gender;
+    if (field == QLatin1String("iconid"))
+        return p.iconid;
+    if (field == QLatin1String("location"))
+        return p.location;
+    if (field == QLatin1String("email"))
+        return p.email;
+    if (field == QLatin1String("qq"))
+        return p.qq;
+    if (field == QLatin1String("msn"))
+        return p.msn;
+    if (field == QLatin1String("bday"))
+        return p.bday;
+    return p.site;
+}
+
+} // namespace
+
+LoginOutcome DecideLogin(AccountStore& accounts, SessionRegistry& sessions,
+                         const ServerConfig& config, const TXMLClientReceive& request,
+                         const Endpoint& endpoint)
+{
+    LoginOutcome outcome;
+    if (olderThan(request.GetValue(QStringLiteral("tool_version")), config.minToolVersion)) {
+        outcome.res = QStringLiteral("action");
+        outcome.action = QStringLiteral("update");
+        return outcome;
+    }
+    // The name is taken as typed: "li" and "li " are different accounts to the client too.
+    const QString name = request.GetValue(QStringLiteral("uname"));
+    const auto stored = accounts.storedPassword(name);
+    if (!stored) {
+        outcome.res = QStringLiteral("101");
+        return outcome;
+    }
+    if (!PasswordMatches(request.GetValue(QStringLiteral("upass")), *stored)) {
+        outcome.res = QStringLiteral("102");
+        LogInfo(QStringLiteral("login of \"%1\" refused: wrong password").arg(name));
+        return outcome;
+    }
+    if (stored->frozen) {
+        outcome.res = QStringLiteral("103");
+        return outcome;
+    }
+    const auto cid = sessions.open(name, endpoint);
+    if (!cid) {
+        LogRefused(QStringLiteral("login of \"%1\" refused: the session table is full").arg(name));
+        outcome.res = QStringLiteral("1");
+        return outcome;
+    }
+    outcome.res = QStringLiteral("0");
+    outcome.cid = *cid;
+    outcome.location = stored->location;
+    LogInfo(QStringLiteral("\"%1\" logged in").arg(name));
+    return outcome;
+}
+
+QString LoginResponseText(const LoginOutcome& outcome, const ServerConfig& config,
+                          const QString& seq)
+{
+    TXMLClientSend answer(QStringLiteral("LOGIN_RESP"));
+    answer.SetCid(outcome.cid);
+    answer.AddPara(QStringLiteral("res"), outcome.res);
+    if (!outcome.action.isEmpty())
+        answer.AddPara(QStringLiteral("action"), outcome.action);
+    if (outcome.res == QLatin1String("0")) {
+        answer.AddPara(QStringLiteral("location"), outcome.location);
+        answer.AddPara(QStringLiteral("syn_set"),
+                       config.portalUrl() + QStringLiteral("/cli/synset.php"));
+        answer.AddPara(QStringLiteral("syn_get"),
+                       config.portalUrl() + QStringLiteral("/cli/synget.php"));
+    }
+    return answer.GetXmlWithSeq(seq);
+}
+
+MessageServer::MessageServer(const ServerConfig& config, const ServerDatabase& database,
+                             SessionRegistry& sessions, QObject* parent)
+    : QObject(parent), m_config(config), m_accounts(database, config.passwordIterations),
+      m_sessions(sessions),
+      m_rudp(RudpServer::Limits{config.maxPeers, config.maxQueuePerPeer, 16384,
+                                qint64(config.sessionTimeoutSecs) * 2000},
+             this),
+      m_expiry(this)
+{
+    m_rudp.setMessageHandler(
+        [this](const Endpoint& from, const QByteArray& payload) { handlePayload(from, payload); });
+    connect(&m_expiry, &QTimer::timeout, this, [this] {
+        if (const int gone = m_sessions.expire())
+            LogInfo(QStringLiteral("%1 silent sessions expired").arg(gone));
+    });
+    m_expiry.start(1000);
+    m_loginPool.setMaxThreadCount(2);
+}
+
+MessageServer::~MessageServer()
+{
+    // A login still being checked posts its answer to this object: let it finish first.
+    m_loginPool.waitForDone();
+}
+
+bool MessageServer::listen(QString* error)
+{
+    return m_rudp.bind(QHostAddress(m_config.bindAddress), m_config.udpPort, error);
+}
+
+QString MessageServer::nextSeq()
+{
+    return FormatSeq(++m_seq);
+}
+
+bool MessageServer::sendText(const Endpoint& to, const QString& text)
+{
+    return m_rudp.send(to, frame(text));
+}
+
+void MessageServer::handlePayload(const Endpoint& from, const QByteArray& payload)
+{
+    if (payload.size() < 2)
+        return;
+    try {
+        // STX and ETX around a packed body; the text is GBK.
+        const QByteArray plain = UnpackBody(payload.mid(1, payload.size() - 2));
+        const TXMLClientReceive request(Gbk::decode(plain));
+        handleRequest(from, request);
+    } catch (const std::exception& error) {
+        LogRefused(QStringLiteral("undecodable message from %1:%2 dropped (%3)")
+                       .arg(from.address.toString())
+                       .arg(from.port)
+                       .arg(QString::fromUtf8(error.what())));
+    }
+}
+
+void MessageServer::handleRequest(const Endpoint& from, const TXMLClientReceive& request)
+{
+    const QString cmd = request.GetCmd();
+    if (cmd == QLatin1String("LOGIN")) {
+        startLogin(from, request);
+        return;
+    }
+    const bool knownBefore = [&] {
+        const auto existing = m_sessions.find(request.GetCid());
+        return existing && existing->endpoint.isValid();
+    }();
+    const auto session = m_sessions.touch(request.GetCid(), from);
+    if (!session) {
+        if (cmd == QLatin1String("IM_PUSH1_RESP") || cmd == QLatin1String("LOGOUT"))
+            return; // nothing to answer for a session that is gone
+        // Unknown or expired: res "4" makes the client log in again.
+        TXMLClientSend answer(cmd + QStringLiteral("_RESP"));
+        answer.SetCid(request.GetCid());
+        answer.AddPara(QStringLiteral("res"), QStringLiteral("4"));
+        sendText(from, answer.GetXmlWithSeq(request.GetSeq()));
+        return;
+    }
+    if (!knownBefore) {
+        // A session opened through the portal's login reaches the message server for the
+        // first time: the client refreshes what it shows of the member.
+        TXMLClientSend answer(QStringLiteral("LOGIN_RU_RESP"));
+        answer.SetCid(session->cid);
+        answer.AddPara(QStringLiteral("res"), QStringLiteral("0"));
+        sendText(from, answer.GetXmlWithSeq(nextSeq()));
+    }
+    handleSessionRequest(*session, request);
+}
+
+void MessageServer::startLogin(const Endpoint& from, const TXMLClientReceive& request)
+{
+    // PBKDF2 takes a while on purpose; the message thread keeps serving meanwhile.
+    m_loginPool.start([this, from, request] {
+        const LoginOutcome outcome = DecideLogin(m_accounts, m_sessions, m_config, request, from);
+        QMetaObject::invokeMethod(
+            this,
+            [this, from, outcome, seq = request.GetSeq()] {
+                sendText(from, LoginResponseText(outcome, m_config, seq));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MessageServer::handleSessionRequest(const Session& session, const TXMLClientReceive& request)
+{
+    const QString cmd = request.GetCmd();
+    if (cmd == QLatin1String("HEART_BEAT")) {
+        answerHeartbeat(session, request);
+    } else if (cmd == QLatin1String("LOGOUT")) {
+        answerRes(session, request, QStringLiteral("0"));
+        m_sessions.close(session.cid);
+        LogInfo(QStringLiteral("\"%1\" logged out").arg(session.name));
+    } else if (cmd == QLatin1String("IM_ONLINE_LIST")) {
+        answerOnlineList(session, request);
+    } else if (cmd == QLatin1String("IM_TALK")) {
+        relayTalk(session, request);
+    } else if (cmd == QLatin1String("USER_GET_INFO")) {
+        answerGetInfo(session, request);
+    } else if (cmd == QLatin1String("USER_SET_INFO")) {
+        answerSetInfo(session, request);
+    } else if (cmd == QLatin1String("IM_PUSH1_RESP")) {
+        emit pushAnswered(session.name, request.GetSeq(), request.GetRes());
+        LogInfo(QStringLiteral("push %1 answered by \"%2\"").arg(request.GetSeq(), session.name));
+    } else {
+        LogRefused(
+            QStringLiteral("unknown command \"%1\" from \"%2\"").arg(cmd.left(40), session.name));
+    }
+}
+
+void MessageServer::answerRes(const Session& session, const TXMLClientReceive& request,
+                              const QString& res)
+{
+    TXMLClientSend answer(request.GetCmd() + QStringLiteral("_RESP"));
+    answer.SetCid(session.cid);
+    answer.AddPara(QStringLiteral("res"), res);
+    sendText(session.endpoint, answer.GetXmlWithSeq(request.GetSeq()));
+}
+
+void MessageServer::answerHeartbeat(const Session& session, const TXMLClientReceive& request)
+{
+    if (m_config.heartbeatRule.isEmpty()) {
+        answerRes(session, request, QStringLiteral("0"));
+        return;
+    }
+    TXMLClientSend answer(QStringLiteral("HEART_BEAT_RESP"));
+    answer.SetCid(session.cid);
+    answer.AddPara(QStringLiteral("res"), QStringLiteral("action"));
+    answer.AddPara(QStringLiteral("action"), QStringLiteral("rule"));
+    answer.AddPara(QStringLiteral("rule"), m_config.heartbeatRule);
+    sendText(session.endpoint, answer.GetXmlWithSeq(request.GetSeq()));
+}
+
+void MessageServer::answerOnlineList(const Session& session, const TXMLClientReceive& request)
+{
+    // One entry per member, however many machines they are logged in from.
+    QStringList entries;
+    QSet<QString> listed;
+    for (const Session& other : m_sessions.all()) {
+        if (listed.contains(other.name))
+            continue;
+        listed.insert(other.name);
+        const auto p = m_accounts.profile(other.name);
+        if (!p)
+            continue;
+        entries.append(QStringList{listField(p->name), listField(p->iconid), listField(p->nickname),
+                                   listField(p->location)}
+                           .join(QLatin1Char('|')));
+    }
+    // The answer must fit one datagram of the client; a long list is cut at the end.
+    for (qsizetype count = entries.size();; count = count * 3 / 4) {
+        TXMLClientSend answer(QStringLiteral("IM_ONLINE_LIST_RESP"));
+        answer.SetCid(session.cid);
+        answer.AddPara(QStringLiteral("res"), QStringLiteral("0"));
+        for (qsizetype i = 0; i < count; ++i)
+            answer.AddPara(QStringLiteral("user_%1").arg(i), entries[i]);
+        const QString text = answer.GetXmlWithSeq(request.GetSeq());
+        if (frame(text).size() + 10 <= kMaxAnswerDatagram || count == 0) {
+            if (count < entries.size())
+                LogRefused(QStringLiteral("online list cut to %1 of %2 members to fit a datagram")
+                               .arg(count)
+                               .arg(entries.size()));
+            sendText(session.endpoint, text);
+            return;
+        }
+    }
+}
+
+void MessageServer::relayTalk(const Session& session, const TXMLClientReceive& request)
+{
+    const QString to = request.GetValue(QStringLiteral("tuname"));
+    const QList<Session> targets = m_sessions.sessionsOf(to);
+    int delivered = 0;
+    for (const Session& target : targets) {
+        if (!target.endpoint.isValid())
+            continue;
+        TXMLClientSend talk(QStringLiteral("IM_TALK"));
+        talk.SetCid(target.cid);
+        // The sender is the session's member, whatever the request claims.
+        talk.AddPara(QStringLiteral("funame"), session.name);
+        talk.AddPara(QStringLiteral("tuname"), to);
+        for (const char* field : {"font", "font_size", "color", "style", "cnt"})
+            talk.AddPara(QLatin1String(field), request.GetValue(QLatin1String(field)));
+        if (sendText(target.endpoint, talk.GetXmlWithSeq(nextSeq())))
+            ++delivered;
+    }
+    answerRes(session, request, delivered > 0 ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
+void MessageServer::answerGetInfo(const Session& session, const TXMLClientReceive& request)
+{
+    QString name = request.GetValue(QStringLiteral("uname"));
+    if (name.isEmpty())
+        name = session.name;
+    const auto p = m_accounts.profile(name);
+    TXMLClientSend answer(QStringLiteral("USER_GET_INFO_RESP"));
+    answer.SetCid(session.cid);
+    answer.AddPara(QStringLiteral("res"), p ? QStringLiteral("0") : QStringLiteral("1"));
+    if (p) {
+        for (const QString& field : kProfileFields)
+            answer.AddPara(field, profileValue(*p, field));
+    }
+    sendText(session.endpoint, answer.GetXmlWithSeq(request.GetSeq()));
+}
+
+void MessageServer::answerSetInfo(const Session& session, const TXMLClientReceive& request)
+{
+    // A member changes only their own profile.
+    if (request.GetValue(QStringLiteral("uname")) != session.name) {
+        LogRefused(QStringLiteral("\"%1\" tried to change the profile of \"%2\"")
+                       .arg(session.name, request.GetValue(QStringLiteral("uname")).left(40)));
+        answerRes(session, request, QStringLiteral("1"));
+        return;
+    }
+    Profile p;
+    p.name = session.name;
+    p.nickname = request.GetValue(QStringLiteral("nickname"));
+    p.gender = request.GetValue(QStringLiteral("gender"));
+    p.iconid = request.GetValue(QStringLiteral("iconid"));
+    p.location = request.GetValue(QStringLiteral("location"));
+    p.email = request.GetValue(QStringLiteral("email"));
+    p.qq = request.GetValue(QStringLiteral("qq"));
+    p.msn = request.GetValue(QStringLiteral("msn"));
+    p.bday = request.GetValue(QStringLiteral("bday"));
+    p.site = request.GetValue(QStringLiteral("site"));
+    const bool saved = m_accounts.saveProfile(p) == AccountStore::Result::Ok;
+    answerRes(session, request, saved ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
+int MessageServer::push(const QString& name, const QString& text, const QString& url)
+{
+    int queued = 0;
+    const QList<Session> targets = name.isEmpty() ? m_sessions.all() : m_sessions.sessionsOf(name);
+    for (const Session& target : targets) {
+        if (!target.endpoint.isValid())
+            continue;
+        TXMLClientSend message(QStringLiteral("IM_PUSH1"));
+        message.SetCid(target.cid);
+        message.AddPara(QStringLiteral("funame"), QStringLiteral("system"));
+        message.AddPara(QStringLiteral("tuname"), target.name);
+        message.AddPara(QStringLiteral("msg_type"), QStringLiteral("1"));
+        message.AddPara(QStringLiteral("cnt"), text);
+        message.AddPara(QStringLiteral("url"), url);
+        const QString seq = nextSeq();
+        if (sendText(target.endpoint, message.GetXmlWithSeq(seq))) {
+            ++queued;
+            LogInfo(QStringLiteral("push %1 sent to \"%2\"").arg(seq, target.name));
+        }
+    }
+    return queued;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Accounts.h"
+#include "RudpServer.h"
+#include "ServerConfig.h"
+#include "SessionRegistry.h"
+
+#include <QObject>
+#include <QThreadPool>
+
+class TXMLClientReceive;
+
+// The answer to a LOGIN, shared by the UDP message server and the portal's login fallback.
+struct LoginOutcome
+{
+    QString res;    // "0", "101", "102", "103", "action", or "1" when the server is full
+    QString action; // "update" with res "action"
+    QString cid;    // the new session's customer id with res "0"
+    QString location;
+};
+
+// Decides a LOGIN and opens the session on success. Checking the password is slow on purpose
+// (PBKDF2), so callers on the message thread run it away from that thread.
+LoginOutcome DecideLogin(AccountStore& accounts, SessionRegistry& sessions,
+                         const ServerConfig& config, const TXMLClientReceive& request,
+                         const Endpoint& endpoint);
+
+// The LOGIN_RESP text of an outcome.
+QString LoginResponseText(const LoginOutcome& outcome, const ServerConfig& config,
+                          const QString& seq);
+
+// The message server: htep requests over the reliable UDP transport, answered per session.
+class MessageServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    MessageServer(const ServerConfig& config, const ServerDatabase& database,
+                  SessionRegistry& sessions, QObject* parent = nullptr);
+    ~MessageServer() override;
+
+    bool listen(QString* error);
+    quint16 udpPort() const { return m_rudp.localPort(); }
+
+    // Sends IM_PUSH1 to every live session of name (every session when name is empty);
+    // returns how many sessions it was queued for.
+    int push(const QString& name, const QString& text, const QString& url);
+
+signals:
+    // A client answered a push with IM_PUSH1_RESP.
+    void pushAnswered(const QString& name, const QString& seq, const QString& res);
+
+private:
+    void handlePayload(const Endpoint& from, const QByteArray& payload);
+    void handleRequest(const Endpoint& from, const TXMLClientReceive& request);
+    void startLogin(const Endpoint& from, const TXMLClientReceive& request);
+    void handleSessionRequest(const Session& session, const TXMLClientReceive& request);
+    void answerOnlineList(const Session& session, const TXMLClientReceive& request);
+    void relayTalk(const Session& session, const TXMLClientReceive& request);
+    void answerGetInfo(const Session& session, const TXMLClientReceive& request);
+    void answerSetInfo(const Session& session, const TXMLClientReceive& request);
+    void answerHeartbeat(const Session& session, const TXMLClientReceive& request);
+    void answerRes(const Session& session, const TXMLClientReceive& request, const QString& res);
+    bool sendText(const Endpoint& to, const QString& text);
+    QString nextSeq();
+
+    ServerConfig m_config;
+    AccountStore m_accounts;
+    SessionRegistry& m_sessions;
+    RudpServer m_rudp;
+    QTimer m_expiry;
+    QThreadPool m_loginPool;
+    quint64 m_seq = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Accounts.h"
+#include "DocumentStore.h"
+#include "ServerConfig.h"
+#include "SessionRegistry.h"
+
+namespace httplib {
+class Server;
+}
+
+// What the portal's handlers share. Each member is safe to use from the HTTP worker threads.
+struct PortalContext
+{
+    const ServerConfig& config;
+    const ServerDatabase& database;
+    SessionRegistry& sessions;
+    DocumentStore& documents;
+};
+
+// The exchanges the program makes: the sync digest, fetch and post, the login fallback,
+// news and the portal link.
+void AddPortalExchanges(httplib::Server& server, PortalContext context);
+
+// The pages people see: home, registration, password pages and the pages the program opens.
+void AddPortalPages(httplib::Server& server, PortalContext context);
+
+// The shop, on its own port.
+void AddShopPages(httplib::Server& server, const ServerConfig& config);
+
+// The digest line of a stored document: MD5 in upper-case hexadecimal, a tab, its version.
+QString DigestLine(const QByteArray& document);

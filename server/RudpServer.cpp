@@ -1,0 +1,197 @@
+#include "RudpServer.h"
+
+#include "RudpPacket.h"
+#include "ServerLog.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QNetworkDatagram>
+
+namespace {
+
+constexpr int kTickMs = 100;
+constexpr int kRecentDigests = 16;
+
+} // namespace
+
+RudpServer::RudpServer(Limits limits, QObject* parent)
+    : QObject(parent), m_limits(limits), m_socket(this), m_timer(this)
+{
+    connect(&m_socket, &QUdpSocket::readyRead, this, &RudpServer::readPending);
+    connect(&m_timer, &QTimer::timeout, this, &RudpServer::tick);
+    m_timer.start(kTickMs);
+}
+
+bool RudpServer::bind(const QHostAddress& address, quint16 port, QString* error)
+{
+    if (!m_socket.bind(address, port)) {
+        *error = m_socket.errorString();
+        return false;
+    }
+    return true;
+}
+
+qint64 RudpServer::nowMs()
+{
+    return QDeadlineTimer::current().deadline();
+}
+
+QString RudpServer::keyOf(const Endpoint& endpoint)
+{
+    return endpoint.address.toString() + QLatin1Char('|') + QString::number(endpoint.port);
+}
+
+RudpServer::Peer* RudpServer::peerFor(const Endpoint& endpoint)
+{
+    const auto found = m_peers.find(keyOf(endpoint));
+    return found == m_peers.end() ? nullptr : &found.value();
+}
+
+void RudpServer::readPending()
+{
+    while (m_socket.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_socket.receiveDatagram(m_limits.maxDatagram + 1);
+        const Endpoint from{datagram.senderAddress(), quint16(datagram.senderPort())};
+        if (!from.isValid())
+            continue;
+        if (datagram.data().size() > m_limits.maxDatagram) {
+            LogRefused(QStringLiteral("datagram of more than %1 bytes from %2 dropped")
+                           .arg(m_limits.maxDatagram)
+                           .arg(keyOf(from)));
+            continue;
+        }
+        handleDatagram(from, datagram.data());
+    }
+}
+
+void RudpServer::handleDatagram(const Endpoint& from, const QByteArray& datagram)
+{
+    const auto packet = RudpPacket::parse(datagram);
+    if (!packet)
+        return; // shorter than the header
+    Peer* peer = peerFor(from);
+    if (peer)
+        peer->lastHeardMs = nowMs();
+
+    if (packet->type == RudpType::Hello) {
+        if (!peer && m_peers.size() >= m_limits.maxPeers) {
+            LogRefused(QStringLiteral("handshake from %1 refused: %2 peers already")
+                           .arg(keyOf(from))
+                           .arg(m_peers.size()));
+            sendRaw(from, RudpType::HelloAnswer, RudpNoSeq, QByteArrayLiteral("1"));
+            return;
+        }
+        // A new handshake starts the peer afresh but keeps what still waits for it.
+        Peer& fresh = m_peers[keyOf(from)];
+        fresh.endpoint = from;
+        fresh.inFlightSeq.clear();
+        fresh.sends = 0;
+        fresh.nextSendMs = 0;
+        fresh.lastHeardMs = nowMs();
+        sendRaw(from, RudpType::HelloAnswer, RudpNoSeq, RudpOk);
+    } else if (packet->type == RudpType::End) {
+        m_peers.remove(keyOf(from));
+    } else if (packet->type == RudpType::DataAck) {
+        if (peer && !peer->queue.empty() && packet->seq == peer->inFlightSeq) {
+            peer->queue.pop_front();
+            peer->inFlightSeq.clear();
+            peer->sends = 0;
+            peer->nextSendMs = 0;
+        }
+    } else if (packet->type == RudpType::Data) {
+        handleData(peer, from, packet->seq, packet->payload);
+    }
+}
+
+void RudpServer::handleData(Peer* peer, const Endpoint& from, const QByteArray& seq,
+                            const QByteArray& payload)
+{
+    if (!peer) {
+        // Without a handshake there is no session here (the server restarted, or the peer
+        // was given up): "not fine" makes the client reset and shake hands again.
+        sendRaw(from, RudpType::DataAck, seq, QByteArrayLiteral("1"));
+        return;
+    }
+    sendRaw(from, RudpType::DataAck, seq, RudpOk);
+    // The client repeats a DR whose DA it missed under a new sequence; the payload itself
+    // (with its own htep sequence) is the same, so it is handled once.
+    if (seenBefore(*peer, payload))
+        return;
+    if (m_handler)
+        m_handler(from, payload);
+}
+
+bool RudpServer::seenBefore(Peer& peer, const QByteArray& payload)
+{
+    const QByteArray digest = QCryptographicHash::hash(payload, QCryptographicHash::Md5);
+    for (const QByteArray& recent : peer.recentDigests) {
+        if (recent == digest)
+            return true;
+    }
+    peer.recentDigests.push_back(digest);
+    if (peer.recentDigests.size() > kRecentDigests)
+        peer.recentDigests.pop_front();
+    return false;
+}
+
+bool RudpServer::send(const Endpoint& to, const QByteArray& payload)
+{
+    Peer* peer = peerFor(to);
+    if (!peer) {
+        LogRefused(QStringLiteral("message to %1 dropped: no transport session").arg(keyOf(to)));
+        return false;
+    }
+    if (int(peer->queue.size()) >= m_limits.maxQueuePerPeer) {
+        LogRefused(QStringLiteral("message to %1 dropped: %2 messages already wait")
+                       .arg(keyOf(to))
+                       .arg(peer->queue.size()));
+        return false;
+    }
+    peer->queue.push_back(payload);
+    if (peer->queue.size() == 1)
+        transmitHead(*peer, nowMs());
+    return true;
+}
+
+void RudpServer::transmitHead(Peer& peer, qint64 now)
+{
+    peer.sends += 1;
+    peer.nextSendMs = now + RetryDelayMs;
+    peer.inFlightSeq = RudpSeqText(++peer.seqCounter);
+    sendRaw(peer.endpoint, RudpType::Data, peer.inFlightSeq, peer.queue.front());
+}
+
+void RudpServer::tick()
+{
+    const qint64 now = nowMs();
+    QList<Endpoint> lost;
+    for (auto it = m_peers.begin(); it != m_peers.end();) {
+        Peer& peer = it.value();
+        if (!peer.queue.empty() && now >= peer.nextSendMs) {
+            if (peer.sends >= MaxSends) {
+                LogInfo(QStringLiteral("peer %1 silent through %2 sends; %3 messages dropped")
+                            .arg(it.key())
+                            .arg(MaxSends)
+                            .arg(peer.queue.size()));
+                lost.append(peer.endpoint);
+                it = m_peers.erase(it);
+                continue;
+            }
+            transmitHead(peer, now);
+        }
+        if (peer.queue.empty() && now - peer.lastHeardMs > m_limits.idlePeerMs) {
+            it = m_peers.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    for (const Endpoint& endpoint : std::as_const(lost))
+        emit peerLost(endpoint);
+}
+
+void RudpServer::sendRaw(const Endpoint& to, const QByteArray& type, const QByteArray& seq,
+                         const QByteArray& payload)
+{
+    const QByteArray datagram = RudpPacket{type, seq, payload}.toDatagram();
+    m_socket.writeDatagram(datagram, to.address, to.port);
+}

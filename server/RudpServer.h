@@ -1,0 +1,83 @@
+#pragma once
+
+#include "SessionRegistry.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <deque>
+#include <functional>
+
+// The server side of the reliable UDP transport, one peer per client endpoint: it answers BR
+// with BA "0", acknowledges every DR (DA "1" from an endpoint that never said BR, so that
+// client shakes hands again), and sends its own DRs stop-and-wait, repeating the head every
+// two seconds and giving up on a client that stays silent through three sends.
+class RudpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Limits
+    {
+        int maxPeers = 20000;
+        int maxQueuePerPeer = 64;
+        qsizetype maxDatagram = 16384;
+        qint64 idlePeerMs = 10 * 60 * 1000; // a peer heard from nothing for this long is forgotten
+    };
+
+    static constexpr int RetryDelayMs = 2000;
+    static constexpr int MaxSends = 3;
+
+    explicit RudpServer(Limits limits, QObject* parent = nullptr);
+
+    bool bind(const QHostAddress& address, quint16 port, QString* error);
+    quint16 localPort() const { return m_socket.localPort(); }
+
+    using MessageHandler = std::function<void(const Endpoint& from, const QByteArray& payload)>;
+    void setMessageHandler(MessageHandler handler) { m_handler = std::move(handler); }
+
+    // Queues one data payload for the peer; false (and a log line) when the peer is unknown
+    // or its queue is full.
+    bool send(const Endpoint& to, const QByteArray& payload);
+
+    int peerCount() const { return int(m_peers.size()); }
+
+signals:
+    // The peer stopped answering and its queue was dropped.
+    void peerLost(const Endpoint& endpoint);
+
+private:
+    struct Peer
+    {
+        Endpoint endpoint;
+        std::deque<QByteArray> queue; // payloads; the head is in flight
+        QByteArray inFlightSeq;
+        int sends = 0;
+        qint64 nextSendMs = 0;
+        qint64 lastHeardMs = 0;
+        quint32 seqCounter = 0;
+        std::deque<QByteArray> recentDigests; // payloads already handled (retransmissions)
+    };
+
+    void readPending();
+    void handleDatagram(const Endpoint& from, const QByteArray& datagram);
+    void handleData(Peer* peer, const Endpoint& from, const QByteArray& seq,
+                    const QByteArray& payload);
+    void tick();
+    void transmitHead(Peer& peer, qint64 now);
+    void sendRaw(const Endpoint& to, const QByteArray& type, const QByteArray& seq,
+                 const QByteArray& payload);
+    Peer* peerFor(const Endpoint& endpoint);
+    bool seenBefore(Peer& peer, const QByteArray& payload);
+    static QString keyOf(const Endpoint& endpoint);
+    static qint64 nowMs();
+
+    Limits m_limits;
+    QUdpSocket m_socket;
+    QTimer m_timer;
+    QHash<QString, Peer> m_peers;
+    MessageHandler m_handler;
+};

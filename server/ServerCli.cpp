@@ -1,0 +1,313 @@
+#include "ServerCli.h"
+
+#include "AdminEndpoint.h"
+#include "Codec.h"
+#include "ServerLog.h"
+#include "Settings.h"
+#include "VelamoServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+#include <httplib.h>
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+const char* const kDescription =
+    "Velamo's companion server: the message server (UDP) and the portal (HTTP).\n"
+    "\n"
+    "Without a subcommand it serves until stopped (SIGINT/SIGTERM). Subcommands:\n"
+    "  adduser NAME PASSWORD [--location TEXT]   create an account\n"
+    "  passwd NAME PASSWORD                      set an account's password\n"
+    "  freeze NAME                               freeze an account (login answers 103)\n"
+    "  push [--to NAME] --text TEXT [--url URL]  send a notice to online members through\n"
+    "                                            the running server of --data\n"
+    "  encode | decode                           stdin to stdout through the payload codec\n"
+    "                                            (packed text; decode drops nothing, so strip\n"
+    "                                            the 32-character prefix of a packed body)\n"
+    "\n"
+    "Every option may also stand in DATA/server.conf, group [server], under its own name\n"
+    "(udp-port=9081); the command line wins. The codec key comes from velamo.conf beside the\n"
+    "program or codec-key in server.conf.";
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+struct Options
+{
+    QCommandLineOption data{QStringLiteral("data"),
+                            QStringLiteral("Data folder (database, documents)."),
+                            QStringLiteral("DIR")};
+    QCommandLineOption bind{QStringLiteral("bind"),
+                            QStringLiteral("Address to listen on (127.0.0.1)."),
+                            QStringLiteral("ADDR")};
+    QCommandLineOption udpPort{QStringLiteral("udp-port"),
+                               QStringLiteral("Message server port (9081; 0 picks one)."),
+                               QStringLiteral("PORT")};
+    QCommandLineOption httpPort{QStringLiteral("http-port"),
+                                QStringLiteral("Portal port (9080; 0 picks one)."),
+                                QStringLiteral("PORT")};
+    QCommandLineOption shopPort{QStringLiteral("shop-port"),
+                                QStringLiteral("Shop port (9082; 0 picks one)."),
+                                QStringLiteral("PORT")};
+    QCommandLineOption publicUrl{
+        QStringLiteral("public-url"),
+        QStringLiteral("Portal address as clients reach it (default from --bind and --http-port)."),
+        QStringLiteral("URL")};
+    QCommandLineOption sessionTimeout{
+        QStringLiteral("session-timeout"),
+        QStringLiteral("Seconds of silence that end a session (120)."), QStringLiteral("SECS")};
+    QCommandLineOption minVersion{QStringLiteral("min-version"),
+                                  QStringLiteral("Oldest tool_version allowed to log in (2.00)."),
+                                  QStringLiteral("VERSION")};
+    QCommandLineOption heartbeatRule{
+        QStringLiteral("heartbeat-rule"),
+        QStringLiteral("Rule sent with every heartbeat answer, \"period|0|0\" (none)."),
+        QStringLiteral("RULE")};
+    QCommandLineOption news{
+        QStringLiteral("news"),
+        QStringLiteral("Reply of /cli/news.php: \"width=W<TAB>height=H<TAB>url=URL\" (none)."),
+        QStringLiteral("TEXT")};
+    QCommandLineOption location{QStringLiteral("location"),
+                                QStringLiteral("adduser: the member's region."),
+                                QStringLiteral("TEXT")};
+    QCommandLineOption to{
+        QStringLiteral("to"),
+        QStringLiteral("push: the member to reach (all online members when absent)."),
+        QStringLiteral("NAME")};
+    QCommandLineOption text{QStringLiteral("text"), QStringLiteral("push: the notice."),
+                            QStringLiteral("TEXT")};
+    QCommandLineOption url{QStringLiteral("url"), QStringLiteral("push: the link of the notice."),
+                           QStringLiteral("URL")};
+    QCommandLineOption quiet{QStringLiteral("quiet"), QStringLiteral("Log nothing.")};
+
+    void addTo(QCommandLineParser& parser) const
+    {
+        parser.addOptions({data, bind, udpPort, httpPort, shopPort, publicUrl, sessionTimeout,
+                           minVersion, heartbeatRule, news, location, to, text, url, quiet});
+    }
+};
+
+bool readPort(const QCommandLineParser& parser, const QCommandLineOption& option, quint16& port)
+{
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    const uint value = parser.value(option).toUInt(&ok);
+    if (!ok || value > 65535) {
+        err() << "not a port: " << parser.value(option) << "\n";
+        return false;
+    }
+    port = quint16(value);
+    return true;
+}
+
+bool buildConfig(const QCommandLineParser& parser, const Options& o, ServerConfig& config)
+{
+    config.dataDir = parser.isSet(o.data) ? parser.value(o.data) : ServerConfig::defaultDataDir();
+    QString error;
+    if (!ApplyServerConf(config, &error)) {
+        err() << error << "\n";
+        return false;
+    }
+    auto text = [&](const QCommandLineOption& option, QString& target) {
+        if (parser.isSet(option))
+            target = parser.value(option);
+    };
+    text(o.bind, config.bindAddress);
+    text(o.publicUrl, config.publicUrl);
+    text(o.minVersion, config.minToolVersion);
+    text(o.heartbeatRule, config.heartbeatRule);
+    text(o.news, config.news);
+    if (parser.isSet(o.sessionTimeout)) {
+        config.sessionTimeoutSecs = parser.value(o.sessionTimeout).toInt();
+        if (config.sessionTimeoutSecs <= 0) {
+            err() << "--session-timeout wants a positive number of seconds\n";
+            return false;
+        }
+    }
+    if (!config.codecKey.isEmpty()) {
+        Settings settings = AppSettings();
+        settings.codecKey = config.codecKey;
+        SetAppSettings(settings);
+    }
+    return readPort(parser, o.udpPort, config.udpPort) &&
+           readPort(parser, o.httpPort, config.httpPort) &&
+           readPort(parser, o.shopPort, config.shopPort);
+}
+
+int accountResult(AccountStore::Result result, const QString& name, const char* done)
+{
+    switch (result) {
+    case AccountStore::Result::Ok:
+        out() << done << " " << name << "\n";
+        return 0;
+    case AccountStore::Result::Exists:
+        err() << "the account " << name << " exists already\n";
+        return 2;
+    case AccountStore::Result::Missing:
+        err() << "there is no account " << name << "\n";
+        return 2;
+    case AccountStore::Result::Invalid:
+        err() << "refused: names have 1-32 characters (no blanks at the ends, no \"|\"), "
+                 "passwords 1-64\n";
+        return 2;
+    case AccountStore::Result::Failed:
+        break;
+    }
+    err() << "the database refused the change\n";
+    return 1;
+}
+
+int runAccountCommand(const QString& command, const QStringList& args, const ServerConfig& config,
+                      const QString& location)
+{
+    ServerDatabase database(QDir(config.dataDir).filePath(QStringLiteral("velamo-server.db")));
+    QString error;
+    if (!PrepareDataDir(config.dataDir, &error) || !database.open(&error)) {
+        err() << "cannot open the database in " << config.dataDir << ": " << error << "\n";
+        return 1;
+    }
+    AccountStore accounts(database, config.passwordIterations);
+    const QString name = args.value(1);
+    if (command == QLatin1String("adduser") && args.size() == 3)
+        return accountResult(accounts.addUser(name, args[2], location), name, "added");
+    if (command == QLatin1String("passwd") && args.size() == 3)
+        return accountResult(accounts.setPassword(name, args[2]), name, "new password for");
+    if (command == QLatin1String("freeze") && args.size() == 2)
+        return accountResult(accounts.setFrozen(name, true), name, "frozen");
+    err() << "wrong arguments for " << command << "; see --help\n";
+    return 2;
+}
+
+int runPush(const QCommandLineParser& parser, const Options& o, const ServerConfig& config)
+{
+    if (!parser.isSet(o.text)) {
+        err() << "push needs --text\n";
+        return 2;
+    }
+    quint16 port = 0;
+    QByteArray token;
+    QString error;
+    if (!AdminEndpoint::readAccess(config.dataDir, &port, &token, &error)) {
+        err() << error << "\n";
+        return 1;
+    }
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(5, 0);
+    client.set_read_timeout(10, 0);
+    const httplib::Headers headers{{"X-Velamo-Token", token.toStdString()}};
+    const httplib::Params params{{"to", parser.value(o.to).toStdString()},
+                                 {"text", parser.value(o.text).toStdString()},
+                                 {"url", parser.value(o.url).toStdString()}};
+    const auto result = client.Post("/push", headers, params);
+    if (!result || result->status != 200) {
+        err() << "the running server did not take the push\n";
+        return 1;
+    }
+    out() << "queued for " << QString::fromStdString(result->body) << " session(s)\n";
+    return 0;
+}
+
+int runCodec(bool encode)
+{
+    QFile input;
+    QFile output;
+    input.open(stdin, QIODevice::ReadOnly);
+    output.open(stdout, QIODevice::WriteOnly);
+    try {
+        const QByteArray in = input.readAll();
+        output.write(encode ? EncodeText(in) : DecodeText(in, kDocumentDecodeLimit));
+        return 0;
+    } catch (const std::exception& error) {
+        err() << "does not decode: " << error.what() << "\n";
+        return 1;
+    }
+}
+
+// A signal handler may only do async-signal-safe things: it writes one byte to a pipe whose
+// other end the event loop watches.
+int signalPipe[2] = {-1, -1};
+
+void stopOnSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+void quitOnSignals()
+{
+    if (::pipe(signalPipe) != 0)
+        return;
+    auto* notifier =
+        new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+    std::signal(SIGINT, stopOnSignal);
+    std::signal(SIGTERM, stopOnSignal);
+}
+
+int serve(const ServerConfig& config)
+{
+    VelamoServer server(config);
+    QString error;
+    if (!server.start(&error)) {
+        LogRefused(QStringLiteral("cannot start: %1").arg(error));
+        return 1;
+    }
+    quitOnSignals();
+    const int code = QCoreApplication::exec();
+    LogInfo(QStringLiteral("stopped"));
+    return code;
+}
+
+} // namespace
+
+int RunServerCli(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(kDescription));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("adduser, passwd, freeze, push, encode, decode "
+                                                "or nothing to serve."),
+                                 QStringLiteral("[command [args...]]"));
+    const Options options;
+    options.addTo(parser);
+    parser.process(arguments);
+    SetLogQuiet(parser.isSet(options.quiet));
+
+    ServerConfig config;
+    if (!buildConfig(parser, options, config))
+        return 2;
+    const QStringList args = parser.positionalArguments();
+    const QString command = args.value(0);
+    if (command.isEmpty())
+        return serve(config);
+    if (command == QLatin1String("adduser") || command == QLatin1String("passwd") ||
+        command == QLatin1String("freeze"))
+        return runAccountCommand(command, args, config, parser.value(options.location));
+    if (command == QLatin1String("push"))
+        return runPush(parser, options, config);
+    if (command == QLatin1String("encode") || command == QLatin1String("decode"))
+        return runCodec(command == QLatin1String("encode"));
+    err() << "unknown command " << command << "; see --help\n";
+    return 2;
+}

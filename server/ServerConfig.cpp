@@ -1,0 +1,84 @@
+#include "ServerConfig.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+QString ServerConfig::portalUrl() const
+{
+    QString url = publicUrl;
+    if (url.isEmpty()) {
+        // A wildcard bind is no address a client can use; loopback is the honest guess.
+        const bool wildcard =
+            bindAddress == QLatin1String("0.0.0.0") || bindAddress == QLatin1String("::");
+        const QString host = wildcard ? QStringLiteral("127.0.0.1") : bindAddress;
+        url = QStringLiteral("http://%1:%2").arg(host).arg(httpPort);
+    }
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
+QString ServerConfig::defaultDataDir()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(base).filePath(QStringLiteral("velamo-server"));
+}
+
+namespace {
+
+bool readPort(QSettings& conf, const char* key, quint16& port, QString* error)
+{
+    if (!conf.contains(QLatin1String(key)))
+        return true;
+    bool ok = false;
+    const uint value = conf.value(QLatin1String(key)).toString().toUInt(&ok);
+    if (!ok || value > 65535) {
+        *error = QStringLiteral("server.conf: %1 is not a port").arg(QLatin1String(key));
+        return false;
+    }
+    port = static_cast<quint16>(value);
+    return true;
+}
+
+bool readInt(QSettings& conf, const char* key, int& target, QString* error)
+{
+    if (!conf.contains(QLatin1String(key)))
+        return true;
+    bool ok = false;
+    const int value = conf.value(QLatin1String(key)).toString().toInt(&ok);
+    if (!ok || value <= 0) {
+        *error = QStringLiteral("server.conf: %1 is not a positive number").arg(QLatin1String(key));
+        return false;
+    }
+    target = value;
+    return true;
+}
+
+void readText(QSettings& conf, const char* key, QString& target)
+{
+    target = conf.value(QLatin1String(key), target).toString().trimmed();
+}
+
+} // namespace
+
+bool ApplyServerConf(ServerConfig& config, QString* error)
+{
+    const QString path = QDir(config.dataDir).filePath(QStringLiteral("server.conf"));
+    if (!QFileInfo::exists(path))
+        return true;
+    QSettings conf(path, QSettings::IniFormat);
+    conf.beginGroup(QStringLiteral("server"));
+    readText(conf, "bind", config.bindAddress);
+    readText(conf, "public-url", config.publicUrl);
+    readText(conf, "min-version", config.minToolVersion);
+    readText(conf, "heartbeat-rule", config.heartbeatRule);
+    readText(conf, "news", config.news);
+    readText(conf, "codec-key", config.codecKey);
+    return readPort(conf, "udp-port", config.udpPort, error) &&
+           readPort(conf, "http-port", config.httpPort, error) &&
+           readPort(conf, "shop-port", config.shopPort, error) &&
+           readInt(conf, "session-timeout", config.sessionTimeoutSecs, error) &&
+           readInt(conf, "max-sessions", config.maxSessions, error);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Everything the running server is told: where it keeps its data, where it listens and the
+// operator's choices. Each value has a default; server.conf in the data folder ([server] group,
+// keys named like the options) overrides the defaults and the command line overrides both.
+struct ServerConfig
+{
+    QString dataDir;
+    QString bindAddress = QStringLiteral("127.0.0.1");
+    quint16 udpPort = 9081;
+    quint16 httpPort = 9080;
+    quint16 shopPort = 9082;
+    // The portal address as clients reach it (syn_set and syn_get point there). Empty: built
+    // from the bind address and the HTTP port.
+    QString publicUrl;
+    // LOGIN with an older tool_version is answered with the update action.
+    QString minToolVersion = QStringLiteral("2.00");
+    // A session that sends nothing for this long is dropped.
+    int sessionTimeoutSecs = 120;
+    // HEART_BEAT_RESP carries this rule ("period|reserved|reserved") when it is not empty.
+    QString heartbeatRule;
+    // The reply of /cli/news.php ("width=...\theight=...\turl=..."); empty means no news.
+    QString news;
+    // Limits that keep one client from exhausting the server.
+    int maxSessions = 10000;
+    int maxPeers = 20000;
+    int maxQueuePerPeer = 64;
+    qsizetype maxHttpBody = 32 * 1024 * 1024;
+    // The payload codec key shared with the clients; empty keeps the key of the settings.
+    QString codecKey;
+    // PBKDF2 rounds for new password hashes (stored per account, so raising it is safe).
+    int passwordIterations = 20000;
+
+    // The portal's own base URL without a trailing slash.
+    QString portalUrl() const;
+
+    // The default data folder: the per-user data folder of velamo-server.
+    static QString defaultDataDir();
+};
+
+// Reads server.conf of config.dataDir ([server] group) over config; missing keys keep their
+// value. Returns false with a reason when a value is malformed.
+bool ApplyServerConf(ServerConfig& config, QString* error);

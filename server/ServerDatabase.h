@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The server's SQLite database (accounts and profiles). Qt SQL connections must not cross
+// threads, so every thread that asks gets a connection of its own, named after the database
+// file and the thread, and closed when that thread ends.
+class ServerDatabase
+{
+public:
+    explicit ServerDatabase(const QString& filePath);
+
+    // Creates the tables when missing. Returns false with the engine's message on failure.
+    bool open(QString* error);
+
+    // The calling thread's connection, opened on first use.
+    QSqlDatabase connection() const;
+
+    const QString& filePath() const { return m_filePath; }
+
+private:
+    QString m_filePath;
+};
+
+// An RAII transaction: commits when commit() is called, rolls back otherwise.
+class DbTransaction
+{
+public:
+    explicit DbTransaction(QSqlDatabase db);
+    ~DbTransaction();
+    DbTransaction(const DbTransaction&) = delete;
+    DbTransaction& operator=(const DbTransaction&) = delete;
+    bool commit();
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
+
+// Creates the data folder when missing, readable by its owner only (it holds password hashes
+// and every member's documents).
+bool PrepareDataDir(const QString& path, QString* error);

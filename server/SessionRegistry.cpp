@@ -1,0 +1,107 @@
+#include "SessionRegistry.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+SessionRegistry::SessionRegistry(std::chrono::milliseconds timeout, int maxSessions)
+    : m_timeout(timeout), m_maxSessions(maxSessions)
+{
+}
+
+qint64 SessionRegistry::nowMs() const
+{
+    return QDeadlineTimer::current().deadline();
+}
+
+bool SessionRegistry::isLive(const Session& session, qint64 now) const
+{
+    return now - session.lastSeenMs <= m_timeout.count();
+}
+
+QString SessionRegistry::newCid()
+{
+    // 128 bits from the system's random source, as 32 upper-case hexadecimal digits.
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    QString cid;
+    for (const quint32 word : words)
+        cid += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0')).toUpper();
+    return cid;
+}
+
+std::optional<QString> SessionRegistry::open(const QString& name, const Endpoint& endpoint)
+{
+    QMutexLocker lock(&m_mutex);
+    const qint64 now = nowMs();
+    if (static_cast<int>(m_sessions.size()) >= m_maxSessions) {
+        std::erase_if(m_sessions, [&](const auto& entry) { return !isLive(entry.second, now); });
+        if (static_cast<int>(m_sessions.size()) >= m_maxSessions)
+            return std::nullopt;
+    }
+    Session session{newCid(), name, endpoint, now, ++m_order};
+    const QString cid = session.cid;
+    m_sessions.emplace(cid, std::move(session));
+    return cid;
+}
+
+std::optional<Session> SessionRegistry::touch(const QString& cid, const Endpoint& endpoint)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto found = m_sessions.find(cid);
+    if (found == m_sessions.end())
+        return std::nullopt;
+    const qint64 now = nowMs();
+    if (!isLive(found->second, now)) {
+        m_sessions.erase(found);
+        return std::nullopt;
+    }
+    found->second.lastSeenMs = now;
+    if (endpoint.isValid())
+        found->second.endpoint = endpoint;
+    return found->second;
+}
+
+std::optional<Session> SessionRegistry::find(const QString& cid) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto found = m_sessions.find(cid);
+    if (found == m_sessions.end() || !isLive(found->second, nowMs()))
+        return std::nullopt;
+    return found->second;
+}
+
+void SessionRegistry::close(const QString& cid)
+{
+    QMutexLocker lock(&m_mutex);
+    m_sessions.erase(cid);
+}
+
+int SessionRegistry::expire()
+{
+    QMutexLocker lock(&m_mutex);
+    const qint64 now = nowMs();
+    return static_cast<int>(
+        std::erase_if(m_sessions, [&](const auto& entry) { return !isLive(entry.second, now); }));
+}
+
+QList<Session> SessionRegistry::all() const
+{
+    QMutexLocker lock(&m_mutex);
+    const qint64 now = nowMs();
+    QList<Session> live;
+    for (const auto& entry : m_sessions) {
+        if (isLive(entry.second, now))
+            live.append(entry.second);
+    }
+    std::sort(live.begin(), live.end(),
+              [](const Session& a, const Session& b) { return a.order < b.order; });
+    return live;
+}
+
+QList<Session> SessionRegistry::sessionsOf(const QString& name) const
+{
+    QList<Session> mine = all();
+    mine.removeIf([&](const Session& s) { return s.name != name; });
+    return mine;
+}

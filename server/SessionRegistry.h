@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+#include <unordered_map>
+
+// Where a client's transport answers: the sender of its datagrams.
+struct Endpoint
+{
+    QHostAddress address;
+    quint16 port = 0;
+    bool isValid() const { return port != 0 && !address.isNull(); }
+    bool operator==(const Endpoint& other) const
+    {
+        return port == other.port && address == other.address;
+    }
+};
+
+struct Session
+{
+    QString cid;
+    QString name;
+    Endpoint endpoint; // invalid until a datagram arrives (after an HTTP login)
+    qint64 lastSeenMs = 0;
+    quint64 order = 0; // opening order, for stable listings
+};
+
+// The live sessions, shared by the message server (main thread) and the portal (HTTP
+// threads): every member takes the lock.
+class SessionRegistry
+{
+public:
+    SessionRegistry(std::chrono::milliseconds timeout, int maxSessions);
+
+    // A new session with a fresh unguessable cid; nullopt when the registry is full.
+    std::optional<QString> open(const QString& name, const Endpoint& endpoint);
+
+    // The live session of cid, refreshed as seen now (and moved to endpoint when it is valid).
+    std::optional<Session> touch(const QString& cid, const Endpoint& endpoint = {});
+
+    // The live session of cid without refreshing it.
+    std::optional<Session> find(const QString& cid) const;
+
+    void close(const QString& cid);
+
+    // Drops sessions silent for longer than the timeout; returns how many went.
+    int expire();
+
+    // Live sessions, oldest first.
+    QList<Session> all() const;
+    QList<Session> sessionsOf(const QString& name) const;
+
+    static QString newCid();
+
+private:
+    bool isLive(const Session& session, qint64 nowMs) const;
+    qint64 nowMs() const;
+
+    mutable QMutex m_mutex;
+    std::unordered_map<QString, Session> m_sessions;
+    std::chrono::milliseconds m_timeout;
+    int m_maxSessions;
+    quint64 m_order = 0;
+};

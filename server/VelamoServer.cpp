@@ -1,0 +1,106 @@
+#include "VelamoServer.h"
+
+#include "Portal.h"
+#include "ServerLog.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <httplib.h>
+
+#include <future>
+
+namespace {
+
+constexpr auto kAdminWait = std::chrono::seconds(5);
+
+void configureLimits(httplib::Server& server, const ServerConfig& config)
+{
+    server.set_payload_max_length(size_t(config.maxHttpBody));
+    server.set_read_timeout(10, 0);
+    server.set_write_timeout(10, 0);
+    server.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
+        if (response.status == 413)
+            LogRefused(QStringLiteral("HTTP body over the size limit refused (%1)")
+                           .arg(QString::fromStdString(request.path)));
+    });
+}
+
+} // namespace
+
+VelamoServer::VelamoServer(ServerConfig config, QObject* parent)
+    : QObject(parent), m_config(std::move(config)),
+      m_database(QDir(m_config.dataDir).filePath(QStringLiteral("velamo-server.db"))),
+      m_sessions(std::chrono::seconds(m_config.sessionTimeoutSecs), m_config.maxSessions),
+      m_documents(QDir(m_config.dataDir).filePath(QStringLiteral("documents"))),
+      m_admin(m_config.dataDir, [this](const QString& to, const QString& text, const QString& url) {
+          return pushFromAdmin(to, text, url);
+      })
+{
+}
+
+VelamoServer::~VelamoServer()
+{
+    stop();
+}
+
+bool VelamoServer::start(QString* error)
+{
+    if (!PrepareDataDir(m_config.dataDir, error) || !m_database.open(error))
+        return false;
+    PortalContext context{m_config, m_database, m_sessions, m_documents};
+    AddPortalExchanges(m_portal.server(), context);
+    AddPortalPages(m_portal.server(), context);
+    AddShopPages(m_shop.server(), m_config);
+    configureLimits(m_portal.server(), m_config);
+    configureLimits(m_shop.server(), m_config);
+    if (!m_portal.start(m_config.bindAddress, m_config.httpPort, error) ||
+        !m_shop.start(m_config.bindAddress, m_config.shopPort, error))
+        return false;
+    // The session values handed to clients name the portal port actually bound.
+    m_config.httpPort = m_portal.port();
+    m_config.shopPort = m_shop.port();
+    m_messages = std::make_unique<MessageServer>(m_config, m_database, m_sessions);
+    if (!m_messages->listen(error) || !m_admin.start(error))
+        return false;
+    m_config.udpPort = m_messages->udpPort();
+    LogInfo(QStringLiteral("listening on %1: udp %2, http %3, shop %4; portal %5")
+                .arg(m_config.bindAddress)
+                .arg(udpPort())
+                .arg(httpPort())
+                .arg(shopPort())
+                .arg(m_config.portalUrl()));
+    return true;
+}
+
+void VelamoServer::stop()
+{
+    const bool adminRan = m_admin.port() != 0;
+    m_admin.stop();
+    m_portal.stop();
+    m_shop.stop();
+    if (!adminRan)
+        return; // the files may belong to another server of the same folder
+    QFile::remove(QDir(m_config.dataDir).filePath(QStringLiteral("admin.port")));
+    QFile::remove(QDir(m_config.dataDir).filePath(QStringLiteral("admin.token")));
+}
+
+quint16 VelamoServer::udpPort() const
+{
+    return m_messages ? m_messages->udpPort() : 0;
+}
+
+int VelamoServer::pushFromAdmin(const QString& to, const QString& text, const QString& url)
+{
+    // Runs on an HTTP thread; the message server lives on the main thread.
+    auto reached = std::make_shared<std::promise<int>>();
+    std::future<int> result = reached->get_future();
+    MessageServer* messages = m_messages.get();
+    QMetaObject::invokeMethod(
+        messages,
+        [messages, reached, to, text, url] { reached->set_value(messages->push(to, text, url)); },
+        Qt::QueuedConnection);
+    if (result.wait_for(kAdminWait) != std::future_status::ready)
+        return -1;
+    return result.get();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "AdminEndpoint.h"
+#include "DocumentStore.h"
+#include "HttpListener.h"
+#include "MessageServer.h"
+#include "ServerConfig.h"
+#include "ServerDatabase.h"
+#include "SessionRegistry.h"
+
+#include <QObject>
+
+#include <memory>
+
+// The whole companion server in one object: database, sessions, the message server on UDP,
+// the portal and the shop on HTTP and the admin endpoint. Tests and the benchmark start it
+// in-process; main() starts it for real. Lives on the thread that runs its event loop.
+class VelamoServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit VelamoServer(ServerConfig config, QObject* parent = nullptr);
+    ~VelamoServer() override;
+
+    // Opens the database and binds every listener (port 0 picks a free one); false with a
+    // reason on the first failure.
+    bool start(QString* error);
+    void stop();
+
+    quint16 udpPort() const;
+    quint16 httpPort() const { return m_portal.port(); }
+    quint16 shopPort() const { return m_shop.port(); }
+    const ServerConfig& config() const { return m_config; }
+
+    AccountStore accounts() const { return AccountStore(m_database, m_config.passwordIterations); }
+    SessionRegistry& sessions() { return m_sessions; }
+    DocumentStore& documents() { return m_documents; }
+    MessageServer* messages() { return m_messages.get(); }
+
+private:
+    int pushFromAdmin(const QString& to, const QString& text, const QString& url);
+
+    ServerConfig m_config;
+    ServerDatabase m_database;
+    SessionRegistry m_sessions;
+    DocumentStore m_documents;
+    HttpListener m_portal;
+    HttpListener m_shop;
+    AdminEndpoint m_admin;
+    std::unique_ptr<MessageServer> m_messages;
+};
