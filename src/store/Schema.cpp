@@ -1,0 +1,178 @@
+#include "Schema.h"
+
+#include "SqlError.h"
+#include "Statement.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Schema {
+
+namespace {
+
+Column id()
+{
+    return {u"ID"_s, Kind::Id};
+}
+Column integer(const QString& name, bool defaultZero = false)
+{
+    return {name, Kind::Integer, 0, defaultZero};
+}
+Column money(const QString& name, bool defaultZero = false)
+{
+    return {name, Kind::Money, 0, defaultZero};
+}
+Column date(const QString& name)
+{
+    return {name, Kind::Date};
+}
+Column text(const QString& name, int width = 50)
+{
+    return {name, Kind::Text, width};
+}
+Column memo(const QString& name)
+{
+    return {name, Kind::Memo};
+}
+
+std::vector<Table> buildTables()
+{
+    // TASK and GUEST numbers default to 0: windows insert rows without them and count on 0
+    // (an open task, an unseated guest).
+    const bool zero = true;
+    return {
+        {u"TASK"_s,
+         {id(), text(u"NAME"_s), memo(u"CONTENT"_s), integer(u"ITEM_ID"_s, zero),
+          integer(u"FLAG"_s, zero), integer(u"STATUS"_s, zero), text(u"PERSONS"_s),
+          date(u"BEGIN_DATE"_s), date(u"END_DATE"_s), money(u"BUDGET"_s, zero),
+          money(u"FACT"_s, zero), text(u"REMARK"_s), date(u"OPER_DATE"_s), text(u"OPER_USER"_s),
+          integer(u"DEFINE_ID"_s, zero), text(u"URL"_s), text(u"GO"_s),
+          integer(u"GO_IMAGE"_s, zero)}},
+        // Catalogue texts have the widths of the task columns they are copied into.
+        {u"DEFINE"_s,
+         {id(), text(u"NAME"_s), memo(u"CONTENT"_s), integer(u"ITEM_ID"_s, zero),
+          money(u"BUDGET"_s, zero), integer(u"FLAG"_s, zero), integer(u"DEFAULT_STYLE"_s, zero),
+          integer(u"CURRENT_STYLE"_s, zero), text(u"URL"_s), text(u"GO"_s),
+          integer(u"GO_IMAGE"_s, zero)}},
+        {u"ITEM"_s, {id(), text(u"NAME"_s)}},
+        {u"PARAM"_s, {text(u"PARAM_NAME"_s), text(u"PARAM_VALUE"_s, 255)}},
+        {u"PERSON"_s,
+         {id(), text(u"NAME"_s), text(u"MOBILE"_s), text(u"EMAIL"_s), integer(u"STATUS"_s)}},
+        {u"DISPATCH"_s, {id(), integer(u"TASK_ID"_s), integer(u"PERSON_ID"_s)}},
+        {u"GUEST"_s,
+         {id(), text(u"NAME"_s), integer(u"FLAG"_s, zero), integer(u"RELATION"_s, zero),
+          integer(u"COME"_s, zero), integer(u"PEOPLE"_s, zero), text(u"TEL"_s), text(u"EMAIL"_s),
+          integer(u"DESK"_s, zero)}},
+        {u"CASH"_s,
+         {id(), text(u"NAME"_s), integer(u"FLAG"_s), integer(u"RELATION"_s), money(u"CASH"_s)}},
+        {u"DESK"_s, {id(), text(u"NAME"_s), integer(u"LEFT"_s), integer(u"TOP"_s)}},
+        {u"DAYS"_s,
+         {text(u"GONGLI"_s, 10), memo(u"NONGLI"_s), memo(u"JIEQI"_s), memo(u"YI"_s), memo(u"JI"_s),
+          memo(u"CHENG"_s), memo(u"CHONG"_s), memo(u"TAI"_s), memo(u"ZHENG"_s), memo(u"SHA"_s)}},
+    };
+}
+
+QString quoted(const QString& name)
+{
+    return u"\""_s + name + u"\""_s;
+}
+
+// The named check makes the engine's message say which column refused the value.
+QString check(const Table& table, const Column& column, const QString& rule,
+              const QString& condition)
+{
+    return u" CONSTRAINT "_s + quoted(table.name + u"."_s + column.name + u" "_s + rule) +
+           u" CHECK ("_s + condition + u")"_s;
+}
+
+QString columnDefinition(const Table& table, const Column& column)
+{
+    const QString name = quoted(column.name);
+    QString definition = name;
+    switch (column.kind) {
+    case Kind::Id:
+        return definition + u" INTEGER PRIMARY KEY"_s;
+    case Kind::Integer:
+        definition += u" INTEGER"_s;
+        break;
+    case Kind::Money:
+        definition +=
+            u" INTEGER"_s + check(table, column, u"must be whole ten-thousandths of a yuan"_s,
+                                  u"typeof("_s + name + u") IN ('integer', 'null')"_s);
+        break;
+    case Kind::Date:
+        definition += u" TEXT"_s +
+                      check(table, column, u"must be yyyy-MM-dd or yyyy-MM-dd hh:mm:ss"_s,
+                            name + u" IS NULL OR "_s + name +
+                                u" GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]' OR "_s + name +
+                                u" GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] "
+                                u"[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'"_s);
+        break;
+    case Kind::Text:
+        definition += u" TEXT"_s;
+        if (column.width > 0) {
+            const QString width = QString::number(column.width);
+            definition += check(table, column, u"longer than "_s + width + u" characters"_s,
+                                u"length("_s + name + u") <= "_s + width);
+        }
+        break;
+    case Kind::Memo:
+        definition += u" TEXT"_s;
+        break;
+    }
+    if (column.defaultZero)
+        definition += u" DEFAULT 0"_s;
+    return definition;
+}
+
+} // namespace
+
+QStringList Table::columnNames() const
+{
+    QStringList names;
+    for (const Column& c : columns)
+        names << c.name;
+    return names;
+}
+
+const Column* Table::column(const QString& columnName) const
+{
+    for (const Column& c : columns) {
+        if (c.name == columnName)
+            return &c;
+    }
+    return nullptr;
+}
+
+const std::vector<Table>& Tables()
+{
+    static const std::vector<Table> tables = buildTables();
+    return tables;
+}
+
+const Table* FindTable(const QString& name)
+{
+    for (const Table& table : Tables()) {
+        if (table.name == name)
+            return &table;
+    }
+    return nullptr;
+}
+
+QString CreateStatement(const Table& table)
+{
+    QStringList definitions;
+    for (const Column& column : table.columns)
+        definitions << columnDefinition(table, column);
+    return u"CREATE TABLE "_s + quoted(table.name) + u" ("_s + definitions.join(u", "_s) + u")"_s;
+}
+
+void Create(const QSqlDatabase& db)
+{
+    for (const Table& table : Tables())
+        Statement(db, CreateStatement(table)).exec();
+    // The almanac window looks days up by a range of GONGLI.
+    Statement(db, u"CREATE INDEX DAYS_GONGLI ON DAYS (GONGLI)"_s).exec();
+    Statement(db, u"PRAGMA user_version = "_s + QString::number(kVersion)).exec();
+}
+
+} // namespace Schema

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The schema of the template and of every account database: ten tables whose columns keep the
+// order below (the sync document lists them in this order). Every ID is INTEGER PRIMARY KEY, so
+// "SELECT * FROM T" returns rows in ID order.
+//
+// Storage forms: integers as INTEGER; money as INTEGER ten-thousandths (Money), refused when it
+// is anything but a whole number; dates as TEXT "yyyy-MM-dd" or "yyyy-MM-dd hh:mm:ss", refused
+// in any other shape; text of a fixed width is refused when longer, with the engine message
+// "CHECK constraint failed: TABLE.COLUMN longer than N characters" and nothing written.
+namespace Schema {
+
+// PRAGMA user_version of a database made by this release.
+constexpr int kVersion = 1;
+
+enum class Kind
+{
+    Id,
+    Integer,
+    Money,
+    Date,
+    Text,
+    Memo
+};
+
+struct Column
+{
+    QString name;
+    Kind kind;
+    int width = 0;            // characters, for Kind::Text; 0 = unlimited
+    bool defaultZero = false; // DEFAULT 0, so rows inserted without the column read 0
+};
+
+struct Table
+{
+    QString name;
+    std::vector<Column> columns;
+
+    QStringList columnNames() const;
+    const Column* column(const QString& columnName) const;
+};
+
+// All ten tables in a fixed order: TASK, DEFINE, ITEM, PARAM, PERSON, DISPATCH, GUEST, CASH,
+// DESK, DAYS.
+const std::vector<Table>& Tables();
+
+// The table of that name (exact, upper case), or nullptr.
+const Table* FindTable(const QString& name);
+
+// The CREATE TABLE statement of a table.
+QString CreateStatement(const Table& table);
+
+// Creates all tables in an empty database and sets user_version. Raises SqlError.
+void Create(const QSqlDatabase& db);
+
+} // namespace Schema

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// A failure of the local store, carrying the engine's own message (for instance
+// "CHECK constraint failed: TASK.NAME longer than 50 characters"). Windows that do not catch it
+// let it reach the user as that message.
+class SqlError : public std::runtime_error
+{
+public:
+    explicit SqlError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
