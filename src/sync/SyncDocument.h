@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <stdexcept>
+
+class SyncStop;
+
+// The sync document: the one XML text in which the couple's data travel between this program
+// and the portal. Every value is the base64 of its GBK text, so the document is plain ASCII.
+//
+//   <?xml version="1.0" standalone="yes"?><syn version="2.00">[<cid>CID</cid>]
+//   <tab name="task"><row><id>MQ==</id>...</row>...</tab> ... <tab name="cash">...</tab></syn>
+//
+// Text forms: integers in decimal, money as its shortest "." text, dates "yyyy-MM-dd" followed
+// by " hh:mm:ss" when the time is not midnight, NULL as nothing.
+
+// A document that cannot be read (not XML, a value of the wrong shape).
+class SyncError : public std::runtime_error
+{
+public:
+    explicit SyncError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// One section, <tab name="...">rows</tab>, of a carried table ("TASK", "DEFINE", ...).
+// Raises SqlError from the database, SyncError for a table the document does not carry.
+QString WriteSyncSection(const QSqlDatabase& db, const QString& table);
+
+// The seven sections in their fixed order: task, define, desk, dispatch, guest, person, cash.
+QString BuildSyncBody(const QSqlDatabase& db);
+
+// The document whose digest is compared with the portal's: prolog, root, body, end tag.
+QString HashedSyncDocument(const QString& body);
+
+// The document that is posted: as the hashed form with <cid>cid</cid> after the root tag.
+QString PostedSyncDocument(const QString& body, const QString& cid);
+
+// MD5 of the hashed form, 32 upper-case hexadecimal digits.
+QString SyncDigest(const QString& hashedDocument);
+
+// Replaces TASK, DESK, DISPATCH, GUEST, PERSON and CASH by the rows of their sections; sections
+// that are missing leave their table alone, "define" and unknown sections are passed over.
+// All or nothing: the whole read is one transaction, and any failure (SyncError, SqlError,
+// SyncStopped when stop was requested) leaves every table as it was and is raised.
+void ReadSyncDocument(const QSqlDatabase& db, const QString& document, SyncStop* stop = nullptr);

@@ -1,0 +1,107 @@
+#include "SyncTables.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace SyncTables {
+
+namespace {
+
+Column count(const QString& name)
+{
+    return {name, ReadKind::Count};
+}
+Column text(const QString& name)
+{
+    return {name, ReadKind::Text};
+}
+Column date(const QString& name)
+{
+    return {name, ReadKind::Date};
+}
+
+std::vector<Section> makeSections()
+{
+    return {
+        {u"task"_s,
+         u"TASK"_s,
+         {count(u"ID"_s),
+          text(u"NAME"_s),
+          text(u"CONTENT"_s),
+          count(u"ITEM_ID"_s),
+          count(u"FLAG"_s),
+          count(u"STATUS"_s),
+          text(u"PERSONS"_s),
+          date(u"BEGIN_DATE"_s),
+          date(u"END_DATE"_s),
+          text(u"BUDGET"_s),
+          text(u"FACT"_s),
+          text(u"REMARK"_s),
+          date(u"OPER_DATE"_s),
+          text(u"OPER_USER"_s),
+          count(u"DEFINE_ID"_s),
+          text(u"URL"_s),
+          text(u"GO"_s),
+          {u"GO_IMAGE"_s, ReadKind::Derived}},
+         true},
+        {u"define"_s,
+         u"DEFINE"_s,
+         {count(u"ID"_s), text(u"NAME"_s), text(u"CONTENT"_s), count(u"ITEM_ID"_s),
+          text(u"BUDGET"_s), count(u"FLAG"_s), count(u"DEFAULT_STYLE"_s), count(u"CURRENT_STYLE"_s),
+          text(u"URL"_s), text(u"GO"_s), count(u"GO_IMAGE"_s)},
+         false},
+        {u"desk"_s,
+         u"DESK"_s,
+         {count(u"ID"_s), text(u"NAME"_s), count(u"LEFT"_s), count(u"TOP"_s)},
+         true},
+        {u"dispatch"_s,
+         u"DISPATCH"_s,
+         {count(u"ID"_s), count(u"TASK_ID"_s), count(u"PERSON_ID"_s)},
+         true},
+        {u"guest"_s,
+         u"GUEST"_s,
+         {count(u"ID"_s), text(u"NAME"_s), count(u"FLAG"_s), count(u"RELATION"_s), count(u"COME"_s),
+          count(u"PEOPLE"_s), text(u"TEL"_s), text(u"EMAIL"_s), count(u"DESK"_s)},
+         true},
+        {u"person"_s,
+         u"PERSON"_s,
+         {count(u"ID"_s), text(u"NAME"_s), text(u"MOBILE"_s), text(u"EMAIL"_s), count(u"STATUS"_s)},
+         true},
+        {u"cash"_s,
+         u"CASH"_s,
+         {count(u"ID"_s), text(u"NAME"_s), count(u"FLAG"_s), count(u"RELATION"_s),
+          count(u"CASH"_s)},
+         true},
+    };
+}
+
+} // namespace
+
+const std::vector<Section>& Sections()
+{
+    static const std::vector<Section> sections = makeSections();
+    return sections;
+}
+
+const Section* FindSection(const QString& name)
+{
+    const auto& all = Sections();
+    const auto found =
+        std::find_if(all.begin(), all.end(), [&](const Section& s) { return s.name == name; });
+    return found == all.end() ? nullptr : &*found;
+}
+
+int GoImageOf(qint64 defineId)
+{
+    static constexpr qint64 windowTasks[] = {1, 3, 6, 7, 22, 31, 44};
+    static constexpr qint64 portalTasks[] = {5,  9,  10, 11, 12, 13, 14, 15, 16,
+                                             17, 18, 20, 21, 24, 28, 29, 32};
+    if (std::ranges::find(windowTasks, defineId) != std::end(windowTasks))
+        return 1;
+    if (std::ranges::find(portalTasks, defineId) != std::end(portalTasks))
+        return 2;
+    return 0;
+}
+
+} // namespace SyncTables

@@ -1,0 +1,116 @@
+#include "SyncValues.h"
+
+#include "Codec.h"
+#include "Gbk.h"
+#include "Money.h"
+#include "Statement.h"
+#include "SyncDocument.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+
+namespace SyncValues {
+
+namespace {
+
+const QString kDateFormat = u"yyyy-MM-dd"_s;
+const QString kDateTimeFormat = u"yyyy-MM-dd hh:mm:ss"_s;
+
+// A date column holds "yyyy-MM-dd" or "yyyy-MM-dd hh:mm:ss"; the time is dropped at midnight.
+std::optional<QString> normalisedDate(const QString& text)
+{
+    const QDateTime dateTime = QDateTime::fromString(text, kDateTimeFormat);
+    if (dateTime.isValid())
+        return DateTimeText(dateTime);
+    const QDate date = QDate::fromString(text, kDateFormat);
+    if (date.isValid())
+        return DateText(date);
+    return std::nullopt;
+}
+
+[[noreturn]] void refuse(const QString& column, const QString& text, const QString& what)
+{
+    throw SyncError(u"'"_s + text + u"' is not "_s + what + u" (column "_s + column + u")"_s);
+}
+
+QVariant storedAs(const QString& text, Schema::Kind kind, const QString& column)
+{
+    switch (kind) {
+    case Schema::Kind::Id:
+    case Schema::Kind::Integer: {
+        bool ok = false;
+        const qint64 number = text.trimmed().toLongLong(&ok);
+        if (!ok)
+            refuse(column, text, u"a whole number"_s);
+        return number;
+    }
+    case Schema::Kind::Money: {
+        const auto amount = Money::parse(text);
+        if (!amount)
+            refuse(column, text, u"an amount of money"_s);
+        return amount->raw();
+    }
+    case Schema::Kind::Date: {
+        const auto date = normalisedDate(text.trimmed());
+        if (!date)
+            refuse(column, text, u"a date"_s);
+        return *date;
+    }
+    case Schema::Kind::Text:
+    case Schema::Kind::Memo:
+        break;
+    }
+    return text;
+}
+
+} // namespace
+
+QString TextOf(const QVariant& stored, Schema::Kind kind)
+{
+    if (stored.isNull())
+        return QString();
+    switch (kind) {
+    case Schema::Kind::Money:
+        return ReadMoney(stored).toText();
+    case Schema::Kind::Date:
+        return normalisedDate(stored.toString()).value_or(stored.toString());
+    default:
+        return stored.toString();
+    }
+}
+
+QVariant BoundValue(const QString& text, SyncTables::ReadKind readKind, Schema::Kind kind,
+                    const QString& column)
+{
+    using SyncTables::ReadKind;
+    if (text.isEmpty()) {
+        switch (readKind) {
+        case ReadKind::Count:
+            return storedAs(u"0"_s, kind, column);
+        case ReadKind::Text:
+            // Money has no empty amount: an empty text is the NULL the writer wrote it from.
+            if (kind == Schema::Kind::Money)
+                return QVariant(QMetaType::fromType<qint64>());
+            return QStringLiteral(""); // not NULL: a bound null QString would store NULL
+        case ReadKind::Date:
+        case ReadKind::Derived:
+            return QVariant(QMetaType::fromType<QString>());
+        }
+    }
+    return storedAs(text, kind, column);
+}
+
+QByteArray Encode(const QString& text)
+{
+    if (text.isEmpty())
+        return QByteArray();
+    return EncodeBase64(Gbk::encode(text));
+}
+
+QString Decode(const QString& elementText)
+{
+    return Gbk::decode(DecodeBase64(elementText.toLatin1()));
+}
+
+} // namespace SyncValues
