@@ -127,9 +127,11 @@ Statement& Statement::bind(const QString& placeholder, const QVariant& value)
 
 Statement& Statement::exec()
 {
+    // The next round of positional values starts at the first placeholder again, also after
+    // a failure.
+    m_nextPosition = 0;
     if (!m_query.exec())
         fail(m_query, m_sql);
-    m_nextPosition = 0;
     return *this;
 }
 

@@ -28,7 +28,8 @@ QDate ReadDate(const QVariant& value);
 // One SQL statement on a connection: prepared from its text, values bound by position (in the
 // order of the "?" or ":NAME" placeholders) or by name, then executed. Every value that comes
 // from a person or a peer goes through bind, never into the SQL text. Failures raise SqlError
-// with the engine's message.
+// with the engine's message. Text is joined with "||" (SQLite's "+" adds numbers); reserved
+// words as names go in brackets ("[LEFT]", "[GO]").
 //
 //     Statement s(db, u"UPDATE GUEST SET NAME = :NAME WHERE ID = :ID"_s);
 //     s.bind(u":NAME"_s, name).bind(u":ID"_s, id).exec();
