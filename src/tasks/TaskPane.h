@@ -1,0 +1,64 @@
+#pragma once
+
+#include "TaskModel.h"
+#include "TaskRules.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class SummaryRow;
+class TaskGrid;
+
+// The left side of the main window: the task grid with its header row, filter buttons, totals,
+// links and the countdown to the wedding date. Windows that change tasks call ReloadTasks;
+// the windows a task opens are asked for through the signals.
+class TaskPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TaskPane(QSqlDatabase db, QWidget* parent = nullptr);
+
+    void ReloadTasks();
+    void UpdateCountdown();
+    void RebuildTaskPersons();
+    // Recomputes the totals row from the rows the grid shows.
+    void UpdateTotals();
+    // Closes the task set (shutdown, before the upload).
+    void CloseTasks();
+
+    void setCompact(bool compact);
+    void setActionPictures(const QPixmap& window, const QPixmap& portal);
+    // The date the countdown counts from; today unless a test fixes it.
+    void setToday(const QDate& today) { m_today = today; }
+
+    TaskModel* model() const { return m_model; }
+    TaskGrid* grid() const { return m_grid; }
+    // A full address for a task's URL or GO text (a path is a page of the portal).
+    static QString PageAddress(const QString& text);
+
+signals:
+    // A "办理" cell asks for a window of the program (never Portal or None).
+    void windowRequested(TaskAction action);
+    void preparersRequested(qint64 taskId);
+    void addTaskRequested();
+    // The focused task's page address changed (empty for none).
+    void focusedUrlChanged(const QString& url);
+
+private:
+    QWidget* buildHeaderRow();
+    QWidget* buildFooter();
+    QPushButton* linkButton(const QString& text, const QString& name);
+    void onActionClicked(const TaskRow& task);
+    void onDeleteClicked();
+    void setStatusFilter(std::optional<int> status);
+
+    QSqlDatabase m_db;
+    TaskModel* m_model;
+    TaskGrid* m_grid;
+    QWidget* m_headerRow = nullptr;
+    SummaryRow* m_totals = nullptr;
+    QLabel* m_countdown = nullptr;
+    QDate m_today;
+};
