@@ -69,9 +69,11 @@ QString replyText(const HttpResult& result)
 {
     const qsizetype at = result.contentType.toLower().indexOf("charset=");
     if (at >= 0) {
-        QByteArray charset = result.contentType.mid(at + 8).trimmed();
-        charset = charset.left(charset.indexOf(';')).trimmed();
-        charset.replace('"', QByteArray());
+        QByteArray charset = result.contentType.mid(at + 8);
+        const qsizetype end = charset.indexOf(';');
+        if (end >= 0)
+            charset.truncate(end);
+        charset = charset.replace('"', QByteArray()).trimmed();
         QStringDecoder decoder(charset.constData());
         if (decoder.isValid())
             return decoder.decode(result.body);
