@@ -2,6 +2,7 @@
 #include "RudpPacket.h"
 #include "Settings.h"
 
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QTest>
 #include <QUdpSocket>
@@ -67,6 +68,7 @@ private slots:
     void badInputDropsOnlyThatDatagram();
     void handlerErrorDoesNotStopTheNextMessage();
     void destructionSendsEnd();
+    void realTimerDrivesTheSchedule();
 
 private:
     void send(const QByteArray& datagram) { m_server->send(datagram, m_transport->localPort()); }
@@ -260,8 +262,11 @@ void TestRudp::serverAnswers()
         // The head gets its full three sends in the next session, numbered from 1.
         send("BA000000000");
         QTRY_VERIFY(m_transport->isConnected());
-        m_transport->Timer1Timer();
-        QCOMPARE(m_server->next(), QByteArray("DR00000001x"));
+        for (const char* seq : {"00000001", "00000002", "00000003"}) {
+            m_transport->Timer1Timer();
+            QCOMPARE(m_server->next(), "DR" + QByteArray(seq) + "x");
+            m_clock.advanceMs(2000);
+        }
         return;
     }
     sendRoundTrip();
@@ -351,6 +356,25 @@ void TestRudp::destructionSendsEnd()
     accept();
     m_transport.reset();
     QCOMPARE(m_server->next(), QByteArray("ER00000000"));
+}
+
+// Without the test hooks Timer1 runs by itself: BR every 2 seconds, then data within 500 ms.
+void TestRudp::realTimerDrivesTheSchedule()
+{
+    QCOMPARE(m_server->next(), QByteArray("BR000000001.0")); // from the manual transport
+    m_transport.reset();
+    QCOMPARE(m_server->next(), QByteArray("ER00000000"));
+    m_transport = std::make_unique<TDataModuleRudp>();
+    QCOMPARE(m_server->next(), QByteArray("BR000000001.0"));
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    QCOMPARE(m_server->next(), QByteArray("BR000000001.0"));
+    QVERIFY2(sinceFirst.elapsed() >= 1500, "the handshake is retried every 2 seconds");
+
+    send("BA000000000");
+    QTRY_VERIFY(m_transport->isConnected());
+    m_transport->SendData("auto");
+    QCOMPARE(m_server->next(), QByteArray("DR00000001auto"));
 }
 
 QTEST_GUILESS_MAIN(TestRudp)
