@@ -88,6 +88,9 @@ public:
         m_dispatcher = std::make_unique<TMessageDispatcher>(*m_transport);
         m_transport->SendData("waiting"); // one message stays queued throughout
         send("BA000000000");
+        // Made in advance, so the loop-gap figure holds the client's work and not ours.
+        for (int i = 0; i < DatagramsPerFlood; ++i)
+            m_garbage << Garbage(m_random, i);
         m_probe.setTimerType(Qt::PreciseTimer);
         m_probe.setInterval(1);
         QObject::connect(&m_probe, &QTimer::timeout, [this] { recordGap(); });
@@ -100,7 +103,7 @@ public:
         m_sinceProbe.start();
         for (int sent = 0; sent < DatagramsPerFlood; sent += DatagramsPerBurst) {
             for (int i = 0; i < DatagramsPerBurst; ++i)
-                send(Garbage(m_random, sent + i));
+                send(m_garbage.at(sent + i));
             if (!closeBurst())
                 return false;
         }
@@ -142,6 +145,7 @@ private:
     std::unique_ptr<TDataModuleRudp> m_transport;
     std::unique_ptr<TMessageDispatcher> m_dispatcher;
     QRandomGenerator m_random{20261212};
+    QList<QByteArray> m_garbage;
     QTimer m_probe;
     QElapsedTimer m_sinceProbe;
     qint64 m_maxGapMs = 0;
