@@ -1,0 +1,41 @@
+#include "ReportFonts.h"
+
+#include <QFontDatabase>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString chooseFamily(bool serif)
+{
+    const QStringList installed = QFontDatabase::families();
+    const QStringList preferred = serif ? QStringList{u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s}
+                                        : QStringList{u"Noto Sans CJK SC"_s};
+    for (const QString& family : preferred) {
+        if (installed.contains(family))
+            return family;
+    }
+    const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    if (!chinese.isEmpty())
+        return chinese.first();
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+} // namespace
+
+QString ReportFontFamily(bool serif)
+{
+    // The font database is fixed for the run, so the choice is made once per face.
+    static const QString sans = chooseFamily(false);
+    static const QString serifFamily = chooseFamily(true);
+    return serif ? serifFamily : sans;
+}
+
+QFont ToQFont(const ReportFont& font)
+{
+    QFont qfont(ReportFontFamily(font.serif));
+    qfont.setPointSizeF(font.pointSize);
+    qfont.setBold(font.bold);
+    qfont.setItalic(font.italic);
+    return qfont;
+}
