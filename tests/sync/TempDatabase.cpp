@@ -10,8 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-TempDatabase::TempDatabase()
-    : m_file(m_dir.filePath(u"account.ini"_s)),
+TempDatabase::TempDatabase(const QString& file)
+    : m_file(file.isEmpty() ? m_dir.filePath(u"account.ini"_s) : file),
       m_name(u"temp-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);

@@ -9,7 +9,8 @@
 class TempDatabase
 {
 public:
-    TempDatabase();
+    // In a folder of its own, or at file (whose folder must exist) when one is given.
+    explicit TempDatabase(const QString& file = QString());
     ~TempDatabase();
 
     QSqlDatabase db() const { return QSqlDatabase::database(m_name); }

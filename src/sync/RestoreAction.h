@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+#include <functional>
+
+// The restore on demand ("数据恢复(&Q)"): after a Yes to the confirmation, replaces the local
+// tables with the portal's copy, all or nothing, then lets the main window reopen its task
+// table (reloadTasks) and says "恢复成功"; any failure says "恢复失败" and changes nothing.
+// Without a fetch address (no login yet) it ends silently after the question.
+void RestoreOnDemand(const QSqlDatabase& db, const std::function<void()>& reloadTasks);
