@@ -7,7 +7,7 @@
 #include "StoreFixture.h"
 #include "Transaction.h"
 
-#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -57,6 +57,7 @@ private slots:
     void everyAccountSpellingGetsItsOwnFile();
     void existingAccountFileIsLeftAlone();
     void missingTemplateFailsWithCreatedSet();
+    void copyOfReadOnlyTemplateIsWritable();
     void dropRemovesFileAndClosesConnection();
     void beforeLoginConnectionIsClosedOnTemplate();
 
@@ -160,6 +161,26 @@ void TestDataModule::missingTemplateFailsWithCreatedSet()
     const QString message = failureOf([&] { module().CreateUserDatabase(u"ABC"_s, created); });
     QVERIFY2(message.contains(u"marry.ini"_s), qPrintable(message));
     QVERIFY(created);
+}
+
+void TestDataModule::copyOfReadOnlyTemplateIsWritable()
+{
+    // An installed program's template is read-only; the account's copy must not be.
+    const QString installDir = m_store->accountDir() + u"/install"_s;
+    QVERIFY(QDir().mkpath(installDir));
+    const QString installed = installDir + u"/marry.ini"_s;
+    QVERIFY(QFile::copy(QDir(qEnvironmentVariable("VELAMO_BIN_DIR")).filePath(u"marry.ini"_s),
+                        installed));
+    QVERIFY(
+        QFile::setPermissions(installed, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    m_store->setProgramDir(installDir);
+
+    bool created = false;
+    module().CreateUserDatabase(u"ABC"_s, created);
+    QVERIFY(created);
+    QVERIFY(QFile::permissions(TDataModule1::UserDatabaseFile(u"ABC"_s)) & QFile::WriteOwner);
+    module().ConnectUserDatabase(u"ABC"_s);
+    module().ExecSql(u"INSERT INTO GUEST (ID, NAME) VALUES (1, 'a')"_s);
 }
 
 void TestDataModule::dropRemovesFileAndClosesConnection()
