@@ -102,6 +102,9 @@ private slots:
     void groupTallerThanAPageStaysInPlace();
     void groupFootersAndSummaryAddExactly();
     void wrappedTextGrowsItsBand();
+    void namePlatesPrintTwoToAPage_data();
+    void namePlatesPrintTwoToAPage();
+    void pictureIsStretchedIntoItsBox();
     void yuanText_data();
     void yuanText();
 };
@@ -232,6 +235,53 @@ void TestReportLayout::wrappedTextGrowsItsBand()
     QVERIFY2(longName->mm.height() > kDetailMm, "the wrapped text needs several lines");
     // The next line starts under the grown band, not 10 mm lower.
     QCOMPARE(page.find(u"短"_s)->mm.top(), longName->mm.bottom() + 2);
+}
+
+void TestReportLayout::namePlatesPrintTwoToAPage_data()
+{
+    QTest::addColumn<int>("guests");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("one") << 1 << 1;
+    QTest::newRow("two") << 2 << 1;
+    QTest::newRow("three") << 3 << 2;
+    QTest::newRow("four") << 4 << 2;
+}
+
+// A report without page header or footer whose tall detail band fits twice on a page.
+void TestReportLayout::namePlatesPrintTwoToAPage()
+{
+    QFETCH(int, guests);
+    QFETCH(int, pages);
+    Report plates;
+    plates.detail.heightMm = 109.273;
+    ReportItem name = ReportItem::field(u"NAME"_s, 82.026, 66.411, 0, 28.956);
+    name.font = ReportFont{72, true, false, true};
+    plates.detail.items = {name};
+    const RenderedReport rendered = LayoutReport(plates, namedRows(guests));
+    QCOMPARE(rendered.pages.size(), pages);
+    QCOMPARE(rendered.pages.first().texts().first(), u"嘉宾1"_s);
+    if (guests > 1)
+        QCOMPARE(rendered.pages.first().find(u"嘉宾2"_s)->mm.top(), 6.35 + 109.273 + 66.411);
+}
+
+void TestReportLayout::pictureIsStretchedIntoItsBox()
+{
+    QImage canvas(300, 100, QImage::Format_Mono);
+    canvas.fill(1);
+    Report chart;
+    chart.orientation = QPageLayout::Landscape;
+    chart.detail.heightMm = 191.294;
+    chart.detail.items = {ReportItem::image(canvas, QRectF(4.763, 1.323, 254.794, 187.061))};
+    TableDataSource oneRow({u"X"_s});
+    oneRow.appendRow({});
+    const RenderedReport rendered = LayoutReport(chart, oneRow);
+    QCOMPARE(rendered.pages.size(), 1);
+    const QList<PlacedItem>& items = rendered.pages.first().items;
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().kind, PlacedItem::Picture);
+    QCOMPARE(items.first().mm, QRectF(6.35 + 4.763, 6.35 + 1.323, 254.794, 187.061));
+    QVERIFY(!items.first().keepAspect);
+    QCOMPARE(items.first().picture.size(), QSize(300, 100));
 }
 
 void TestReportLayout::yuanText_data()
