@@ -83,22 +83,35 @@ void FillHeart(QPainter& p, const QRectF& rect, const QBrush& brush)
 void DrawRings(QPainter& p, const QRectF& r, const QColor& colour, qreal width)
 {
     const qreal d = std::min(r.width() / 1.6, r.height());
-    const QRectF left(r.center().x() - d * 0.8, r.center().y() - d / 2, d, d);
+    const qreal inset = width / 2;
+    const QRectF left = QRectF(r.center().x() - d * 0.8, r.center().y() - d / 2, d, d)
+                            .adjusted(inset, inset, -inset, -inset);
     const QRectF right = left.translated(d * 0.6, 0);
     p.save();
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(colour.darker(125), width + 1.0));
-    p.drawEllipse(left.adjusted(width / 2, width / 2, -width / 2, -width / 2));
-    p.drawEllipse(right.adjusted(width / 2, width / 2, -width / 2, -width / 2));
-    p.setPen(QPen(colour, width));
-    p.drawEllipse(left.adjusted(width / 2, width / 2, -width / 2, -width / 2));
-    p.drawEllipse(right.adjusted(width / 2, width / 2, -width / 2, -width / 2));
-    // Redraw the left ring's lower-right crossing so the rings look linked.
+    if (colour.alpha() < 255) {
+        // A faint watermark: one outline of both rings, so the crossings do not darken.
+        QPainterPath rings;
+        rings.addEllipse(left);
+        rings.addEllipse(right);
+        QPainterPathStroker stroker;
+        stroker.setWidth(width);
+        QPainterPath outline = stroker.createStroke(rings).simplified();
+        p.fillPath(outline, colour);
+        p.restore();
+        return;
+    }
+    const auto ring = [&](const QRectF& box) {
+        p.setPen(QPen(colour.darker(125), width + 1.0));
+        p.drawEllipse(box);
+        p.setPen(QPen(colour, width));
+        p.drawEllipse(box);
+    };
+    ring(left);
+    ring(right);
+    // Redraw the left ring's lower-right crossing over the right ring so the rings look linked.
     p.setClipRect(QRectF(left.center().x(), left.center().y(), d, d));
-    p.setPen(QPen(colour.darker(125), width + 1.0));
-    p.drawEllipse(left.adjusted(width / 2, width / 2, -width / 2, -width / 2));
-    p.setPen(QPen(colour, width));
-    p.drawEllipse(left.adjusted(width / 2, width / 2, -width / 2, -width / 2));
+    ring(left);
     p.restore();
 }
 

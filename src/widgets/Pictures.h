@@ -5,8 +5,9 @@
 
 // File names and sizes of every picture (and the one sound) that ships beside the program.
 // The build draws them all with velamo-paint into the program folder; windows load them with
-// ProgramFile(name). Most pictures also come as "name@2x.png" at twice the size, which
-// QPixmap/QIcon pick up by themselves on a high-density screen.
+// ProgramFile(name). Most pictures also come as "name@2x.png" at twice the size: loaded
+// through QIcon(ProgramFile(name)).pixmap(size), Qt picks the @2x file by itself on a screen of
+// density 2 (a plain QPixmap(path) always reads the 1x file).
 //
 // Header only: velamo-paint (a build tool without the widget library) includes it too, so the
 // writer and the readers of the files share one list of names.

@@ -256,6 +256,17 @@ void TestPictures::arrivalSoundIsAShortChime()
         peak = std::max(peak, std::abs(int(sample)));
     QVERIFY2(peak > 32767 * 0.3, "too quiet");
     QVERIFY2(peak < 32767 * 0.95, "clips");
+    // Two notes: the sound swells again when the second one strikes.
+    const auto loudness = [&](double from, double to) {
+        double sum = 0;
+        const int first = int(from * rate), last = int(to * rate);
+        for (int i = first; i < last; ++i)
+            sum += double(samples.at(i)) * samples.at(i);
+        return std::sqrt(sum / (last - first));
+    };
+    QVERIFY(loudness(0.0, 0.05) > loudness(0.12, 0.17));
+    QVERIFY2(loudness(0.19, 0.24) > loudness(0.12, 0.17) * 1.2, "no second note");
+    QVERIFY(loudness(0.19, 0.24) > loudness(seconds - 0.1, seconds) * 4);
     // It starts and ends at silence, so the speaker does not click.
     QVERIFY(std::abs(int(samples.first())) < 200);
     QVERIFY(std::abs(int(samples.last())) < 200);
