@@ -21,9 +21,11 @@ QByteArray newSalt()
     return salt;
 }
 
+// A null QString binds as SQL NULL; the columns hold empty text instead.
 QString clipped(const QString& text)
 {
-    return text.left(kMaxProfileField);
+    const QString value = text.left(kMaxProfileField);
+    return value.isNull() ? QStringLiteral("") : value;
 }
 
 bool accountExists(QSqlDatabase db, const QString& name)
@@ -71,7 +73,8 @@ bool AccountStore::validName(const QString& name)
 
 bool AccountStore::validPassword(const QString& password)
 {
-    return !password.isEmpty() && password.size() <= 64;
+    // The message reader trims every value, so blanks at the ends could never match.
+    return !password.isEmpty() && password.size() <= 64 && password.trimmed() == password;
 }
 
 AccountStore::Result AccountStore::addUser(const QString& name, const QString& password,
@@ -91,7 +94,7 @@ AccountStore::Result AccountStore::addUser(const QString& name, const QString& p
     query.addBindValue(salt);
     query.addBindValue(HashPassword(password, salt, m_iterations));
     query.addBindValue(m_iterations);
-    query.addBindValue(location);
+    query.addBindValue(clipped(location));
     query.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     if (!query.exec())
         return Result::Failed;

@@ -64,7 +64,8 @@ public:
     Result saveProfile(const Profile& profile);
 
     // Names are 1..32 characters without control characters or "|" (the online list's
-    // separator); passwords 1..64 characters.
+    // separator); passwords 1..64 characters; neither has blanks at its ends (the message
+    // reader trims them away).
     static bool validName(const QString& name);
     static bool validPassword(const QString& password);
 

@@ -7,6 +7,8 @@
 
 namespace httplib {
 class Server;
+struct Request;
+struct Response;
 }
 
 // What the portal's handlers share. Each member is safe to use from the HTTP worker threads.
@@ -21,6 +23,12 @@ struct PortalContext
 // The exchanges the program makes: the sync digest, fetch and post, the login fallback,
 // news and the portal link.
 void AddPortalExchanges(httplib::Server& server, PortalContext context);
+
+// The HTTP parser refuses a request line with a second "?", which a portal link has whenever
+// its target carries a query (/bbs/?source=soft). Its error handler passes such a request
+// here; true when it was a portal link and has been answered.
+bool AnswerPortalLinkWithQuery(PortalContext context, const httplib::Request& request,
+                               httplib::Response& response);
 
 // The pages people see: home, registration, password pages and the pages the program opens.
 void AddPortalPages(httplib::Server& server, PortalContext context);

@@ -170,6 +170,16 @@ QString DigestLine(const QByteArray& document)
     return Md5Hex(document) + QLatin1Char('\t') + version;
 }
 
+bool AnswerPortalLinkWithQuery(PortalContext context, const httplib::Request& request,
+                               httplib::Response& response)
+{
+    if (response.status != 400 || request.path != "/redirect.php")
+        return false;
+    response.status = 200;
+    answerRedirect(context, request, response);
+    return true;
+}
+
 void AddPortalExchanges(httplib::Server& server, PortalContext context)
 {
     using httplib::Request;

@@ -14,16 +14,22 @@ namespace {
 
 constexpr auto kAdminWait = std::chrono::seconds(5);
 
-void configureLimits(httplib::Server& server, const ServerConfig& config)
+void configureLimits(httplib::Server& server, const ServerConfig& config,
+                     std::optional<PortalContext> portal = std::nullopt)
 {
     server.set_payload_max_length(size_t(config.maxHttpBody));
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
-    server.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
+    const httplib::Server::HandlerWithResponse onError = [portal](const httplib::Request& request,
+                                                                  httplib::Response& response) {
+        if (portal && AnswerPortalLinkWithQuery(*portal, request, response))
+            return httplib::Server::HandlerResponse::Handled;
         if (response.status == 413)
             LogRefused(QStringLiteral("HTTP body over the size limit refused (%1)")
                            .arg(QString::fromStdString(request.path)));
-    });
+        return httplib::Server::HandlerResponse::Unhandled;
+    };
+    server.set_error_handler(onError);
 }
 
 } // namespace
@@ -52,7 +58,7 @@ bool VelamoServer::start(QString* error)
     AddPortalExchanges(m_portal.server(), context);
     AddPortalPages(m_portal.server(), context);
     AddShopPages(m_shop.server(), m_config);
-    configureLimits(m_portal.server(), m_config);
+    configureLimits(m_portal.server(), m_config, context);
     configureLimits(m_shop.server(), m_config);
     if (!m_portal.start(m_config.bindAddress, m_config.httpPort, error) ||
         !m_shop.start(m_config.bindAddress, m_config.shopPort, error))

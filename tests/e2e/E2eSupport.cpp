@@ -1,0 +1,96 @@
+#include "E2eSupport.h"
+
+#include "HtepBuilders.h"
+#include "HtepSession.h"
+#include "ServerLog.h"
+#include "Settings.h"
+
+#include <QTest>
+
+bool TestServer::start(const std::function<void(ServerConfig&)>& adjust)
+{
+    SetLogQuiet(true);
+    ServerConfig config;
+    config.dataDir = dir.path();
+    config.udpPort = 0;
+    config.httpPort = 0;
+    config.shopPort = 0;
+    config.passwordIterations = 1000; // fast tests; the stored count keeps real hashes honest
+    if (adjust)
+        adjust(config);
+    server = std::make_unique<VelamoServer>(config);
+    QString error;
+    if (!server->start(&error)) {
+        qWarning("server did not start: %s", qPrintable(error));
+        return false;
+    }
+    AccountStore accounts = server->accounts();
+    accounts.addUser(QStringLiteral("demo"), QStringLiteral("demo"), QStringLiteral("上海"));
+    accounts.addUser(QStringLiteral("li ming"), QStringLiteral("secret"), QStringLiteral("北京"));
+    accounts.addUser(QStringLiteral("frozen"), QStringLiteral("frozen"), QString());
+    accounts.setFrozen(QStringLiteral("frozen"), true);
+    useFromClient();
+    return true;
+}
+
+void TestServer::useFromClient() const
+{
+    Settings settings = AppSettings();
+    settings.serverAddress = QStringLiteral("127.0.0.1");
+    settings.serverPort = server->udpPort();
+    settings.portalBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(server->httpPort());
+    settings.shopBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(server->shopPort());
+    settings.httpTimeoutMs = 10000;
+    SetAppSettings(settings);
+}
+
+TestClient::TestClient()
+{
+    for (auto signal : {&TMessageDispatcher::loginResponse, &TMessageDispatcher::onlineListResponse,
+                        &TMessageDispatcher::talkReceived, &TMessageDispatcher::userSetInfoResponse,
+                        &TMessageDispatcher::userGetInfoResponse,
+                        &TMessageDispatcher::heartbeatResponse, &TMessageDispatcher::pushReceived})
+        connect(&dispatcher, signal, this, &TestClient::keep);
+    // The login answer carries the session's cid (also the one the automatic re-login gets);
+    // like the login window, it becomes SessionCid, which the dispatcher's own answers carry.
+    connect(&dispatcher, &TMessageDispatcher::loginResponse, this,
+            [this](const TXMLClientReceive& answer) {
+                if (answer.GetRes() == QLatin1String("0")) {
+                    cid = answer.GetCid();
+                    SetSessionCid(cid);
+                }
+            });
+}
+
+void TestClient::send(const std::function<QString()>& build)
+{
+    SetSessionCid(cid);
+    dispatcher.SendRequest(build());
+}
+
+std::optional<TXMLClientReceive> TestClient::last(const QString& cmd) const
+{
+    for (auto it = received.crbegin(); it != received.crend(); ++it) {
+        if (it->GetCmd() == cmd)
+            return *it;
+    }
+    return std::nullopt;
+}
+
+int TestClient::count(const QString& cmd) const
+{
+    return int(std::count_if(received.cbegin(), received.cend(),
+                             [&](const TXMLClientReceive& m) { return m.GetCmd() == cmd; }));
+}
+
+QString TestClient::login(const QString& name, const QString& password)
+{
+    const int before = count(QStringLiteral("LOGIN_RESP"));
+    send([&] {
+        return BuildLogin(name, password, QStringLiteral("127.0.0.1"),
+                          QString::number(transport.localPort()));
+    });
+    if (!QTest::qWaitFor([&] { return count(QStringLiteral("LOGIN_RESP")) > before; }, 10000))
+        return QStringLiteral("(no answer)");
+    return last(QStringLiteral("LOGIN_RESP"))->GetRes();
+}
