@@ -12,7 +12,7 @@ namespace {
 constexpr qsizetype kBodyPrefixLength = 32;
 constexpr int kBase64LineLength = 76;
 
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Value of each byte in the alphabet, kPad for "=", kSkip for everything else.
 constexpr qint8 kSkip = -1;
