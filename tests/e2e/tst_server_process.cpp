@@ -1,0 +1,180 @@
+// velamo-server as a process: its command line, its subcommands and a running server reached
+// by a client and by the operator's push.
+#include "E2eSupport.h"
+
+#include "Codec.h"
+#include "Gbk.h"
+#include "HtepBuilders.h"
+#include "Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <httplib.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString serverProgram()
+{
+    return QDir(qEnvironmentVariable("VELAMO_BIN_DIR")).filePath(u"velamo-server"_s);
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runServer(const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess process;
+    process.start(serverProgram(), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    Run run;
+    if (!process.waitForFinished(30000))
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+} // namespace
+
+class TestServerProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void helpExplainsEverything();
+    void accountCommands_data();
+    void accountCommands();
+    void codecFilters();
+    void runningServerTakesPushes();
+
+private:
+    QTemporaryDir m_data;
+};
+
+void TestServerProcess::initTestCase()
+{
+    QVERIFY2(QFile::exists(serverProgram()), qPrintable(serverProgram()));
+    QVERIFY(m_data.isValid());
+}
+
+void TestServerProcess::helpExplainsEverything()
+{
+    const Run run = runServer({u"--help"_s});
+    QCOMPARE(run.exitCode, 0);
+    const QString help = QString::fromUtf8(run.out);
+    for (const char* word :
+         {"--data", "--bind", "--udp-port", "--http-port", "--shop-port", "adduser", "passwd",
+          "freeze", "push", "--to", "--text", "--url", "encode", "decode", "--location"})
+        QVERIFY2(help.contains(QLatin1String(word)), word);
+}
+
+// Rows run in order against one data folder.
+void TestServerProcess::accountCommands_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("add") << QStringList{u"adduser"_s, u"demo"_s, u"demo"_s, u"--location"_s,
+                                        u"上海"_s}
+                         << 0;
+    QTest::newRow("add twice") << QStringList{u"adduser"_s, u"demo"_s, u"other"_s} << 2;
+    QTest::newRow("name with the list separator")
+        << QStringList{u"adduser"_s, u"a|b"_s, u"pw"_s} << 2;
+    QTest::newRow("missing password") << QStringList{u"adduser"_s, u"solo"_s} << 2;
+    QTest::newRow("new password") << QStringList{u"passwd"_s, u"demo"_s, u"demo"_s} << 0;
+    QTest::newRow("password of nobody") << QStringList{u"passwd"_s, u"nobody"_s, u"x"_s} << 2;
+    QTest::newRow("freeze nobody") << QStringList{u"freeze"_s, u"nobody"_s} << 2;
+    QTest::newRow("unknown command") << QStringList{u"dance"_s} << 2;
+}
+
+void TestServerProcess::accountCommands()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    const Run run = runServer(QStringList{u"--data"_s, m_data.path()} + arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    // A password never reaches the output.
+    if (arguments.size() > 2)
+        QVERIFY(!run.out.contains(arguments[2].toUtf8()) || arguments[2] == arguments[1]);
+}
+
+void TestServerProcess::codecFilters()
+{
+    const QByteArray plain = Gbk::encode(u"<htep>你好，新娘</htep>"_s);
+    const Run encoded = runServer({u"encode"_s}, plain);
+    QCOMPARE(encoded.exitCode, 0);
+    QCOMPARE(encoded.out, EncodeText(plain)); // the same pipeline and key as the client
+    const Run decoded = runServer({u"decode"_s}, encoded.out);
+    QCOMPARE(decoded.exitCode, 0);
+    QCOMPARE(decoded.out, plain);
+    QCOMPARE(runServer({u"decode"_s}, "not packed text").exitCode, 1);
+}
+
+void TestServerProcess::runningServerTakesPushes()
+{
+    QProcess server;
+    QByteArray log;
+    connect(&server, &QProcess::readyReadStandardError, this,
+            [&] { log += server.readAllStandardError(); });
+    server.start(serverProgram(), {u"--data"_s, m_data.path(), u"--udp-port"_s, u"0"_s,
+                                   u"--http-port"_s, u"0"_s, u"--shop-port"_s, u"0"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("listening"), 10000);
+    const auto ports =
+        QRegularExpression(u"udp (\\d+), http (\\d+), shop (\\d+)"_s).match(QString::fromUtf8(log));
+    QVERIFY(ports.hasMatch());
+
+    const QString tokenPath = QDir(m_data.path()).filePath(u"admin.token"_s);
+    const QFileDevice::Permissions tokenAccess = QFile::permissions(tokenPath);
+    QVERIFY(tokenAccess.testFlag(QFileDevice::ReadOwner));
+    QVERIFY(!(tokenAccess & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                             QFileDevice::ReadOther | QFileDevice::WriteOther)));
+
+    Settings settings = AppSettings();
+    settings.serverPort = quint16(ports.captured(1).toUInt());
+    settings.portalBaseUrl = u"http://127.0.0.1:"_s + ports.captured(2);
+    SetAppSettings(settings);
+    TestClient client;
+    QCOMPARE(client.login(u"demo"_s, u"demo"_s), u"0"_s);
+
+    const Run pushed =
+        runServer({u"--data"_s, m_data.path(), u"push"_s, u"--to"_s, u"demo"_s, u"--text"_s,
+                   u"酒店已确认"_s, u"--url"_s, u"http://127.0.0.1/a"_s});
+    QCOMPARE(pushed.exitCode, 0);
+    QVERIFY(pushed.out.contains("queued for 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(client.count(u"IM_PUSH1"_s), 1, 10000);
+    QCOMPARE(client.last(u"IM_PUSH1"_s)->GetValue(u"cnt"_s), u"酒店已确认"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("answered by \"demo\""), 10000);
+
+    // The admin endpoint wants the token.
+    QFile portFile(QDir(m_data.path()).filePath(u"admin.port"_s));
+    QVERIFY(portFile.open(QIODevice::ReadOnly));
+    httplib::Client admin("127.0.0.1", portFile.readAll().trimmed().toInt());
+    const auto refused = admin.Post("/push", httplib::Headers{{"X-Velamo-Token", "guess"}},
+                                    httplib::Params{{"text", "x"}});
+    QVERIFY(refused);
+    QCOMPARE(refused->status, 403);
+
+    server.terminate();
+    QVERIFY(server.waitForFinished(10000));
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), 0);
+    QVERIFY(!QFile::exists(tokenPath));
+    QVERIFY(!log.contains("demo\n") && !log.contains("password"));
+}
+
+QTEST_GUILESS_MAIN(TestServerProcess)
+#include "tst_server_process.moc"
