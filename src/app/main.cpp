@@ -1,14 +1,55 @@
+#include "DataModule.h"
+#include "Dispatcher.h"
+#include "Http.h"
+#include "Rudp.h"
 #include "Settings.h"
+#include "TFormMain.h"
+#include "TaskPane.h"
+#include "TaskScheduleReport.h"
 
 #include <QApplication>
-#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The program's own answers to what the main window asks.
+MainHooks RealHooks(TDataModule1& data, TMessageDispatcher& dispatcher)
+{
+    MainHooks hooks;
+    hooks.login = [](TFormMain&) {
+        return false; // the login window is not part of this build yet
+    };
+    hooks.sendRequest = [&dispatcher](const QString& request) { dispatcher.SendRequest(request); };
+    hooks.httpGet = [](const QString& url) { return HttpGet(url); };
+    hooks.print = [&data](TFormMain& window) {
+        const std::optional<int> status = window.taskPane()->model()->statusFilter();
+        const TaskFilter filter = !status        ? TaskFilter::All
+                                  : *status == 1 ? TaskFilter::Done
+                                                 : TaskFilter::Open;
+        TaskScheduleReport::preview(data.database(), filter, &window);
+    };
+    hooks.quit = [] { QCoreApplication::quit(); };
+    return hooks;
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velamo"));
+    QApplication::setApplicationName(u"Velamo"_s);
     InitSettings();
-    QLabel placeholder(QStringLiteral("Velamo"));
-    placeholder.show();
+
+    TDataModuleRudp transport;
+    TDataModule1 data;
+    TMessageDispatcher dispatcher(transport);
+    TFormMain window(data, RealHooks(data, dispatcher));
+    QObject::connect(&dispatcher, &TMessageDispatcher::heartbeatResponse, &window,
+                     qOverload<const TXMLClientReceive&>(&TFormMain::ApplyHeartbeatRule));
+    QObject::connect(&dispatcher, &TMessageDispatcher::pushReceived, &window,
+                     qOverload<const TXMLClientReceive&>(&TFormMain::ShowPushMessage));
+    if (!window.FormCreate())
+        return 0;
+    window.show();
     return QApplication::exec();
 }

@@ -1,0 +1,29 @@
+#include "TFormImage.h"
+
+#include "Pictures.h"
+#include "Settings.h"
+
+using namespace Qt::StringLiterals;
+
+TFormImage::TFormImage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"FormImage"_s);
+    hide();
+}
+
+bool TFormImage::Load(QString* missing)
+{
+    auto load = [missing](QPixmap& target, const QString& name) {
+        if (target.load(ProgramFile(name)))
+            return true;
+        if (missing)
+            *missing = name;
+        return false;
+    };
+    for (int frame = 1; frame <= 3; ++frame) {
+        if (!load(m_earOut[frame - 1], Pictures::EarOut(frame)) ||
+            !load(m_earIn[frame - 1], Pictures::EarIn(frame)))
+            return false;
+    }
+    return load(m_action[0], Pictures::ActionWindow) && load(m_action[1], Pictures::ActionPortal);
+}

@@ -1,0 +1,327 @@
+#include "TFormMain.h"
+
+#include "DataModule.h"
+#include "Dialogs.h"
+#include "FeaturePage.h"
+#include "Htep.h"
+#include "News.h"
+#include "Pictures.h"
+#include "PushMessagePopup.h"
+#include "Settings.h"
+#include "Skin.h"
+#include "SqlError.h"
+#include "Statement.h"
+#include "TFormImage.h"
+#include "TaskBrowser.h"
+#include "TaskPane.h"
+#include "Title.h"
+#include "Variable.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+using namespace Qt::StringLiterals;
+
+TFormMain::TFormMain(TDataModule1& data, MainHooks hooks, QWidget* parent)
+    : QMainWindow(parent), m_data(data), m_hooks(std::move(hooks))
+{
+    setObjectName(u"FormMain"_s);
+    setWindowTitle(u"Velamo"_s);
+    QIcon icon;
+    for (int size : Pictures::AppIconSizes)
+        icon.addFile(ProgramFile(Pictures::AppIcon(size)), QSize(size, size));
+    setWindowIcon(icon);
+    buildWindow();
+    buildMenu();
+    buildTimers();
+    resize(1000, 700);
+}
+
+TFormMain::~TFormMain()
+{
+    delete m_expandBubble;
+    delete m_collapseBubble;
+    delete m_news;
+}
+
+void TFormMain::buildWindow()
+{
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_body = new QWidget(central);
+    m_body->setObjectName(u"PanelBody"_s);
+    auto* row = new QHBoxLayout(m_body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_taskPane = new TaskPane(m_data.database(), m_body);
+    m_ear = new QLabel(m_body);
+    m_ear->setObjectName(u"ImageEar"_s);
+    m_ear->setFixedSize(Pictures::EarSize);
+    m_ear->setCursor(Qt::PointingHandCursor);
+    m_ear->setToolTip(u"展开或收拢结婚事项表"_s);
+    m_ear->installEventFilter(this);
+    row->addWidget(m_taskPane);
+    row->addWidget(m_ear, 0, Qt::AlignVCenter);
+    row->addWidget(buildFeaturePane(), 1);
+    // The body stays hidden until the login (and the wizard) are over.
+    m_body->hide();
+    column->addWidget(m_body, 1);
+    column->addWidget(buildFooter());
+    setCentralWidget(central);
+
+    connect(m_taskPane, &TaskPane::windowRequested, this, &TFormMain::onTaskWindowRequested);
+    connect(m_taskPane, &TaskPane::addTaskRequested, this, [this] {
+        if (m_hooks.openTaskAdd)
+            m_hooks.openTaskAdd(*this);
+    });
+    connect(m_taskPane, &TaskPane::preparersRequested, this, [this](qint64 taskId) {
+        if (m_hooks.openPreparerPicker)
+            m_hooks.openPreparerPicker(*this, taskId);
+    });
+    connect(m_taskPane, &TaskPane::focusedUrlChanged, this, [this](const QString& url) {
+        m_taskBrowser->showTaskUrl(url, m_taskPane->model()->isOpen());
+    });
+}
+
+QWidget* TFormMain::buildFeaturePane()
+{
+    m_rightPane = new QWidget(m_body);
+    m_rightPane->setObjectName(u"PanelRight"_s);
+    m_rightPane->setMinimumWidth(Pictures::BackgroundSize.width());
+    auto* column = new QVBoxLayout(m_rightPane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* tabs = new QHBoxLayout;
+    tabs->setSpacing(0);
+    const QString captions[3] = {u"结婚流程"_s, u"结婚助手"_s, u"婚礼购物"_s};
+    for (int page = 0; page < 3; ++page) {
+        m_tabs[page] = new QPushButton(captions[page], m_rightPane);
+        m_tabs[page]->setObjectName(u"RzPanelTab"_s + QString::number(page + 1));
+        m_tabs[page]->setProperty("skinRole", u"tab"_s);
+        m_tabs[page]->setFlat(true);
+        m_tabs[page]->setMinimumHeight(30);
+        m_tabs[page]->setCursor(Qt::PointingHandCursor);
+        connect(m_tabs[page], &QPushButton::clicked, this, [this, page] { SelectPage(page); });
+        tabs->addWidget(m_tabs[page]);
+    }
+    column->addLayout(tabs);
+
+    m_pages = new QStackedWidget(m_rightPane);
+    m_pages->setObjectName(u"RzPageControl1"_s);
+    m_pages->setFixedHeight(Pictures::BackgroundSize.height());
+    const QString statusNames[2] = {u"RzPanelStatus1"_s, u"RzPanelStatus2"_s};
+    for (int page = 0; page < 2; ++page) {
+        m_featurePages[page] = new FeaturePage(page, m_pages);
+        m_featurePages[page]->setPictures(&m_background, m_featurePictures);
+        m_status[page] = new QLabel(m_featurePages[page]);
+        m_status[page]->setObjectName(statusNames[page]);
+        m_status[page]->setProperty("skinRole", u"status"_s);
+        m_status[page]->setGeometry(0, Pictures::BackgroundSize.height() - 34,
+                                    Pictures::BackgroundSize.width(), 28);
+        connect(m_featurePages[page], &FeaturePage::hovered, this, &TFormMain::ShowFeatureHint);
+        connect(m_featurePages[page], &FeaturePage::clicked, this, &TFormMain::OpenFeature);
+        m_pages->addWidget(m_featurePages[page]);
+    }
+    m_status[1]->setText(u"    帮助您解决结婚中的问题"_s);
+    m_shop = new QWebEngineView(m_pages);
+    m_shop->setObjectName(u"WebShop"_s);
+    m_pages->addWidget(m_shop);
+    column->addWidget(m_pages);
+
+    m_browserSeparator = new QWidget(m_rightPane);
+    m_browserSeparator->setObjectName(u"SplitterTaskBrowser"_s);
+    m_browserSeparator->setFixedHeight(5);
+    m_taskBrowser = new TaskBrowserPane(m_rightPane);
+    column->addWidget(m_browserSeparator);
+    column->addWidget(m_taskBrowser, 1);
+    // Without a page to show, the space under the features stays empty.
+    column->addStretch(0);
+    m_browserSeparator->hide();
+    m_taskBrowser->hide();
+    connect(m_taskBrowser, &TaskBrowserPane::paneWanted, this, [this](bool visible) {
+        m_browserSeparator->setVisible(visible);
+        m_taskBrowser->setVisible(visible);
+    });
+    return m_rightPane;
+}
+
+QWidget* TFormMain::buildFooter()
+{
+    auto* footer = new QWidget(this);
+    footer->setObjectName(u"PanelFooter"_s);
+    footer->setProperty("skinRole", u"footer"_s);
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(8, 3, 8, 3);
+    auto* support = new QLabel(u"客服热线：400-820-5200    每周一 至 周五  9:00--16:00    "
+                               "客服Email：support@velamo.example"_s,
+                               footer);
+    support->setObjectName(u"LabelSupport"_s);
+    row->addWidget(support);
+    row->addStretch(1);
+    row->addWidget(new QLabel(u"切换皮肤："_s, footer));
+    for (int skin = 0; skin < 2; ++skin) {
+        auto* picture = new QLabel(footer);
+        picture->setObjectName(u"ImageSkin"_s + QString::number(skin + 1));
+        picture->setPixmap(QPixmap(ProgramFile(Pictures::SkinThumb(skin))));
+        picture->setFixedSize(Pictures::SkinThumbSize);
+        picture->setScaledContents(true);
+        picture->setCursor(Qt::PointingHandCursor);
+        picture->setToolTip(skin == 0 ? u"红色皮肤"_s : u"蓝色皮肤"_s);
+        picture->setProperty("skin", skin);
+        picture->installEventFilter(this);
+        row->addWidget(picture);
+    }
+    return footer;
+}
+
+void TFormMain::ExecSql(const QString& sql)
+{
+    m_data.ExecSql(sql);
+}
+
+int TFormMain::QueryInt(const QString& sql)
+{
+    return m_data.QueryInt(sql);
+}
+
+int TFormMain::NextId(const QString& table)
+{
+    return m_data.NextId(table);
+}
+
+void TFormMain::ReloadTasks()
+{
+    m_taskPane->ReloadTasks();
+}
+
+void TFormMain::UpdateCountdown()
+{
+    m_taskPane->UpdateCountdown();
+}
+
+void TFormMain::RebuildTaskPersons()
+{
+    m_taskPane->RebuildTaskPersons();
+}
+
+bool TFormMain::FormCreate()
+{
+    m_images = new TFormImage(this);
+    QString missing;
+    if (!m_images->Load(&missing) || !loadPictures(Skin::Red)) {
+        ShowWarning(u"缺少图片文件，请重新安装本软件。"_s + missing);
+        return false;
+    }
+    m_taskPane->setActionPictures(m_images->actionPicture(1), m_images->actionPicture(2));
+    if (!m_hooks.login || !m_hooks.login(*this))
+        return false;
+
+    ExecSql(u"DELETE FROM TASK WHERE NAME = '确定婚礼预算'"_s);
+    ExecSql(u"DELETE FROM DEFINE WHERE NAME = '确定婚礼预算'"_s);
+    const bool guide = wizardWanted();
+    ReloadTasks();
+    if (guide && m_hooks.openGuide)
+        m_hooks.openGuide(*this);
+    m_body->show();
+    setCaption();
+
+    m_timerHeart->start();
+    m_timerTemp->setInterval(10000);
+    m_timerTemp->setProperty("tag", 1);
+    m_timerTemp->start();
+    if (m_hooks.sendRequest)
+        m_hooks.sendRequest(BuildUserGetInfo(SessionUserName()));
+
+    SetCompactLayout(true);
+    m_taskPane->UpdateTotals();
+    UpdateCountdown();
+
+    Statement isMan(m_data.database(),
+                    u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'IS_MAN'"_s);
+    isMan.exec();
+    SkinClick(isMan.next() && isMan.text(0).trimmed() != u"0"_s ? Skin::Blue : Skin::Red);
+
+    Statement hint(m_data.database(), u"SELECT * FROM PARAM WHERE PARAM_NAME = 'DISPLAY_HINT'"_s);
+    hint.exec();
+    m_showBubbles = !hint.next();
+
+    SelectPage(0);
+    m_timer1->start();
+    m_shop->load(QUrl(ShopUrl(u"/product_soft.php"_s)));
+    return true;
+}
+
+bool TFormMain::wizardWanted()
+{
+    int displayGuide = 0;
+    try {
+        displayGuide =
+            QueryInt(u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'DISPLAY_GUIDE'"_s);
+    } catch (const SqlError&) {
+        return false; // no usable setting: the couple is not led through the wizard
+    }
+    if (displayGuide != 1)
+        return false;
+    const int touched =
+        QueryInt(u"SELECT COUNT(*) FROM TASK WHERE STATUS <> 0 OR IFNULL(PERSONS, '') <> '' "
+                 "OR IFNULL(BEGIN_DATE, '') <> '' OR IFNULL(END_DATE, '') <> '' OR BUDGET <> 0 "
+                 "OR FACT <> 0 OR IFNULL(REMARK, '') <> ''"_s);
+    return touched == 0;
+}
+
+void TFormMain::setCaption()
+{
+    QString caption = u"Velamo-"_s + SessionUserName();
+    if (!SessionLocation().isEmpty())
+        caption += u"("_s + SessionLocation() + u")"_s;
+    setWindowTitle(caption);
+}
+
+bool TFormMain::loadPictures(int skin)
+{
+    if (!m_background.load(ProgramFile(Skin::BackgroundPicture(skin))))
+        return false;
+    for (int number = 1; number <= Pictures::FeatureCount; ++number) {
+        if (m_featurePictures[number - 1].isNull() &&
+            !m_featurePictures[number - 1].load(ProgramFile(Pictures::Feature(number))))
+            return false;
+    }
+    return true;
+}
+
+void TFormMain::SkinClick(int skin)
+{
+    loadPictures(skin);
+    Skin::ApplySkin(skin);
+    for (FeaturePage* page : m_featurePages)
+        page->update();
+    writeSkinChoice(skin);
+}
+
+void TFormMain::writeSkinChoice(int skin)
+{
+    const QString value = QString::number(skin);
+    try {
+        Statement exists(m_data.database(),
+                         u"SELECT COUNT(*) FROM PARAM WHERE PARAM_NAME = 'IS_MAN'"_s);
+        exists.exec();
+        exists.next();
+        Statement write(m_data.database(),
+                        exists.integer(0) == 0
+                            ? u"INSERT INTO PARAM (PARAM_NAME, PARAM_VALUE) VALUES('IS_MAN', ?)"_s
+                            : u"UPDATE PARAM SET PARAM_VALUE = ? WHERE PARAM_NAME = 'IS_MAN'"_s);
+        write.bind(value).exec();
+    } catch (const SqlError& error) {
+        ShowWarning(error.message());
+    }
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "MainHooks.h"
+#include "Title.h"
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+
+class FeaturePage;
+class QAction;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class QWebEngineView;
+class TDataModule1;
+class TFormDisplay;
+class TFormImage;
+class TFormNews;
+class TXMLClientReceive;
+class TaskBrowserPane;
+class TaskPane;
+class PushMessagePopup;
+enum class TaskAction;
+
+// The main window: the task pane on the left, the feature pane with its three pages on the
+// right, the menu, the footer with the skin switcher, the timers and the two-pass close.
+class TFormMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    TFormMain(TDataModule1& data, MainHooks hooks, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // Runs the start-up steps (login first); false when the program is to end here.
+    bool FormCreate();
+
+    void ExecSql(const QString& sql);
+    int QueryInt(const QString& sql);
+    int NextId(const QString& table);
+
+    void ReloadTasks();
+    void UpdateCountdown();
+    void RebuildTaskPersons();
+    void SetCompactLayout(bool compact);
+    bool isCompactLayout() const { return m_compact; }
+    // Opens feature 1-15 as its picture, its label and its menu item do.
+    void OpenFeature(int feature);
+    void ApplyHeartbeatRule(const TXMLClientReceive& message);
+    void ShowPushMessage(const TXMLClientReceive& message);
+    void ShowPushMessage(const QString& text, const QString& link);
+
+    TDataModule1& dataModule() const { return m_data; }
+    TaskPane* taskPane() const { return m_taskPane; }
+    TFormImage* images() const { return m_images; }
+    bool showBubbles() const { return m_showBubbles; }
+    TFormTitle* expandBubble() const { return m_expandBubble; }
+    TFormTitle1* collapseBubble() const { return m_collapseBubble; }
+    TFormNews* newsWindow() const { return m_news; }
+    PushMessagePopup* pushWindow() const { return m_push; }
+
+public slots:
+    void ActionPrintExecute();
+    void ActionChangePassExecute();
+    void ActionExitExecute();
+    void ActionShopExecute();
+    void ActionHomeExecute();
+    void ActionAboutExecute();
+    void ActionRestoreExecute();
+    void ActionDeskExecute();
+    void SkinClick(int skin);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Building the window (TFormMain.cpp, TFormMainMenu.cpp).
+    void buildWindow();
+    QWidget* buildFeaturePane();
+    QWidget* buildFooter();
+    void buildMenu();
+    QAction* addAction(QMenu* menu, const QString& name, const QString& text,
+                       void (TFormMain::*slot)());
+    QAction* addFeatureAction(QMenu* menu, const QString& name, const QString& text, int feature);
+    void buildTimers();
+
+    // Start-up (TFormMain.cpp).
+    bool wizardWanted();
+    void setCaption();
+    bool loadPictures(int skin);
+    void writeSkinChoice(int skin);
+
+    // Feature pane (TFormMainFeatures.cpp).
+    void SelectPage(int page);
+    void ShowFeatureHint(int feature);
+    void onTaskWindowRequested(TaskAction action);
+
+    // Layouts and ear (TFormMainLayout.cpp).
+    void ImageEarClick();
+    void TimerEarTimer();
+    QRect earOnScreen() const;
+
+    // Timers and close (TFormMainTimers.cpp).
+    void TimerHeartTimer();
+    void TimerTempTimer();
+    void TimerCallTimer();
+    void Timer1Timer();
+    void FetchNews();
+
+    // Bubbles (TFormMainBubbles.cpp).
+    void ShowExpandBubble();
+    void ShowCollapseBubble();
+    void CloseBubbles();
+    void BubbleClicked(HintBubble* bubble);
+
+    TDataModule1& m_data;
+    MainHooks m_hooks;
+
+    TFormImage* m_images = nullptr;
+    TaskPane* m_taskPane = nullptr;
+    QWidget* m_body = nullptr;
+    QWidget* m_rightPane = nullptr;
+    QLabel* m_ear = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    FeaturePage* m_featurePages[2] = {nullptr, nullptr};
+    QPushButton* m_tabs[3] = {nullptr, nullptr, nullptr};
+    QLabel* m_status[2] = {nullptr, nullptr};
+    QWebEngineView* m_shop = nullptr;
+    TaskBrowserPane* m_taskBrowser = nullptr;
+    QWidget* m_browserSeparator = nullptr;
+
+    QTimer* m_timerHeart = nullptr;
+    QTimer* m_timerTemp = nullptr;
+    QTimer* m_timerEar = nullptr;
+    QTimer* m_timerCall = nullptr;
+    QTimer* m_timer1 = nullptr;
+
+    QPixmap m_background;
+    QPixmap m_featurePictures[15];
+
+    QPointer<TFormTitle> m_expandBubble;
+    QPointer<TFormTitle1> m_collapseBubble;
+    TFormDisplay* m_display = nullptr;
+    TFormNews* m_news = nullptr;
+    PushMessagePopup* m_push = nullptr;
+
+    bool m_compact = true;
+    bool m_showBubbles = true;
+    bool m_widthRemembered = false;
+    int m_taskPaneWidth = 383; // design width of the compact task pane
+    int m_earFrame = 1;
+};

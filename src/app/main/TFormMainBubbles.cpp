@@ -1,0 +1,67 @@
+#include "TFormMain.h"
+
+#include "DataModule.h"
+#include "Display.h"
+#include "Title.h"
+
+#include <QTimer>
+
+void TFormMain::Timer1Timer()
+{
+    // The first expand bubble appears once the window is on screen.
+    if (m_expandBubble) {
+        m_expandBubble->close();
+        delete m_expandBubble;
+    }
+    if (!isVisible())
+        return;
+    m_timer1->stop();
+    if (m_showBubbles)
+        ShowExpandBubble();
+}
+
+void TFormMain::ShowExpandBubble()
+{
+    if (!m_expandBubble) {
+        m_expandBubble = new TFormTitle(this);
+        connect(m_expandBubble, &HintBubble::clicked, this,
+                [this] { BubbleClicked(m_expandBubble); });
+    }
+    m_expandBubble->Place(earOnScreen());
+    m_expandBubble->show();
+}
+
+void TFormMain::ShowCollapseBubble()
+{
+    if (!m_collapseBubble) {
+        m_collapseBubble = new TFormTitle1(this);
+        connect(m_collapseBubble, &HintBubble::clicked, this,
+                [this] { BubbleClicked(m_collapseBubble); });
+    }
+    m_collapseBubble->Place(earOnScreen());
+    m_collapseBubble->show();
+}
+
+void TFormMain::CloseBubbles()
+{
+    if (m_expandBubble)
+        m_expandBubble->close();
+    if (m_collapseBubble)
+        m_collapseBubble->close();
+}
+
+void TFormMain::BubbleClicked(HintBubble* bubble)
+{
+    if (!m_display) {
+        m_display = new TFormDisplay(m_data.database(), this);
+        connect(m_display, &TFormDisplay::hintsTurnedOff, this, [this] { m_showBubbles = false; });
+    }
+    if (m_display->exec() == QDialog::Accepted && bubble)
+        bubble->close();
+}
+
+void TFormMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    CloseBubbles();
+}

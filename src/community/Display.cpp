@@ -1,0 +1,50 @@
+#include "Display.h"
+
+#include "Dialogs.h"
+#include "SqlError.h"
+#include "Statement.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TFormDisplay::TFormDisplay(QSqlDatabase db, QWidget* parent)
+    : QDialog(parent), m_db(db), m_never(new QCheckBox(u"下次登录不再出现此浮动提示框"_s, this))
+{
+    setObjectName(u"FormDisplay"_s);
+    setWindowTitle(u"Velamo"_s);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_never->setObjectName(u"RzCheckBox1"_s);
+    auto* close = new QPushButton(u"关闭"_s, this);
+    close->setObjectName(u"RzBitBtn1"_s);
+    connect(close, &QPushButton::clicked, this, &TFormDisplay::RzBitBtn1Click);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(16);
+    layout->addWidget(m_never);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TFormDisplay::RzBitBtn1Click()
+{
+    emit hintsTurnedOff();
+    if (m_never->isChecked()) {
+        try {
+            Statement(m_db, u"INSERT INTO PARAM (PARAM_NAME, PARAM_VALUE) "
+                            "SELECT 'DISPLAY_HINT', '0' WHERE NOT EXISTS "
+                            "(SELECT 1 FROM PARAM WHERE PARAM_NAME = 'DISPLAY_HINT')"_s)
+                .exec();
+        } catch (const SqlError& error) {
+            ShowWarning(error.message());
+        }
+    }
+    accept();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "DataModule.h"
+#include "Htep.h"
+#include "Settings.h"
+#include "Statement.h"
+#include "TFormMain.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+
+// A main window over a fresh account database made from the real template, with a login that
+// only opens the database (no server) and hooks that record what the window asked for.
+class MainFixture
+{
+public:
+    MainFixture() : data(nullptr, QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        Settings settings;
+        settings.programDir = qEnvironmentVariable("VELAMO_BIN_DIR");
+        settings.accountDir = dir.path();
+        SetAppSettings(settings);
+        SetSessionUserName(QStringLiteral("张三"));
+        SetSessionLocation(QString());
+        SetSessionCid(QStringLiteral("c1"));
+
+        hooks.login = [this](TFormMain&) {
+            const QString name = TDataModule1::UserDatabaseName(SessionUserName());
+            bool created = false;
+            data.CreateUserDatabase(name, created);
+            data.ConnectUserDatabase(name);
+            if (prepare)
+                prepare();
+            return loginSucceeds;
+        };
+        hooks.openGuide = [this](TFormMain& window) {
+            guideOpenedWhileHidden = !window.isVisible();
+            ++guideOpened;
+        };
+        hooks.openFeature = [this](TFormMain&, int feature) { features << feature; };
+        hooks.sendRequest = [this](const QString& request) { requests << request; };
+        hooks.httpGet = [this](const QString& url) {
+            gets << url;
+            return newsReply;
+        };
+        hooks.closeUpload = [this](TFormMain&) { ++uploads; };
+        hooks.quit = [this] { ++quits; };
+    }
+
+    TFormMain& create()
+    {
+        window = std::make_unique<TFormMain>(data, hooks);
+        created = window->FormCreate();
+        return *window;
+    }
+
+    void exec(const QString& sql, const QVariantList& values = {})
+    {
+        Statement s(data.database(), sql);
+        for (const QVariant& value : values)
+            s.bind(value);
+        s.exec();
+    }
+    QVariant value(const QString& sql)
+    {
+        Statement s(data.database(), sql);
+        s.exec();
+        return s.next() ? s.value(0) : QVariant();
+    }
+
+    QTemporaryDir dir;
+    TDataModule1 data;
+    MainHooks hooks;
+    std::function<void()> prepare;
+    bool loginSucceeds = true;
+    std::unique_ptr<TFormMain> window;
+    bool created = false;
+
+    int guideOpened = 0;
+    bool guideOpenedWhileHidden = false;
+    QList<int> features;
+    QStringList requests;
+    QStringList gets;
+    QString newsReply;
+    int uploads = 0;
+    int quits = 0;
+};
