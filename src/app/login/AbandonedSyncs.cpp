@@ -1,0 +1,63 @@
+#include "AbandonedSyncs.h"
+
+#include "DataModule.h"
+#include "SynThread.h"
+
+#include <QPointer>
+
+struct AbandonedSyncs::Entry
+{
+    QPointer<TSynThread> thread;
+    QString dropFile;
+    bool finished = false;
+};
+
+namespace {
+
+// Runs once per thread, from whichever comes first: its finished signal or a settle().
+template <typename Entry> void finishEntry(TDataModule1& data, Entry& entry)
+{
+    if (entry.finished)
+        return;
+    entry.finished = true;
+    if (!entry.dropFile.isEmpty())
+        data.DropUserDatabase(entry.dropFile);
+    if (entry.thread)
+        entry.thread->deleteLater();
+}
+
+} // namespace
+
+AbandonedSyncs::AbandonedSyncs(TDataModule1& data) : m_data(data) {}
+
+void AbandonedSyncs::add(TSynThread* thread, const QString& dropFile)
+{
+    thread->setParent(nullptr); // it may outlive the window that started it
+    auto entry = std::make_shared<Entry>(Entry{thread, dropFile});
+    m_entries.removeIf([](const auto& e) { return e->finished; });
+    m_entries << entry;
+    if (thread->isFinished()) {
+        finish(entry);
+        return;
+    }
+    // The data module lives for the whole run, so the drop happens even after the login
+    // window is gone.
+    TDataModule1& data = m_data;
+    QObject::connect(thread, &QThread::finished, &data,
+                     [entry, &data] { finishEntry(data, *entry); });
+}
+
+void AbandonedSyncs::settle()
+{
+    for (const auto& entry : m_entries) {
+        if (!entry->finished && entry->thread)
+            entry->thread->wait();
+        finish(entry);
+    }
+    m_entries.clear();
+}
+
+void AbandonedSyncs::finish(const std::shared_ptr<Entry>& entry)
+{
+    finishEntry(m_data, *entry);
+}

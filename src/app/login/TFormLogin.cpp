@@ -1,0 +1,267 @@
+#include "TFormLogin.h"
+
+#include "Common.h"
+#include "Dialogs.h"
+#include "Dispatcher.h"
+#include "Htep.h"
+#include "Http.h"
+#include "LoginNames.h"
+#include "Pictures.h"
+#include "Reg.h"
+#include "Rudp.h"
+#include "Settings.h"
+#include "Shell.h"
+#include "SynThread.h"
+#include "Variable.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPushButton* plainButton(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    // Enter belongs to the two boxes, which log in; no button is a default button.
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* linkLabel(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(u"<a href=\"#\">"_s + text + u"</a>"_s, parent);
+    label->setObjectName(name);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    return label;
+}
+
+} // namespace
+
+TFormLogin::TFormLogin(MessageTransport& transport, TMessageDispatcher& dispatcher,
+                       TDataModule1& data, QWidget* parent)
+    : QDialog(parent), UserName(new QComboBox(this)), UserPass(new QLineEdit(this)),
+      BtnLogin(plainButton(u"登录"_s, u"BtnLogin"_s, this)),
+      BtnClose(plainButton(u"关闭"_s, u"BtnClose"_s, this)),
+      LabelForget(linkLabel(u"忘记密码？"_s, u"LabelForget"_s, this)),
+      LabelReg(linkLabel(u"免费注册"_s, u"LabelReg"_s, this)), Panel1(new QWidget(this)),
+      LabelWait(new QLabel(u"登录中，请稍候..."_s, Panel1)), ImageWait(new QLabel(Panel1)),
+      BtnCancel(plainButton(u"取消"_s, u"BtnCancel"_s, Panel1)), m_transport(transport),
+      m_dispatcher(dispatcher), m_data(data), m_abandoned(data)
+{
+    setObjectName(u"FormLogin"_s);
+    setWindowTitle(u"用户登录"_s);
+    buildLayout();
+
+    Timer1.setObjectName(u"Timer1"_s);
+    Timer1.setInterval(3000);
+    Timer1.setSingleShot(true);
+    Timer2.setObjectName(u"Timer2"_s);
+    Timer2.setInterval(200);
+    Timer3.setObjectName(u"Timer3"_s);
+    Timer3.setInterval(10000);
+    Timer3.setSingleShot(true);
+
+    connect(BtnLogin, &QPushButton::clicked, this, &TFormLogin::BtnLoginClick);
+    connect(BtnClose, &QPushButton::clicked, this, &TFormLogin::BtnCloseClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &TFormLogin::BtnCancelClick);
+    connect(LabelForget, &QLabel::linkActivated, this, &TFormLogin::LabelForgetClick);
+    connect(LabelReg, &QLabel::linkActivated, this, &TFormLogin::LabelRegClick);
+    connect(UserName->lineEdit(), &QLineEdit::returnPressed, this, &TFormLogin::BtnLoginClick);
+    connect(UserPass, &QLineEdit::returnPressed, this, &TFormLogin::BtnLoginClick);
+    connect(&Timer1, &QTimer::timeout, this, &TFormLogin::Timer1Timer);
+    connect(&Timer2, &QTimer::timeout, this, &TFormLogin::Timer2Timer);
+    connect(&Timer3, &QTimer::timeout, this, &TFormLogin::Timer3Timer);
+    connect(&m_dispatcher, &TMessageDispatcher::loginResponse, this,
+            &TFormLogin::HandleLoginResponse);
+
+    loadRememberedNames();
+}
+
+TFormLogin::~TFormLogin()
+{
+    abandonSync(false);
+}
+
+QString TFormLogin::userNameText() const
+{
+    return UserName->currentText();
+}
+
+void TFormLogin::buildLayout()
+{
+    UserName->setObjectName(u"UserName"_s);
+    UserName->setEditable(true);
+    UserName->setInsertPolicy(QComboBox::NoInsert);
+    UserPass->setObjectName(u"UserPass"_s);
+    UserPass->setEchoMode(QLineEdit::Password);
+
+    auto* form = new QFormLayout;
+    form->addRow(u"用户名："_s, UserName);
+    form->addRow(u"密  码："_s, UserPass);
+
+    auto* links = new QHBoxLayout;
+    links->addStretch();
+    links->addWidget(LabelForget);
+    links->addWidget(LabelReg);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnLogin);
+    buttons->addWidget(BtnClose);
+
+    Panel1->setObjectName(u"Panel1"_s);
+    LabelWait->setObjectName(u"LabelWait"_s);
+    ImageWait->setObjectName(u"ImageWait"_s);
+    ImageWait->setFixedSize(Pictures::WaitSize);
+    auto* waiting = new QHBoxLayout(Panel1);
+    waiting->setContentsMargins(0, 0, 0, 0);
+    waiting->addWidget(LabelWait);
+    waiting->addWidget(ImageWait);
+    waiting->addStretch();
+    waiting->addWidget(BtnCancel);
+    Panel1->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(links);
+    layout->addWidget(Panel1);
+    layout->addLayout(buttons);
+    setMinimumWidth(360);
+}
+
+void TFormLogin::loadRememberedNames()
+{
+    const QStringList names = LoginNames::Read(AccountFile(u"user.ini"_s));
+    for (const QString& name : names) {
+        UserName->addItem(name);
+    }
+    UserName->setCurrentText(names.value(0));
+}
+
+void TFormLogin::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    UserName->setFocus();
+}
+
+void TFormLogin::showWaiting()
+{
+    m_waitFrame = 0;
+    Timer2Timer();
+    Timer2.start();
+    Panel1->show();
+    BtnLogin->setEnabled(false);
+}
+
+void TFormLogin::hideWaiting()
+{
+    Timer2.stop();
+    Panel1->hide();
+    BtnLogin->setEnabled(true);
+}
+
+void TFormLogin::BtnLoginClick()
+{
+    if (!BtnLogin->isEnabled())
+        return; // an attempt is under way
+    m_handled = false;
+    if (UserName->currentText().trimmed().isEmpty()) {
+        ShowInfo(u"请输入用户名"_s);
+        UserName->setFocus();
+        return;
+    }
+    if (UserPass->text().trimmed().isEmpty()) {
+        ShowInfo(u"请输入密码"_s);
+        UserPass->setFocus();
+        return;
+    }
+    showWaiting();
+    DebugLog(u"send request"_s);
+    // Name and password go as typed; only the remembered name is trimmed.
+    sendLogin(GetLocalIp(), QString::number(m_transport.localPort()));
+    Timer1.start();
+}
+
+void TFormLogin::sendLogin(const QString& address, const QString& port)
+{
+    m_dispatcher.SendRequest(BuildLogin(UserName->currentText(), UserPass->text(), address, port));
+}
+
+void TFormLogin::Timer1Timer()
+{
+    Timer1.stop();
+    const QString request = BuildLogin(UserName->currentText(), UserPass->text(), {}, {});
+    const QString reply = PostPackedQuiet(GetPostUrl(), request);
+    try {
+        HandleLoginResponse(TXMLClientReceive(reply));
+    } catch (const std::exception&) {
+        ShowWarning(u"网络超时，请稍后再试"_s);
+        hideWaiting();
+    }
+}
+
+void TFormLogin::Timer2Timer()
+{
+    ImageWait->setPixmap(QPixmap(ProgramFile(Pictures::WaitFrame(m_waitFrame + 1))));
+    m_waitFrame = (m_waitFrame + 1) % Pictures::WaitFrameCount;
+}
+
+void TFormLogin::Timer3Timer()
+{
+    Timer1.stop();
+    Timer3.stop();
+    abandonSync(true);
+    ShowWarning(kPortalBusyWarning);
+    hideWaiting();
+}
+
+void TFormLogin::BtnCancelClick()
+{
+    abandonSync(false); // a file this attempt created stays
+    Timer1.stop();
+    Timer3.stop();
+    hideWaiting();
+}
+
+void TFormLogin::BtnCloseClick()
+{
+    reject();
+}
+
+void TFormLogin::LabelForgetClick()
+{
+    OpenUrl(PortalUrl(u"/login.php?version=1.05&action=forget"_s));
+}
+
+void TFormLogin::LabelRegClick()
+{
+    openRegistration();
+}
+
+void TFormLogin::openRegistration()
+{
+    if (!m_formReg)
+        m_formReg = new TFormReg(this);
+    m_formReg->Prepare();
+    m_formReg->exec();
+}
+
+void TFormLogin::done(int result)
+{
+    // However the window closes, a sync still running is let go, and no timer fires later.
+    if (result != Accepted)
+        abandonSync(false);
+    Timer1.stop();
+    Timer2.stop();
+    Timer3.stop();
+    QDialog::done(result);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "AbandonedSyncs.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+
+class MessageTransport;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+class TDataModule1;
+class TFormReg;
+class TMessageDispatcher;
+class TSynThread;
+class TXMLClientReceive;
+
+// "用户登录": asks for the portal account, logs in over UDP with an HTTP fallback, opens the
+// account's database (creating or repairing it) and runs the login sync. exec() gives Accepted
+// only when that sync has finished its work; every other ending (关闭, the close box, a refused
+// repair, a template that cannot be copied) gives Rejected and the program ends.
+//
+// Listens to every LOGIN_RESP of the dispatcher for the whole run: only the first answer to an
+// attempt is handled, but each answer's cid becomes SessionCid.
+class TFormLogin : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TFormLogin(MessageTransport& transport, TMessageDispatcher& dispatcher, TDataModule1& data,
+               QWidget* parent = nullptr);
+    ~TFormLogin() override;
+
+    // The name as it stands in the name box (the main window asks for this user's profile).
+    QString userNameText() const;
+
+    // Controls, by the names of the window's layout.
+    QComboBox* UserName;
+    QLineEdit* UserPass;
+    QPushButton* BtnLogin;
+    QPushButton* BtnClose;
+    QLabel* LabelForget;
+    QLabel* LabelReg;
+    QWidget* Panel1; // the waiting panel
+    QLabel* LabelWait;
+    QLabel* ImageWait;
+    QPushButton* BtnCancel;
+    QTimer Timer1; // HTTP fallback, 3000 ms, one-shot
+    QTimer Timer2; // waiting animation, 200 ms
+    QTimer Timer3; // watchdog of the login sync, 10000 ms, one-shot
+
+public slots:
+    // One LOGIN_RESP, from the dispatcher or from the HTTP fallback.
+    void HandleLoginResponse(const TXMLClientReceive& response);
+
+private slots:
+    void BtnLoginClick();
+    void BtnCloseClick();
+    void BtnCancelClick();
+    void LabelForgetClick();
+    void LabelRegClick();
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+    void SynThreadSucceeded();
+    void SynThreadFailed(const QString& warning);
+
+private:
+    void buildLayout();
+    void loadRememberedNames();
+    void rememberName(const QString& name);
+    void showWaiting();
+    void hideWaiting();
+    void sendLogin(const QString& address, const QString& port);
+    void handleResult(const TXMLClientReceive& response);
+    void handleAction(const TXMLClientReceive& response);
+    void loginSucceeded(const TXMLClientReceive& response);
+    bool openUserDatabase(const QString& databaseName, bool& created);
+    void startSync(bool created, const QString& databaseName);
+    void abandonSync(bool dropNewFile);
+    void openRegistration();
+    void done(int result) override;
+    void showEvent(QShowEvent* event) override;
+    bool isCurrentSync(QObject* sender) const;
+
+    MessageTransport& m_transport;
+    TMessageDispatcher& m_dispatcher;
+    TDataModule1& m_data;
+    AbandonedSyncs m_abandoned;
+    QPointer<TSynThread> m_synThread; // the one current login sync
+    QPointer<TFormReg> m_formReg;
+    // Nothing to handle before the first "登录", and nothing after a handled answer until the
+    // next one: the dispatcher's automatic re-login also answers here.
+    bool m_handled = true;
+    int m_waitFrame = 0;
+};

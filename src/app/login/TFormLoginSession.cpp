@@ -1,0 +1,188 @@
+// The login window's answer handling: result codes, the session, the account database and the
+// login sync.
+#include "TFormLogin.h"
+
+#include "Common.h"
+#include "DataModule.h"
+#include "Dialogs.h"
+#include "Dispatcher.h"
+#include "Htep.h"
+#include "LoginNames.h"
+#include "Settings.h"
+#include "Shell.h"
+#include "SynThread.h"
+#include "Variable.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+void TFormLogin::HandleLoginResponse(const TXMLClientReceive& response)
+{
+    DebugLog(u"rece response"_s);
+    SetSessionCid(response.GetCid());
+    if (m_handled)
+        return;
+    m_handled = true;
+    Timer1.stop();
+    handleResult(response);
+}
+
+void TFormLogin::handleResult(const TXMLClientReceive& response)
+{
+    const QString res = response.GetValue(u"res"_s);
+    if (res == u"0"_s) {
+        loginSucceeded(response);
+        return;
+    }
+    hideWaiting();
+    if (res == u"101"_s) {
+        ShowWarning(u"您还未注册，请先注册！"_s);
+        openRegistration();
+    } else if (res == u"102"_s) {
+        ShowWarning(u"密码错误"_s);
+    } else if (res == u"103"_s) {
+        ShowWarning(u"用户被冻结"_s);
+    } else if (res.compare(u"action"_s, Qt::CaseInsensitive) == 0) {
+        handleAction(response);
+    } else {
+        ShowWarning(u"登录失败，请确认用户名密码是否正确！"_s);
+    }
+}
+
+void TFormLogin::handleAction(const TXMLClientReceive& response)
+{
+    const QString action = response.GetValue(u"action"_s).toLower();
+    if (action == u"redirect"_s) {
+        // Its answer belongs to this handled attempt and is ignored; the user logs in again.
+        sendLogin(response.GetValue(u"srv_addr"_s), response.GetValue(u"srv_port"_s));
+    } else if (action == u"update"_s) {
+        ShowMessage(u"Velamo"_s, u"请升级软件！"_s);
+        OpenUrl(DownloadUrl());
+    }
+}
+
+void TFormLogin::loginSucceeded(const TXMLClientReceive& response)
+{
+    SetSessionCid(response.GetCid());
+    SetSessionUserName(UserName->currentText());
+    SetSessionPassword(UserPass->text());
+    SetSessionLocation(response.GetValue(u"location"_s));
+    DebugLog(u"location>>>>>>>>>>>>>>>>>>>>>>>>"_s + SessionLocation());
+    SetSyncSetUrl(response.GetValue(u"syn_set"_s));
+    SetSyncGetUrl(response.GetValue(u"syn_get"_s));
+
+    const QString trimmed = UserName->currentText().trimmed();
+    if (!trimmed.isEmpty())
+        rememberName(trimmed);
+
+    // The file is named by the name as typed, so "a " and "a" are two accounts' files.
+    const QString databaseName = TDataModule1::UserDatabaseName(SessionUserName());
+    bool created = false;
+    if (openUserDatabase(databaseName, created))
+        startSync(created, databaseName);
+}
+
+void TFormLogin::rememberName(const QString& name)
+{
+    QStringList names;
+    for (int i = 0; i < UserName->count(); ++i)
+        names << UserName->itemText(i);
+    names = LoginNames::WithFirst(names, name);
+    LoginNames::Write(AccountFile(u"user.ini"_s), names);
+    UserName->clear();
+    UserName->addItems(names);
+    UserName->setCurrentText(name);
+}
+
+bool TFormLogin::openUserDatabase(const QString& databaseName, bool& created)
+{
+    // A sync let go earlier might still hold this very file, or drop it later.
+    m_abandoned.settle();
+    DebugLog(u"begin gen db"_s);
+    try {
+        m_data.CreateUserDatabase(databaseName, created);
+    } catch (const std::exception&) {
+        ShowWarning(kRestoreFailedWarning);
+        if (created)
+            m_data.DropUserDatabase(TDataModule1::UserDatabaseFile(databaseName));
+        reject();
+        return false;
+    }
+    DebugLog(u"end gen db"_s);
+    try {
+        m_data.ConnectUserDatabase(databaseName);
+        return true;
+    } catch (const std::exception&) {
+    }
+    if (!AskYesNo(u"Velamo"_s,
+                  u"可能由于断电或非法关闭等原因，软件的本地数据遭破坏，修复后才能使用，"
+                  u"请确认是否需要修复?"_s)) {
+        reject();
+        return false;
+    }
+    try {
+        m_data.RepairUserDatabase(databaseName);
+        return true;
+    } catch (const std::exception& error) {
+        // The attempt is abandoned; the engine's message says why.
+        ShowWarning(QString::fromUtf8(error.what()));
+        hideWaiting();
+        return false;
+    }
+}
+
+void TFormLogin::startSync(bool created, const QString& databaseName)
+{
+    abandonSync(false);
+    Timer3.start();
+    m_synThread = new TSynThread(created, databaseName, this);
+    connect(m_synThread, &TSynThread::succeeded, this, &TFormLogin::SynThreadSucceeded);
+    connect(m_synThread, &TSynThread::failed, this, &TFormLogin::SynThreadFailed);
+}
+
+bool TFormLogin::isCurrentSync(QObject* sender) const
+{
+    // A signal queued just before the thread was let go still arrives; it has no effect.
+    return sender && sender == m_synThread.data() && !m_synThread->isAbandoned();
+}
+
+void TFormLogin::SynThreadSucceeded()
+{
+    if (!isCurrentSync(sender()))
+        return;
+    Timer2.stop();
+    Timer3.stop();
+    accept();
+}
+
+void TFormLogin::SynThreadFailed(const QString& warning)
+{
+    if (!isCurrentSync(sender()))
+        return;
+    TSynThread* thread = m_synThread.data();
+    m_synThread.clear();
+    // The watchdog would only repeat the bad news ten seconds later.
+    Timer3.stop();
+    if (!warning.isEmpty())
+        ShowWarning(warning);
+    // The worker has closed its connection before it reported; the file is free.
+    if (thread->newDatabase())
+        m_data.DropUserDatabase(TDataModule1::UserDatabaseFile(thread->databaseName()));
+    m_abandoned.add(thread, QString());
+    hideWaiting();
+}
+
+void TFormLogin::abandonSync(bool dropNewFile)
+{
+    TSynThread* thread = m_synThread.data();
+    m_synThread.clear();
+    if (!thread)
+        return;
+    thread->abandon();
+    disconnect(thread, nullptr, this, nullptr);
+    const bool drop = dropNewFile && thread->newDatabase();
+    m_abandoned.add(thread,
+                    drop ? TDataModule1::UserDatabaseFile(thread->databaseName()) : QString());
+}

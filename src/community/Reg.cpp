@@ -1,0 +1,95 @@
+#include "Reg.h"
+
+#include "Variable.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+using namespace Qt::StringLiterals;
+
+TFormReg::TFormReg(QWidget* parent)
+    : QDialog(parent), WebBrowser1(new QWebEngineView(this)), PanelSuccess(new QWidget(this)),
+      LabelSuccess(new QLabel(u"恭喜您！您已注册成功，请返回登录！"_s, PanelSuccess)),
+      RzBitBtnBack(new QPushButton(u"返回"_s, PanelSuccess))
+{
+    setObjectName(u"FormReg"_s);
+    setWindowTitle(u"用户注册"_s);
+    resize(640, 520);
+
+    WebBrowser1->setObjectName(u"WebBrowser1"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(WebBrowser1);
+
+    PanelSuccess->setObjectName(u"PanelSuccess"_s);
+    PanelSuccess->setAutoFillBackground(true);
+    LabelSuccess->setObjectName(u"LabelSuccess"_s);
+    LabelSuccess->setAlignment(Qt::AlignCenter);
+    RzBitBtnBack->setObjectName(u"RzBitBtnBack"_s);
+    auto* panelLayout = new QVBoxLayout(PanelSuccess);
+    panelLayout->addStretch();
+    panelLayout->addWidget(LabelSuccess);
+    panelLayout->addWidget(RzBitBtnBack, 0, Qt::AlignHCenter);
+    panelLayout->addStretch();
+    PanelSuccess->hide();
+
+    connect(WebBrowser1, &QWebEngineView::loadStarted, this, &TFormReg::WebBrowser1DownloadBegin);
+    connect(WebBrowser1, &QWebEngineView::loadFinished, this,
+            &TFormReg::WebBrowser1DocumentComplete);
+    connect(RzBitBtnBack, &QPushButton::clicked, this, &TFormReg::RzBitBtnBackClick);
+}
+
+void TFormReg::Prepare()
+{
+    PanelSuccess->hide();
+    WebBrowser1->setUrl(QUrl(PortalUrl(u"/softreg.php?version=2.00"_s)));
+}
+
+bool TFormReg::IsSuccessPage(const QString& html)
+{
+    return html.contains(u"<!--SUCCESS-->"_s);
+}
+
+void TFormReg::WebBrowser1DownloadBegin()
+{
+    ++m_load;
+    PanelSuccess->hide();
+}
+
+void TFormReg::WebBrowser1DocumentComplete()
+{
+    // A load that failed still shows a page; only its text decides.
+    PanelSuccess->hide();
+    const int load = m_load;
+    QPointer<TFormReg> self(this);
+    WebBrowser1->page()->toHtml([self, load](const QString& html) {
+        if (self && self->m_load == load && IsSuccessPage(html)) {
+            self->placeSuccessPanel();
+            self->PanelSuccess->show();
+            self->PanelSuccess->raise();
+        }
+    });
+}
+
+void TFormReg::RzBitBtnBackClick()
+{
+    PanelSuccess->hide();
+    close();
+}
+
+void TFormReg::placeSuccessPanel()
+{
+    PanelSuccess->setGeometry(rect());
+}
+
+void TFormReg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    placeSuccessPanel();
+}

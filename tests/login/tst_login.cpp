@@ -1,0 +1,542 @@
+#include "Codec.h"
+#include "Common.h"
+#include "DataModule.h"
+#include "Dispatcher.h"
+#include "E2eSupport.h"
+#include "FakePortal.h"
+#include "Gbk.h"
+#include "Htep.h"
+#include "Rudp.h"
+#include "ScriptedDialogs.h"
+#include "Settings.h"
+#include "Shell.h"
+#include "Statement.h"
+#include "SyncFlows.h"
+#include "TFormLogin.h"
+#include "Variable.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+
+using namespace Qt::StringLiterals;
+using Kind = DialogService::Kind;
+
+namespace {
+
+constexpr int kLoginTimeoutMs = 20000;
+
+// One installation of the program: its transport, data module, dispatcher and login window.
+struct Machine
+{
+    TDataModuleRudp transport;
+    TDataModule1 data;
+    TMessageDispatcher dispatcher{transport};
+    TFormLogin form{transport, dispatcher, data};
+    QSignalSpy finished{&form, &QDialog::finished};
+
+    Machine() { form.show(); }
+
+    void typeAndLogin(const QString& name, const QString& password)
+    {
+        form.UserName->setCurrentText(name);
+        form.UserPass->setText(password);
+        QTest::mouseClick(form.BtnLogin, Qt::LeftButton);
+    }
+    QString param(const QString& key)
+    {
+        Statement query(data.database(), u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = ?"_s);
+        query.bind(key).exec();
+        return query.next() ? query.text(0) : u"missing"_s;
+    }
+    void exec(const QString& sql) { Statement(data.database(), sql).exec(); }
+    QStringList guests()
+    {
+        Statement query(data.database(), u"SELECT NAME FROM GUEST ORDER BY ID"_s);
+        query.exec();
+        QStringList names;
+        while (query.next())
+            names << query.text(0);
+        return names;
+    }
+};
+
+QString accountFile(const QString& name)
+{
+    return TDataModule1::UserDatabaseFile(TDataModule1::UserDatabaseName(name));
+}
+
+// A LOGIN_RESP as the server would send it.
+TXMLClientReceive loginResponse(const QList<std::pair<QString, QString>>& paras,
+                                const QString& cid = u"CID-X"_s)
+{
+    TXMLClientSend answer(u"LOGIN_RESP"_s);
+    answer.SetCid(cid);
+    for (const auto& [name, value] : paras)
+        answer.AddPara(name, value);
+    return TXMLClientReceive(answer.GetXml());
+}
+
+// Every real sync document carries the catalogue and is larger than 8 KB. A portal that refuses
+// form posts of that size (413) cannot take any upload; the upload tests then say so.
+constexpr char kLargePostsRefused[] = "velamo-server answers 413 to form posts over 8 KB, so no "
+                                      "real sync document can be uploaded to it";
+
+bool serverTakesLargePosts()
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(PortalUrl(u"/cli/synset.php?version=2.00"_s)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    std::unique_ptr<QNetworkReply> reply(manager.post(request, QByteArray(9000, '0')));
+    QSignalSpy done(reply.get(), &QNetworkReply::finished);
+    done.wait(5000);
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 413;
+}
+
+// Closes the registration window as soon as it shows modally.
+void closeRegistrationWhenShown(QObject* owner)
+{
+    auto* timer = new QTimer(owner);
+    QObject::connect(timer, &QTimer::timeout, owner, [timer] {
+        if (QWidget* modal = QApplication::activeModalWidget();
+            modal && modal->objectName() == u"FormReg"_s) {
+            modal->close();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+}
+
+} // namespace
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void firstLoginOfNewAccount();
+    void secondMachineRestoresWhatFirstPosted();
+    void uploadFlagZeroKeepsLocalData();
+    void emptyFieldsRefused_data();
+    void emptyFieldsRefused();
+    void serverResultCodes_data();
+    void serverResultCodes();
+    void answerCodes_data();
+    void answerCodes();
+    void laterAnswerIgnoredButCidTaken();
+    void trailingBlankNamesAnotherFile();
+    void fallbackWhenUdpSilent();
+    void syncFailureDropsNewFile();
+    void watchdog_data();
+    void watchdog();
+    void cancelKeepsFileAndIgnoresThread();
+    void closingEndsSync();
+
+private:
+    void startServer(const std::function<void(ServerConfig&)>& adjust = {});
+    // The portal of the server replaced by the fake one (syn_get, syn_set and the digest).
+    void useFakePortal();
+    void newMachineFolder();
+
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<FakePortal> m_portal;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_opened;
+};
+
+void TestLogin::init()
+{
+    ClearSession();
+    m_opened.clear();
+    SetUrlOpener([this](const QString& url) { m_opened << url; });
+    startServer();
+    newMachineFolder();
+}
+
+void TestLogin::cleanup()
+{
+    SetUrlOpener({});
+    m_server.reset();
+    m_portal.reset();
+    m_dir.reset();
+    ClearSession();
+}
+
+void TestLogin::startServer(const std::function<void(ServerConfig&)>& adjust)
+{
+    m_server = std::make_unique<TestServer>();
+    QVERIFY(m_server->start(adjust));
+}
+
+void TestLogin::useFakePortal()
+{
+    m_portal = std::make_unique<FakePortal>();
+    const QString base = m_portal->baseUrl();
+    startServer([base](ServerConfig& config) { config.publicUrl = base; });
+    Settings settings = AppSettings();
+    settings.portalBaseUrl = base;
+    SetAppSettings(settings);
+}
+
+void TestLogin::newMachineFolder()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    Settings settings = AppSettings();
+    settings.programDir = qEnvironmentVariable("VELAMO_BIN_DIR");
+    settings.accountDir = m_dir->path();
+    SetAppSettings(settings);
+}
+
+void TestLogin::firstLoginOfNewAccount()
+{
+    ScriptedDialogs dialogs;
+    QStringList traces;
+    SetDebugSink([&traces](const QString& text) { traces << text; });
+    Machine machine;
+    machine.typeAndLogin(u"demo"_s, u"demo"_s);
+    QVERIFY(machine.form.Panel1->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(machine.finished.count(), 1, kLoginTimeoutMs);
+    SetDebugSink(nullptr);
+
+    QCOMPARE(machine.form.result(), int(QDialog::Accepted));
+    QVERIFY(QFile::exists(accountFile(u"demo"_s)));
+    QCOMPARE(machine.param(u"UPLOAD_SUCCESS"_s), u"0"_s);
+    QVERIFY(machine.data.isOpen());
+    QCOMPARE(SessionUserName(), u"demo"_s);
+    QCOMPARE(SessionLocation(), u"上海"_s);
+    QVERIFY(!SessionCid().isEmpty());
+    QVERIFY(SyncGetUrl().endsWith(u"/cli/synget.php"_s));
+    QVERIFY(!machine.form.Timer2.isActive() && !machine.form.Timer3.isActive());
+    QFile names(AccountFile(u"user.ini"_s));
+    QVERIFY(names.open(QIODevice::ReadOnly));
+    QCOMPARE(names.readAll(), QByteArray("demo\r\n"));
+    for (const QString& trace : {u"send request"_s, u"rece response"_s, u"begin gen db"_s,
+                                 u"end gen db"_s, u"begin synthread"_s, u"end synthread"_s})
+        QVERIFY2(traces.contains(trace), qPrintable(trace));
+    QVERIFY(dialogs.shown().isEmpty());
+}
+
+void TestLogin::secondMachineRestoresWhatFirstPosted()
+{
+    ScriptedDialogs dialogs;
+    {
+        Machine first;
+        first.typeAndLogin(u"li ming"_s, u"secret"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(first.finished.count(), 1, kLoginTimeoutMs);
+        first.exec(u"INSERT INTO GUEST (ID, NAME) VALUES (1, '王阿姨')"_s);
+        if (!serverTakesLargePosts())
+            QSKIP(kLargePostsRefused);
+        QVERIFY(CloseTimeUpload(first.data.database(), first.dispatcher));
+        QCOMPARE(first.param(u"UPLOAD_SUCCESS"_s), u"1"_s);
+    }
+    newMachineFolder();
+    ClearSession();
+    Machine second;
+    second.typeAndLogin(u"li ming"_s, u"secret"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(second.finished.count(), 1, kLoginTimeoutMs);
+    QCOMPARE(second.form.result(), int(QDialog::Accepted));
+    QCOMPARE(second.guests(), QStringList{u"王阿姨"_s});
+    QCOMPARE(second.param(u"UPLOAD_SUCCESS"_s), u"0"_s);
+}
+
+void TestLogin::uploadFlagZeroKeepsLocalData()
+{
+    ScriptedDialogs dialogs;
+    {
+        Machine machine;
+        machine.typeAndLogin(u"demo"_s, u"demo"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(machine.finished.count(), 1, kLoginTimeoutMs);
+        machine.exec(u"INSERT INTO GUEST (ID, NAME) VALUES (1, '上传的')"_s);
+        if (!serverTakesLargePosts())
+            QSKIP(kLargePostsRefused);
+        QVERIFY(CloseTimeUpload(machine.data.database(), machine.dispatcher));
+        // The next run ends without its close-time upload: UPLOAD_SUCCESS stays "0".
+        machine.exec(u"DELETE FROM PARAM WHERE PARAM_NAME = 'UPLOAD_SUCCESS'"_s);
+        machine.exec(u"INSERT INTO PARAM VALUES ('UPLOAD_SUCCESS', '0')"_s);
+        machine.exec(u"INSERT INTO GUEST (ID, NAME) VALUES (2, '没上传的')"_s);
+    }
+    Machine again;
+    again.typeAndLogin(u"demo"_s, u"demo"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(again.finished.count(), 1, kLoginTimeoutMs);
+    QCOMPARE(again.guests(), (QStringList{u"上传的"_s, u"没上传的"_s}));
+}
+
+void TestLogin::emptyFieldsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("blank name") << u"   "_s << u"demo"_s << u"请输入用户名"_s << u"UserName"_s;
+    QTest::newRow("blank password") << u"demo"_s << u"  "_s << u"请输入密码"_s << u"UserPass"_s;
+}
+
+void TestLogin::emptyFieldsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    ScriptedDialogs dialogs;
+    dialogs.expect(Kind::Info);
+    Machine machine;
+    QApplication::setActiveWindow(&machine.form);
+    machine.typeAndLogin(name, password);
+    QCOMPARE(dialogs.lastText(), message);
+    QVERIFY(!machine.form.Panel1->isVisible());
+    QVERIFY(!machine.form.Timer1.isActive());
+    QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+             focus);
+}
+
+void TestLogin::serverResultCodes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("minVersion");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("101 unknown name")
+        << u"nobody"_s << u"x"_s << QString() << int(Kind::Warning) << u"您还未注册，请先注册！"_s;
+    QTest::newRow("102 wrong password")
+        << u"demo"_s << u"wrong"_s << QString() << int(Kind::Warning) << u"密码错误"_s;
+    QTest::newRow("103 frozen") << u"frozen"_s << u"frozen"_s << QString() << int(Kind::Warning)
+                                << u"用户被冻结"_s;
+    QTest::newRow("update action")
+        << u"demo"_s << u"demo"_s << u"9.00"_s << int(Kind::Message) << u"请升级软件！"_s;
+}
+
+void TestLogin::serverResultCodes()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, minVersion);
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    if (!minVersion.isEmpty())
+        startServer([minVersion](ServerConfig& config) { config.minToolVersion = minVersion; });
+    ScriptedDialogs dialogs;
+    dialogs.expect(Kind(kind));
+    if (name == u"nobody"_s)
+        closeRegistrationWhenShown(this);
+    Machine machine;
+    machine.typeAndLogin(name, password);
+    QTRY_VERIFY_WITH_TIMEOUT(dialogs.allShown(), kLoginTimeoutMs);
+    QCOMPARE(dialogs.lastText(), message);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!machine.form.Panel1->isVisible());
+    QVERIFY(!machine.form.Timer1.isActive() && !machine.form.Timer2.isActive());
+    QCOMPARE(machine.finished.count(), 0);
+    QCOMPARE(m_opened, minVersion.isEmpty() ? QStringList{} : QStringList{DownloadUrl()});
+    QVERIFY(!QFile::exists(accountFile(name)));
+}
+
+void TestLogin::answerCodes_data()
+{
+    QTest::addColumn<QString>("res");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("kind"); // -1: no box
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("opensDownload");
+    QTest::newRow("action in capitals, Update")
+        << u"ACTION"_s << u"Update"_s << int(Kind::Message) << u"请升级软件！"_s << true;
+    QTest::newRow("redirect shows nothing")
+        << u"action"_s << u"redirect"_s << -1 << QString() << false;
+    QTest::newRow("unknown action does nothing")
+        << u"Action"_s << u"later"_s << -1 << QString() << false;
+    QTest::newRow("any other res") << u"7"_s << QString() << int(Kind::Warning)
+                                   << u"登录失败，请确认用户名密码是否正确！"_s << false;
+}
+
+void TestLogin::answerCodes()
+{
+    QFETCH(QString, res);
+    QFETCH(QString, action);
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    QFETCH(bool, opensDownload);
+    ScriptedDialogs dialogs;
+    if (kind >= 0)
+        dialogs.expect(Kind(kind));
+    Machine machine;
+    m_server.reset(); // no real answer may come in between
+    machine.typeAndLogin(u"demo"_s, u"demo"_s);
+    machine.form.HandleLoginResponse(loginResponse({{u"res"_s, res}, {u"action"_s, action}}));
+    QVERIFY(dialogs.allShown());
+    if (kind >= 0)
+        QCOMPARE(dialogs.lastText(), message);
+    QCOMPARE(m_opened, opensDownload ? QStringList{DownloadUrl()} : QStringList{});
+    QVERIFY(!machine.form.Panel1->isVisible() && !machine.form.Timer1.isActive());
+}
+
+void TestLogin::laterAnswerIgnoredButCidTaken()
+{
+    ScriptedDialogs dialogs;
+    dialogs.expect(Kind::Warning);
+    Machine machine;
+    m_server.reset();
+    machine.typeAndLogin(u"demo"_s, u"demo"_s);
+    machine.form.HandleLoginResponse(loginResponse({{u"res"_s, u"102"_s}}, u"FIRST"_s));
+    machine.form.HandleLoginResponse(loginResponse({{u"res"_s, u"103"_s}}, u"SECOND"_s));
+    QCOMPARE(dialogs.shown().size(), 1);
+    QCOMPARE(dialogs.lastText(), u"密码错误"_s);
+    QCOMPARE(SessionCid(), u"SECOND"_s);
+}
+
+void TestLogin::trailingBlankNamesAnotherFile()
+{
+    useFakePortal();
+    m_portal->answer(u"/cli/synget.php"_s, 200, PackBody(QByteArray()));
+    QFile names(AccountFile(u"user.ini"_s));
+    QVERIFY(names.open(QIODevice::WriteOnly));
+    names.write("b\r\ndemo\r\nc\r\n");
+    names.close();
+    ScriptedDialogs dialogs;
+    Machine machine;
+    QCOMPARE(machine.form.UserName->currentText(), u"b"_s);
+    machine.typeAndLogin(u"demo "_s, u"pw"_s);
+    machine.form.HandleLoginResponse(
+        loginResponse({{u"res"_s, u"0"_s},
+                       {u"syn_get"_s, m_portal->baseUrl() + u"/cli/synget.php"_s},
+                       {u"syn_set"_s, m_portal->baseUrl() + u"/cli/synset.php"_s}}));
+    QTRY_COMPARE_WITH_TIMEOUT(machine.finished.count(), 1, kLoginTimeoutMs);
+    QCOMPARE(SessionUserName(), u"demo "_s);
+    QVERIFY(QFile::exists(accountFile(u"demo "_s)));
+    QVERIFY(!QFile::exists(accountFile(u"demo"_s)));
+    QVERIFY(names.open(QIODevice::ReadOnly));
+    QCOMPARE(names.readAll(), QByteArray("demo\r\nb\r\nc\r\n"));
+    QCOMPARE(machine.form.UserName->itemText(0), u"demo"_s);
+}
+
+void TestLogin::fallbackWhenUdpSilent()
+{
+    QUdpSocket silent; // takes the datagrams and never answers
+    QVERIFY(silent.bind(QHostAddress::LocalHost, 0));
+    Settings settings = AppSettings();
+    settings.serverPort = silent.localPort();
+    SetAppSettings(settings);
+    ScriptedDialogs dialogs;
+    Machine machine;
+    machine.typeAndLogin(u"demo"_s, u"demo"_s);
+    QVERIFY(machine.form.Timer1.isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(machine.finished.count(), 1, kLoginTimeoutMs);
+    QCOMPARE(machine.form.result(), int(QDialog::Accepted));
+    QVERIFY(QFile::exists(accountFile(u"demo"_s)));
+}
+
+void TestLogin::syncFailureDropsNewFile()
+{
+    useFakePortal();
+    m_portal->answer(u"/cli/synget.php"_s, 500, "down");
+    ScriptedDialogs dialogs;
+    dialogs.expect(Kind::Warning);
+    Machine machine;
+    machine.typeAndLogin(u"demo"_s, u"demo"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(dialogs.allShown(), kLoginTimeoutMs);
+    QCOMPARE(dialogs.lastText(), kRestoreFailedWarning);
+    QVERIFY(!QFile::exists(accountFile(u"demo"_s)));
+    QVERIFY(!machine.form.Panel1->isVisible());
+    QVERIFY(!machine.form.Timer3.isActive());
+    QCOMPARE(machine.finished.count(), 0);
+}
+
+void TestLogin::watchdog_data()
+{
+    QTest::addColumn<bool>("hadFile");
+    QTest::newRow("first login: the new file goes") << false;
+    QTest::newRow("existing file stays") << true;
+}
+
+void TestLogin::watchdog()
+{
+    QFETCH(bool, hadFile);
+    useFakePortal();
+    if (hadFile) {
+        QVERIFY(QFile::copy(ProgramFile(u"marry.ini"_s), accountFile(u"demo"_s)));
+        QFile::setPermissions(accountFile(u"demo"_s), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    // The worker waits inside its first portal call until the test lets it go.
+    m_portal->hold(hadFile ? u"/cli/syncc.php"_s : u"/cli/synget.php"_s);
+    ScriptedDialogs dialogs;
+    dialogs.expect(Kind::Warning);
+    Machine machine;
+    machine.form.Timer3.setInterval(300); // the watchdog, shortened for the test
+    machine.typeAndLogin(u"demo"_s, u"demo"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(dialogs.allShown(), kLoginTimeoutMs);
+    QCOMPARE(dialogs.lastText(), kPortalBusyWarning);
+    QVERIFY(!machine.form.Panel1->isVisible());
+    QVERIFY(!machine.form.Timer2.isActive());
+    QVERIFY(QFile::exists(accountFile(u"demo"_s))); // the worker may still use it
+    m_portal->release();
+    QTRY_COMPARE_WITH_TIMEOUT(QFile::exists(accountFile(u"demo"_s)), hadFile, kLoginTimeoutMs);
+    QTest::qWait(200);
+    QCOMPARE(machine.finished.count(), 0);
+}
+
+void TestLogin::cancelKeepsFileAndIgnoresThread()
+{
+    useFakePortal();
+    m_portal->answer(u"/cli/syncc.php"_s, 200, "NULL");
+    m_portal->answerPacked(u"/cli/synget.php"_s, QString());
+    m_portal->hold(u"/cli/synget.php"_s);
+    ScriptedDialogs dialogs;
+    Machine machine;
+    machine.typeAndLogin(u"demo"_s, u"demo"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_portal->calls().size(), 1, kLoginTimeoutMs);
+    QTest::mouseClick(machine.form.BtnCancel, Qt::LeftButton);
+    QVERIFY(!machine.form.Panel1->isVisible());
+    QVERIFY(!machine.form.Timer1.isActive() && !machine.form.Timer2.isActive() &&
+            !machine.form.Timer3.isActive());
+    m_portal->release();
+    QTest::qWait(500);
+    QCOMPARE(machine.finished.count(), 0);
+    QVERIFY(QFile::exists(accountFile(u"demo"_s)));
+    QCOMPARE(machine.param(u"UPLOAD_SUCCESS"_s), u"missing"_s);
+    QVERIFY(dialogs.shown().isEmpty());
+
+    // A new attempt works on the same file.
+    machine.typeAndLogin(u"demo"_s, u"demo"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(machine.finished.count(), 1, kLoginTimeoutMs);
+    QCOMPARE(machine.form.result(), int(QDialog::Accepted));
+}
+
+void TestLogin::closingEndsSync()
+{
+    useFakePortal();
+    m_portal->answerPacked(u"/cli/synget.php"_s, QString());
+    m_portal->hold(u"/cli/synget.php"_s);
+    ScriptedDialogs dialogs;
+    Machine machine;
+    machine.typeAndLogin(u"demo"_s, u"demo"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_portal->calls().size(), 1, kLoginTimeoutMs);
+    machine.form.close();
+    QCOMPARE(machine.finished.count(), 1);
+    QCOMPARE(machine.form.result(), int(QDialog::Rejected));
+    m_portal->release();
+    QTest::qWait(300);
+    QCOMPARE(machine.finished.count(), 1);
+    QCOMPARE(machine.param(u"UPLOAD_SUCCESS"_s), u"missing"_s);
+}
+
+int main(int argc, char* argv[])
+{
+    // The registration window's browser shares the GL context of the process.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestLogin test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_login.moc"
