@@ -26,9 +26,10 @@ QString FakePortal::baseUrl() const
     return u"http://127.0.0.1:%1"_s.arg(m_server->serverPort());
 }
 
-void FakePortal::answer(const QString& path, int status, const QByteArray& body)
+void FakePortal::answer(const QString& path, int status, const QByteArray& body,
+                        const QByteArray& contentType)
 {
-    m_answers.insert(path, {status, body});
+    m_answers.insert(path, {status, body, contentType});
 }
 
 void FakePortal::answerPacked(const QString& path, const QString& text)
@@ -88,10 +89,11 @@ void FakePortal::readFrom(QTcpSocket* socket)
 void FakePortal::respond(QTcpSocket* socket, const Request& request)
 {
     const Answer answer = m_answers.value(request.target.section(u'?', 0, 0));
-    QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) +
-                       (answer.status == 200 ? " OK" : " Error") +
-                       "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
-                       QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body;
+    QByteArray reply =
+        "HTTP/1.1 " + QByteArray::number(answer.status) +
+        (answer.status == 200 ? " OK" : " Error") + "\r\nContent-Type: " + answer.contentType +
+        "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
+        "\r\n\r\n" + answer.body;
     socket->write(reply);
     socket->disconnectFromHost();
 }

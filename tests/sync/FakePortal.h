@@ -31,7 +31,8 @@ public:
     QString baseUrl() const;
 
     // The answer to every request whose path (without query) is path.
-    void answer(const QString& path, int status, const QByteArray& body);
+    void answer(const QString& path, int status, const QByteArray& body,
+                const QByteArray& contentType = "text/plain");
     // A packed body of text, as the fetch of the sync document answers.
     void answerPacked(const QString& path, const QString& text);
     // Requests to path wait until release() (to catch a worker inside a call).
@@ -47,6 +48,7 @@ private:
     {
         int status = 404;
         QByteArray body;
+        QByteArray contentType = "text/plain";
     };
     void readFrom(QTcpSocket* socket);
     void respond(QTcpSocket* socket, const Request& request);
