@@ -94,7 +94,7 @@ QByteArray inflateInto(const QByteArray& compressed, qsizetype capacity)
         if (produced == out.size()) {
             if (out.size() >= capacity)
                 break;
-            const qsizetype wanted = qMax<qsizetype>(compressed.size() * 4, out.size() * 2);
+            const qsizetype wanted = qMax<qsizetype>(compressed.size() * 8, out.size() * 2);
             out.resize(qBound<qsizetype>(4096, wanted, capacity));
         }
         zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
@@ -130,8 +130,14 @@ QByteArray EncodeBase64(const QByteArray& bytes)
 
 QByteArray DecodeBase64(const QByteArray& text)
 {
-    QByteArray out;
-    out.reserve(text.size() / 4 * 3 + 3);
+    QByteArray out(text.size() / 4 * 3 + 3, Qt::Uninitialized);
+    char* write = out.data();
+    // Writes the bytes a group carries: none for fewer than two characters before "=".
+    auto flush = [&write](quint32 group, int dataCount) {
+        group <<= 6 * (4 - dataCount);
+        for (int k = 0; k < dataCount - 1; ++k)
+            *write++ = static_cast<char>((group >> (16 - 8 * k)) & 0xFF);
+    };
     quint32 group = 0;
     int filled = 0;    // characters of the current group seen so far, "=" included
     int dataCount = 0; // alphabet characters before the first "=" of the group
@@ -139,29 +145,20 @@ QByteArray DecodeBase64(const QByteArray& text)
         const qint8 value = kDecodeTable[static_cast<unsigned char>(c)];
         if (value == kSkip)
             continue;
-        if (value == kPad) {
-            ++filled;
-        } else if (filled == dataCount) {
+        if (value != kPad && filled == dataCount) {
             group = (group << 6) | static_cast<quint32>(value);
             ++dataCount;
-            ++filled;
-        } else {
-            ++filled; // a character after "=" in the same group carries nothing
         }
-        if (filled == 4) {
-            group <<= 6 * (4 - dataCount);
-            const int byteCount = dataCount >= 2 ? dataCount - 1 : 0;
-            for (int k = 0; k < byteCount; ++k)
-                out.append(static_cast<char>((group >> (16 - 8 * k)) & 0xFF));
+        // A character after "=" in the same group carries nothing.
+        if (++filled == 4) {
+            flush(group, dataCount);
             group = 0;
             filled = dataCount = 0;
         }
     }
-    if (filled > 0 && dataCount >= 2) {
-        group <<= 6 * (4 - dataCount);
-        for (int k = 0; k < dataCount - 1; ++k)
-            out.append(static_cast<char>((group >> (16 - 8 * k)) & 0xFF));
-    }
+    if (filled > 0)
+        flush(group, dataCount);
+    out.truncate(write - out.constData());
     return out;
 }
 
