@@ -9,16 +9,33 @@
 
 #include <QApplication>
 
+#ifdef VELAMO_HAVE_LOGIN
+#include "RestoreAction.h"
+#include "SyncFlows.h"
+#include "TFormLogin.h"
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
 // The program's own answers to what the main window asks.
-MainHooks RealHooks(TDataModule1& data, TMessageDispatcher& dispatcher)
+MainHooks RealHooks(TDataModule1& data, TDataModuleRudp& transport, TMessageDispatcher& dispatcher)
 {
     MainHooks hooks;
-    hooks.login = [](TFormMain&) {
-        return false; // the login window is not part of this build yet
+#ifdef VELAMO_HAVE_LOGIN
+    hooks.login = [&](TFormMain& window) {
+        // The login window lives for the run: it answers every later LOGIN_RESP too.
+        auto* login = new TFormLogin(transport, dispatcher, data, &window);
+        return login->exec() == QDialog::Accepted;
     };
+    hooks.closeUpload = [&](TFormMain&) { CloseTimeUpload(data.database(), dispatcher); };
+    hooks.restore = [&](TFormMain& window) {
+        RestoreOnDemand(data.database(), [&window] { window.ReloadTasks(); });
+    };
+#else
+    Q_UNUSED(transport);
+    hooks.login = [](TFormMain&) { return false; }; // no login window in this build
+#endif
     hooks.sendRequest = [&dispatcher](const QString& request) { dispatcher.SendRequest(request); };
     hooks.httpGet = [](const QString& url) { return HttpGet(url); };
     hooks.print = [&data](TFormMain& window) {
@@ -43,7 +60,7 @@ int main(int argc, char* argv[])
     TDataModuleRudp transport;
     TDataModule1 data;
     TMessageDispatcher dispatcher(transport);
-    TFormMain window(data, RealHooks(data, dispatcher));
+    TFormMain window(data, RealHooks(data, transport, dispatcher));
     QObject::connect(&dispatcher, &TMessageDispatcher::heartbeatResponse, &window,
                      qOverload<const TXMLClientReceive&>(&TFormMain::ApplyHeartbeatRule));
     QObject::connect(&dispatcher, &TMessageDispatcher::pushReceived, &window,

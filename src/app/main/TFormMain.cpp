@@ -126,8 +126,12 @@ QWidget* TFormMain::buildFeaturePane()
         m_status[page] = new QLabel(m_featurePages[page]);
         m_status[page]->setObjectName(statusNames[page]);
         m_status[page]->setProperty("skinRole", u"status"_s);
-        m_status[page]->setGeometry(0, Pictures::BackgroundSize.height() - 34,
-                                    Pictures::BackgroundSize.width(), 28);
+        m_status[page]->setMinimumHeight(28);
+        // The status line runs along the bottom of the page, whatever its width.
+        auto* pageLayout = new QVBoxLayout(m_featurePages[page]);
+        pageLayout->setContentsMargins(0, 0, 0, 6);
+        pageLayout->addStretch(1);
+        pageLayout->addWidget(m_status[page]);
         connect(m_featurePages[page], &FeaturePage::hovered, this, &TFormMain::ShowFeatureHint);
         connect(m_featurePages[page], &FeaturePage::clicked, this, &TFormMain::OpenFeature);
         m_pages->addWidget(m_featurePages[page]);
