@@ -88,6 +88,7 @@ private slots:
     void emptyDatabase();
     void values_data();
     void values();
+    void readerTakesWhatWriterWrites();
     void goImageFollowsDefineId_data();
     void goImageFollowsDefineId();
     void sectionsPassedOver();
@@ -192,6 +193,27 @@ void TestSyncDocument::values()
         QVERIFY(!restored.isNull());
         QCOMPARE(restored.toString(), readBack.toString());
     }
+}
+
+void TestSyncDocument::readerTakesWhatWriterWrites()
+{
+    TempDatabase source;
+    source.exec(u"INSERT INTO TASK VALUES (1, '订酒店', '提前三个月', 40, 2, 1, '张三; 李四', "
+                u"'2027-05-01', '2027-05-02 18:30:00', 123456789, 50000000, '已付定金', "
+                u"'2027-01-01 08:00:00', 'me', 22, '/hotel', 'do://FormDesk', 1)"_s);
+    source.exec(u"INSERT INTO DESK VALUES (0, '90', 416, 32)"_s);
+    source.exec(u"INSERT INTO DESK VALUES (1, '亲友一桌', -5, 120)"_s);
+    source.exec(u"INSERT INTO DISPATCH VALUES (1, 1, 1)"_s);
+    source.exec(u"INSERT INTO GUEST VALUES (1, '王阿姨', 2, 2, 1, 3, '138', 'w@x.cn', 1)"_s);
+    source.exec(u"INSERT INTO PERSON VALUES (1, '张三', '139', 'z@x.cn', 0)"_s);
+    source.exec(u"INSERT INTO CASH VALUES (1, '王阿姨', 2, 2, 8880000)"_s);
+    const QString doc = HashedSyncDocument(BuildSyncBody(source.db()));
+
+    TempDatabase target;
+    ReadSyncDocument(target.db(), doc);
+    QCOMPARE(HashedSyncDocument(BuildSyncBody(target.db())), doc);
+    for (const QString& table : kTables)
+        QCOMPARE(target.dump(table), source.dump(table));
 }
 
 void TestSyncDocument::goImageFollowsDefineId_data()
