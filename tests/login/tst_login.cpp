@@ -138,6 +138,8 @@ private slots:
     void trailingBlankNamesAnotherFile();
     void fallbackWhenUdpSilent();
     void syncFailureDropsNewFile();
+    void damagedDatabase_data();
+    void damagedDatabase();
     void watchdog_data();
     void watchdog();
     void cancelKeepsFileAndIgnoresThread();
@@ -449,6 +451,39 @@ void TestLogin::syncFailureDropsNewFile()
     QVERIFY(!machine.form.Panel1->isVisible());
     QVERIFY(!machine.form.Timer3.isActive());
     QCOMPARE(machine.finished.count(), 0);
+}
+
+void TestLogin::damagedDatabase_data()
+{
+    QTest::addColumn<bool>("repair");
+    QTest::newRow("No ends the program, the file untouched") << false;
+    QTest::newRow("Yes tries the repair; its failure is shown") << true;
+}
+
+void TestLogin::damagedDatabase()
+{
+    QFETCH(bool, repair);
+    const QByteArray damaged(8192, 'x');
+    QFile file(accountFile(u"demo"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+    file.close();
+    ScriptedDialogs dialogs;
+    dialogs.expect(Kind::Confirm, repair);
+    if (repair)
+        dialogs.expect(Kind::Warning);
+    Machine machine;
+    machine.typeAndLogin(u"demo"_s, u"demo"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(dialogs.allShown(), kLoginTimeoutMs);
+    QVERIFY(dialogs.shown().first().text.startsWith(u"可能由于断电或非法关闭等原因"_s));
+    QCOMPARE(machine.finished.count(), repair ? 0 : 1);
+    QCOMPARE(machine.form.result(), int(QDialog::Rejected));
+    if (!repair) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), damaged);
+    } else {
+        QVERIFY(!machine.form.Panel1->isVisible());
+    }
 }
 
 void TestLogin::watchdog_data()
