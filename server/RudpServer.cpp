@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>
+#include <QVariant>
 
 namespace {
 
@@ -28,6 +29,9 @@ bool RudpServer::bind(const QHostAddress& address, quint16 port, QString* error)
         *error = m_socket.errorString();
         return false;
     }
+    // Many clients knocking at once (after a restart) must not overflow the kernel's queue.
+    m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
+                             QVariant(4 * 1024 * 1024));
     return true;
 }
 
