@@ -1,0 +1,124 @@
+// The close of the main window against a real velamo-server: the local data reach the portal,
+// UPLOAD_SUCCESS records it, LOGOUT goes out, and the program ends on the second pass.
+#include "E2eSupport.h"
+#include "Http.h"
+#include "MainFixture.h"
+#include "SyncFlows.h"
+#include "TaskPane.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+class TestCloseUpload : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closeUploadsChangedData();
+    void closeWithPortalUnreachable();
+
+private:
+    static void logIn(TestClient& client);
+    static void closeAndFinish(MainFixture& f);
+};
+
+// Every real sync document carries the catalogue and is larger than 8 KB; a portal that refuses
+// form posts of that size cannot take any upload.
+static bool portalTakesLargePosts()
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(SyncSession::current().postUrl()));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    std::unique_ptr<QNetworkReply> reply(manager.post(request, QByteArray(9000, '0')));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    finished.wait(5000);
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 413;
+}
+
+void TestCloseUpload::logIn(TestClient& client)
+{
+    QCOMPARE(client.login(u"demo"_s, u"demo"_s), u"0"_s);
+    const std::optional<TXMLClientReceive> response = client.last(u"LOGIN_RESP"_s);
+    QVERIFY(response);
+    SetSessionUserName(u"demo"_s);
+    SetSessionCid(client.cid);
+    SetSyncSetUrl(response->GetValue(u"syn_set"_s));
+    SetSyncGetUrl(response->GetValue(u"syn_get"_s));
+    QVERIFY(!SyncSetUrl().isEmpty());
+}
+
+void TestCloseUpload::closeAndFinish(MainFixture& f)
+{
+    QVERIFY(!f.window->close());
+    QVERIFY(f.window->isHidden());
+    auto* temp = f.window->findChild<QTimer*>(u"TimerTemp"_s);
+    QCOMPARE(temp->property("tag").toInt(), 2);
+    temp->setInterval(1);
+    temp->start();
+    QTRY_COMPARE(f.quits, 1);
+}
+
+void TestCloseUpload::closeUploadsChangedData()
+{
+    MainFixture f;
+    TestServer server;
+    QVERIFY(server.start());
+    TestClient client;
+    logIn(client);
+    f.hooks.closeUpload = [&](TFormMain&) {
+        CloseTimeUpload(f.data.database(), client.dispatcher);
+    };
+    f.prepare = [&] {
+        f.exec(u"INSERT INTO TASK (ID, NAME, ITEM_ID, DEFINE_ID, FACT) VALUES (1, '预订酒店', 30, "
+               "1, 120000000)"_s);
+        f.exec(u"INSERT INTO PARAM VALUES ('UPLOAD_SUCCESS', '0')"_s);
+    };
+    if (!portalTakesLargePosts())
+        QSKIP("velamo-server answers 413 to form posts over 8 KB, so no real sync document can "
+              "be uploaded to it");
+    f.create();
+    f.window->show();
+    QCOMPARE(HttpGet(SyncSession::current().digestUrl()), u"NULL"_s);
+
+    closeAndFinish(f);
+    QCOMPARE(
+        f.value(u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'UPLOAD_SUCCESS'"_s).toString(),
+        u"1"_s);
+    const PortalDigest portal = PortalDigest::parse(HttpGet(SyncSession::current().digestUrl()));
+    QVERIFY(portal.matches(LocalDocument::build(f.data.database(), client.cid).digest));
+    // LOGOUT was queued at the close and the server has acknowledged it.
+    QTRY_COMPARE(client.transport.queueLength(), 0);
+}
+
+void TestCloseUpload::closeWithPortalUnreachable()
+{
+    MainFixture f;
+    TestServer server;
+    QVERIFY(server.start());
+    TestClient client;
+    logIn(client);
+    f.hooks.closeUpload = [&](TFormMain&) {
+        CloseTimeUpload(f.data.database(), client.dispatcher);
+    };
+    f.prepare = [&] { f.exec(u"INSERT INTO PARAM VALUES ('UPLOAD_SUCCESS', '1')"_s); };
+    f.create();
+    f.window->show();
+    // The portal goes away; the close still ends the program, and the next login keeps the data.
+    Settings settings = AppSettings();
+    settings.portalBaseUrl = u"http://127.0.0.1:1"_s;
+    settings.httpTimeoutMs = 2000;
+    SetAppSettings(settings);
+    closeAndFinish(f);
+    QCOMPARE(
+        f.value(u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'UPLOAD_SUCCESS'"_s).toString(),
+        u"0"_s);
+}
+
+QTEST_MAIN(TestCloseUpload)
+#include "tst_closeupload.moc"
