@@ -5,6 +5,7 @@
 #include "Codec.h"
 #include "Common.h"
 #include "Gbk.h"
+#include "HeartbeatRule.h"
 #include "HtepBuilders.h"
 #include "HtepSession.h"
 #include "Http.h"
@@ -83,6 +84,10 @@ private slots:
     void malformedDocumentsRefused();
     void portalLinkChecksTheSession();
     void registrationCreatesAnAccount();
+    void passwordChangedOnThePortal();
+    void pagesTheProgramOpens_data();
+    void pagesTheProgramOpens();
+    void heartbeatCarriesTheConfiguredRule();
 
 private:
     std::unique_ptr<TestClient> loggedIn(const QString& name, const QString& password);
@@ -156,6 +161,15 @@ void TestServerE2e::httpLoginFallback()
     QCOMPARE(answer.GetRes(), u"0"_s);
     QCOMPARE(answer.GetValue(u"location"_s), u"北京"_s);
     QVERIFY(m_server.server->sessions().find(answer.GetCid()));
+
+    // The session reaches the message server later: it is told to refresh the member's data
+    // (LOGIN_RU_RESP), on which the dispatcher asks for the profile.
+    TestClient client;
+    client.cid = answer.GetCid();
+    client.send([] { return BuildHeartBeat(); });
+    QTRY_COMPARE_WITH_TIMEOUT(client.count(u"USER_GET_INFO_RESP"_s), 1, 10000);
+    QCOMPARE(client.last(u"USER_GET_INFO_RESP"_s)->GetValue(u"uname"_s), u"li ming"_s);
+    QCOMPARE(client.count(u"HEART_BEAT_RESP"_s), 1);
 
     const QString refused = PostPackedQuiet(GetPostUrl(), BuildLogin(u"li ming"_s, u"x"_s, {}, {}));
     QCOMPARE(TXMLClientReceive(refused).GetRes(), u"102"_s);
@@ -384,6 +398,70 @@ void TestServerE2e::registrationCreatesAnAccount()
     TestClient client;
     QCOMPARE(client.login(u"新人"_s, u"pw1"_s), u"0"_s);
     QCOMPARE(client.last(u"LOGIN_RESP"_s)->GetValue(u"location"_s), u"广州"_s);
+}
+
+void TestServerE2e::passwordChangedOnThePortal()
+{
+    QVERIFY(m_server.server->accounts().addUser(u"换密码"_s, u"old"_s, u"成都"_s) ==
+            AccountStore::Result::Ok);
+    httplib::Client http("127.0.0.1", m_server.server->httpPort());
+    auto change = [&](const char* old, const char* fresh) {
+        const httplib::Params form{
+            {"name", "换密码"}, {"old", old}, {"password", fresh}, {"password2", fresh}};
+        const auto reply = http.Post("/member/chgpswd.php", form);
+        return reply && QString::fromStdString(reply->body).contains(u"<!--SUCCESS-->"_s);
+    };
+    QVERIFY(!change("wrong", "new"));
+    QVERIFY(change("old", "new"));
+    TestClient client;
+    QCOMPARE(client.login(u"换密码"_s, u"old"_s), u"102"_s);
+    QCOMPARE(client.login(u"换密码"_s, u"new"_s), u"0"_s);
+}
+
+void TestServerE2e::pagesTheProgramOpens_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("home") << PortalUrl(QString()) << u"Velamo"_s;
+    QTest::newRow("album") << PortalUrl(u"/album/"_s) << u"婚礼相册"_s;
+    QTest::newRow("wedding zone") << PortalUrl(u"/weddingzone/index.php"_s) << u"结婚告白"_s;
+    QTest::newRow("forum") << PortalUrl(u"/bbs/?source=soft"_s) << u"婚礼论坛"_s;
+    QTest::newRow("card") << PortalUrl(u"/card/"_s) << u"电子喜帖"_s;
+    QTest::newRow("shared budgets") << PortalUrl(u"/soft/sharebudget.php"_s) << u"结婚预算"_s;
+    QTest::newRow("merchants") << PortalUrl(u"/soft/shoplist.php"_s) << u"商家"_s;
+    QTest::newRow("download") << DownloadUrl() << u"下载"_s;
+    QTest::newRow("forgotten password")
+        << PortalUrl(u"/login.php?version=1.05&action=forget"_s) << u"忘记密码"_s;
+    QTest::newRow("change password, GBK name")
+        << PortalUrl(u"/member/chgpswd.php?f=client&n="_s) + UrlEncode(u"新 人"_s, true)
+        << u"value=\"新 人\""_s;
+    QTest::newRow("shop") << ShopUrl(u"/"_s) << u"婚礼购物"_s;
+    QTest::newRow("shop pane") << ShopUrl(u"/product_soft.php"_s) << u"婚礼购物"_s;
+    QTest::newRow("no news") << PortalUrl(u"/cli/news.php?cid=x&version=2.00"_s) << QString();
+}
+
+void TestServerE2e::pagesTheProgramOpens()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, expected);
+    const QString page = HttpGet(url);
+    if (expected.isEmpty())
+        QCOMPARE(page, QString());
+    else
+        QVERIFY2(page.contains(expected), qPrintable(page.left(300)));
+}
+
+void TestServerE2e::heartbeatCarriesTheConfiguredRule()
+{
+    TestServer ruled;
+    QVERIFY(ruled.start([](ServerConfig& c) { c.heartbeatRule = u"30|0|0"_s; }));
+    TestClient client;
+    QCOMPARE(client.login(u"demo"_s, u"demo"_s), u"0"_s);
+    client.send([] { return BuildHeartBeat(); });
+    QTRY_COMPARE_WITH_TIMEOUT(client.count(u"HEART_BEAT_RESP"_s), 1, 10000);
+    QCOMPARE(HeartbeatPeriodFromRule(*client.last(u"HEART_BEAT_RESP"_s)), std::optional<int>(30));
+    m_server.useFromClient();
 }
 
 QTEST_GUILESS_MAIN(TestServerE2e)
