@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -130,6 +131,7 @@ private slots:
     void uploadFlagZeroKeepsLocalData();
     void emptyFieldsRefused_data();
     void emptyFieldsRefused();
+    void links();
     void serverResultCodes_data();
     void serverResultCodes();
     void answerCodes_data();
@@ -280,8 +282,13 @@ void TestLogin::emptyFieldsRefused_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("blank name") << u"   "_s << u"demo"_s << u"请输入用户名"_s << u"UserName"_s;
-    QTest::newRow("blank password") << u"demo"_s << u"  "_s << u"请输入密码"_s << u"UserPass"_s;
+    QTest::addColumn<bool>("enter"); // Enter in the password box instead of a click
+    QTest::newRow("blank name") << u"   "_s << u"demo"_s << u"请输入用户名"_s << u"UserName"_s
+                                << false;
+    QTest::newRow("blank password")
+        << u"demo"_s << u"  "_s << u"请输入密码"_s << u"UserPass"_s << false;
+    QTest::newRow("Enter logs in")
+        << QString() << u"demo"_s << u"请输入用户名"_s << u"UserName"_s << true;
 }
 
 void TestLogin::emptyFieldsRefused()
@@ -290,16 +297,38 @@ void TestLogin::emptyFieldsRefused()
     QFETCH(QString, password);
     QFETCH(QString, message);
     QFETCH(QString, focus);
+    QFETCH(bool, enter);
     ScriptedDialogs dialogs;
     dialogs.expect(Kind::Info);
     Machine machine;
     QApplication::setActiveWindow(&machine.form);
-    machine.typeAndLogin(name, password);
+    if (enter) {
+        machine.form.UserName->setCurrentText(name);
+        machine.form.UserPass->setText(password);
+        QTest::keyClick(machine.form.UserPass, Qt::Key_Return);
+    } else {
+        machine.typeAndLogin(name, password);
+    }
+    QCOMPARE(dialogs.shown().size(), 1);
     QCOMPARE(dialogs.lastText(), message);
     QVERIFY(!machine.form.Panel1->isVisible());
     QVERIFY(!machine.form.Timer1.isActive());
     QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
              focus);
+}
+
+void TestLogin::links()
+{
+    Machine machine;
+    QCOMPARE(machine.form.windowTitle(), u"用户登录"_s);
+    emit machine.form.LabelForget->linkActivated(u"#"_s);
+    QCOMPARE(m_opened, QStringList{PortalUrl(u"/login.php?version=1.05&action=forget"_s)});
+    closeRegistrationWhenShown(this);
+    emit machine.form.LabelReg->linkActivated(u"#"_s); // returns once the window is closed
+    QCOMPARE(machine.finished.count(), 0);
+    QTest::mouseClick(machine.form.BtnClose, Qt::LeftButton);
+    QCOMPARE(machine.finished.count(), 1);
+    QCOMPARE(machine.form.result(), int(QDialog::Rejected));
 }
 
 void TestLogin::serverResultCodes_data()
