@@ -32,6 +32,7 @@ private slots:
     void caption_data();
     void caption();
     void failedLoginEndsBeforeShowing();
+    void missingPicturesEndTheStart();
     void startUpWritesAndSends();
 
     void featureAt_data();
@@ -116,6 +117,20 @@ void TestMainWindow::failedLoginEndsBeforeShowing()
     QVERIFY(!f.created);
     QVERIFY(!f.window->isVisible());
     QVERIFY(f.requests.isEmpty());
+}
+
+void TestMainWindow::missingPicturesEndTheStart()
+{
+    MainFixture f;
+    Settings settings = AppSettings();
+    settings.programDir = f.dir.path();
+    SetAppSettings(settings);
+    ScriptedDialogs dialogs;
+    dialogs.expect(DialogService::Kind::Warning);
+    f.create();
+    QVERIFY(!f.created);
+    QVERIFY(dialogs.lastText().contains(u"ear_r1.png"_s));
+    QVERIFY(!f.window->isVisible());
 }
 
 void TestMainWindow::startUpWritesAndSends()
