@@ -91,17 +91,35 @@ QString insertStatement(const SyncTables::Section& section)
            places.join(u", "_s) + u")"_s;
 }
 
-void insertRow(Statement& insert, const SyncTables::Section& section, const QDomElement& row)
+// How each bound value of a section is read: its element, its kinds, where it goes.
+struct ReadColumn
+{
+    QString element;
+    QString name;
+    SyncTables::ReadKind readKind;
+    Schema::Kind kind;
+};
+
+std::vector<ReadColumn> readColumns(const SyncTables::Section& section)
+{
+    std::vector<ReadColumn> columns;
+    for (const auto& column : section.columns) {
+        columns.push_back({column.name.toLower(), column.name, column.kind,
+                           storageKind(section.table, column.name)});
+    }
+    return columns;
+}
+
+void insertRow(Statement& insert, const std::vector<ReadColumn>& columns, const QDomElement& row)
 {
     qint64 defineId = 0;
-    for (const auto& column : section.columns) {
-        const Schema::Kind kind = storageKind(section.table, column.name);
-        if (column.kind == SyncTables::ReadKind::Derived) {
+    for (const auto& column : columns) {
+        if (column.readKind == SyncTables::ReadKind::Derived) {
             insert.bind(SyncTables::GoImageOf(defineId));
             continue;
         }
-        const QVariant value = SyncValues::BoundValue(cellValue(row, column.name.toLower()),
-                                                      column.kind, kind, column.name);
+        const QVariant value = SyncValues::BoundValue(cellValue(row, column.element),
+                                                      column.readKind, column.kind, column.name);
         if (column.name == u"DEFINE_ID"_s)
             defineId = value.toLongLong();
         insert.bind(value);
@@ -114,8 +132,9 @@ void readTable(const QSqlDatabase& db, const SyncTables::Section& section, const
     RequireIdentifier(section.table);
     Statement(db, u"DELETE FROM "_s + section.table).exec();
     Statement insert(db, insertStatement(section));
+    const auto columns = readColumns(section);
     for (QDomElement row = tab.firstChildElement(); !row.isNull(); row = row.nextSiblingElement())
-        insertRow(insert, section, row);
+        insertRow(insert, columns, row);
 }
 
 QDomElement parsedRoot(QDomDocument& dom, const QString& document)
