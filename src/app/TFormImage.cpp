@@ -3,6 +3,8 @@
 #include "Pictures.h"
 #include "Settings.h"
 
+#include <QGuiApplication>
+
 using namespace Qt::StringLiterals;
 
 TFormImage::TFormImage(QWidget* parent) : QWidget(parent)
@@ -11,10 +13,23 @@ TFormImage::TFormImage(QWidget* parent) : QWidget(parent)
     hide();
 }
 
+bool TFormImage::LoadPicture(QPixmap& target, const QString& name)
+{
+    if (qGuiApp->devicePixelRatio() > 1.0) {
+        QPixmap doubled;
+        if (doubled.load(ProgramFile(Pictures::HiDpi(name)))) {
+            doubled.setDevicePixelRatio(2.0);
+            target = doubled;
+            return true;
+        }
+    }
+    return target.load(ProgramFile(name));
+}
+
 bool TFormImage::Load(QString* missing)
 {
     auto load = [missing](QPixmap& target, const QString& name) {
-        if (target.load(ProgramFile(name)))
+        if (LoadPicture(target, name))
             return true;
         if (missing)
             *missing = name;

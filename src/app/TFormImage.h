@@ -12,6 +12,10 @@ class TFormImage : public QWidget
 public:
     explicit TFormImage(QWidget* parent = nullptr);
 
+    // Loads a picture that ships beside the program; on a high-density screen its "@2x" twin
+    // when there is one, so it stays sharp at the same size on screen.
+    static bool LoadPicture(QPixmap& target, const QString& name);
+
     // Loads every picture from the program folder; false with the missing file's name.
     bool Load(QString* missing);
 

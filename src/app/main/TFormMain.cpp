@@ -293,11 +293,11 @@ void TFormMain::setCaption()
 
 bool TFormMain::loadPictures(int skin)
 {
-    if (!m_background.load(ProgramFile(Skin::BackgroundPicture(skin))))
+    if (!TFormImage::LoadPicture(m_background, Skin::BackgroundPicture(skin)))
         return false;
     for (int number = 1; number <= Pictures::FeatureCount; ++number) {
         if (m_featurePictures[number - 1].isNull() &&
-            !m_featurePictures[number - 1].load(ProgramFile(Pictures::Feature(number))))
+            !TFormImage::LoadPicture(m_featurePictures[number - 1], Pictures::Feature(number)))
             return false;
     }
     return true;
