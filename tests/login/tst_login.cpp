@@ -239,8 +239,8 @@ void TestLogin::secondMachineRestoresWhatFirstPosted()
         first.typeAndLogin(u"li ming"_s, u"secret"_s);
         QTRY_COMPARE_WITH_TIMEOUT(first.finished.count(), 1, kLoginTimeoutMs);
         first.exec(u"INSERT INTO GUEST (ID, NAME) VALUES (1, '王阿姨')"_s);
-        if (!serverTakesLargePosts())
-            QSKIP(kLargePostsRefused);
+        // Without the catalogue the document stays under 8 KB, which any portal takes.
+        first.exec(u"DELETE FROM DEFINE"_s);
         QVERIFY(CloseTimeUpload(first.data.database(), first.dispatcher));
         QCOMPARE(first.param(u"UPLOAD_SUCCESS"_s), u"1"_s);
     }
