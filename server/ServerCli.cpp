@@ -30,9 +30,9 @@ const char* const kDescription =
     "  freeze NAME                               freeze an account (login answers 103)\n"
     "  push [--to NAME] --text TEXT [--url URL]  send a notice to online members through\n"
     "                                            the running server of --data\n"
-    "  encode | decode                           stdin to stdout through the payload codec\n"
-    "                                            (packed text; decode drops nothing, so strip\n"
-    "                                            the 32-character prefix of a packed body)\n"
+    "  encode | decode                           stdin to stdout through the payload codec;\n"
+    "                                            decode also takes a packed body (32 \"0\"\n"
+    "                                            first) or a whole DR payload (STX ... ETX)\n"
     "\n"
     "Every option may also stand in DATA/server.conf, group [server], under its own name\n"
     "(udp-port=9081); the command line wins. The codec key comes from velamo.conf beside the\n"
@@ -226,6 +226,19 @@ int runPush(const QCommandLineParser& parser, const Options& o, const ServerConf
     return 0;
 }
 
+// What an operator pastes may be a packed text, a packed body or a framed DR payload.
+QByteArray packedTextOf(QByteArray input)
+{
+    if (input.startsWith('\x02'))
+        input.remove(0, 1);
+    const qsizetype etx = input.lastIndexOf('\x03');
+    if (etx >= 0)
+        input.truncate(etx);
+    if (input.size() >= 32 && input.left(32) == QByteArray(32, '0'))
+        input.remove(0, 32);
+    return input;
+}
+
 int runCodec(bool encode)
 {
     QFile input;
@@ -234,7 +247,7 @@ int runCodec(bool encode)
     output.open(stdout, QIODevice::WriteOnly);
     try {
         const QByteArray in = input.readAll();
-        output.write(encode ? EncodeText(in) : DecodeText(in, kDocumentDecodeLimit));
+        output.write(encode ? EncodeText(in) : DecodeText(packedTextOf(in), kDocumentDecodeLimit));
         return 0;
     } catch (const std::exception& error) {
         err() << "does not decode: " << error.what() << "\n";

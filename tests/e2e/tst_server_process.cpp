@@ -121,6 +121,7 @@ void TestServerProcess::codecFilters()
     const Run decoded = runServer({u"decode"_s}, encoded.out);
     QCOMPARE(decoded.exitCode, 0);
     QCOMPARE(decoded.out, plain);
+    QCOMPARE(runServer({u"decode"_s}, '\x02' + PackBody(plain) + '\x03').out, plain);
     QCOMPARE(runServer({u"decode"_s}, "not packed text").exitCode, 1);
 }
 
