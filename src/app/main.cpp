@@ -1,19 +1,16 @@
 #include "DataModule.h"
 #include "Dispatcher.h"
 #include "Http.h"
+#include "RestoreAction.h"
 #include "Rudp.h"
 #include "Settings.h"
+#include "SyncFlows.h"
+#include "TFormLogin.h"
 #include "TFormMain.h"
 #include "TaskPane.h"
 #include "TaskScheduleReport.h"
 
 #include <QApplication>
-
-#ifdef VELAMO_HAVE_LOGIN
-#include "RestoreAction.h"
-#include "SyncFlows.h"
-#include "TFormLogin.h"
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -22,7 +19,6 @@ namespace {
 MainHooks RealHooks(TDataModule1& data, TDataModuleRudp& transport, TMessageDispatcher& dispatcher)
 {
     MainHooks hooks;
-#ifdef VELAMO_HAVE_LOGIN
     hooks.login = [&](TFormMain& window) {
         // The login window lives for the run: it answers every later LOGIN_RESP too.
         auto* login = new TFormLogin(transport, dispatcher, data, &window);
@@ -32,10 +28,6 @@ MainHooks RealHooks(TDataModule1& data, TDataModuleRudp& transport, TMessageDisp
     hooks.restore = [&](TFormMain& window) {
         RestoreOnDemand(data.database(), [&window] { window.ReloadTasks(); });
     };
-#else
-    Q_UNUSED(transport);
-    hooks.login = [](TFormMain&) { return false; }; // no login window in this build
-#endif
     hooks.sendRequest = [&dispatcher](const QString& request) { dispatcher.SendRequest(request); };
     hooks.httpGet = [](const QString& url) { return HttpGet(url); };
     hooks.print = [&data](TFormMain& window) {
