@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Accounts.h"
+#include "Login.h"
 #include "RudpServer.h"
 #include "ServerConfig.h"
 #include "SessionRegistry.h"
@@ -9,25 +10,6 @@
 #include <QThreadPool>
 
 class TXMLClientReceive;
-
-// The answer to a LOGIN, shared by the UDP message server and the portal's login fallback.
-struct LoginOutcome
-{
-    QString res;    // "0", "101", "102", "103", "action", or "1" when the server is full
-    QString action; // "update" with res "action"
-    QString cid;    // the new session's customer id with res "0"
-    QString location;
-};
-
-// Decides a LOGIN and opens the session on success. Checking the password is slow on purpose
-// (PBKDF2), so callers on the message thread run it away from that thread.
-LoginOutcome DecideLogin(AccountStore& accounts, SessionRegistry& sessions,
-                         const ServerConfig& config, const TXMLClientReceive& request,
-                         const Endpoint& endpoint);
-
-// The LOGIN_RESP text of an outcome.
-QString LoginResponseText(const LoginOutcome& outcome, const ServerConfig& config,
-                          const QString& seq);
 
 // The message server: htep requests over the reliable UDP transport, answered per session.
 class MessageServer : public QObject

@@ -9,7 +9,7 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}
+} // namespace httplib
 
 // What the portal's handlers share. Each member is safe to use from the HTTP worker threads.
 struct PortalContext

@@ -2,7 +2,7 @@
 #include "Common.h"
 #include "Gbk.h"
 #include "HtepMessage.h"
-#include "MessageServer.h"
+#include "Login.h"
 #include "Portal.h"
 #include "ServerLog.h"
 #include "SyncDocument.h"

@@ -1,0 +1,73 @@
+#include "Login.h"
+
+#include "HtepMessage.h"
+#include "ServerLog.h"
+
+namespace {
+
+// Versions are decimal numbers ("2.00"); what does not read as one is older than any.
+bool olderThan(const QString& version, const QString& minimum)
+{
+    bool ok = false;
+    const double value = version.toDouble(&ok);
+    return !ok || value + 1e-9 < minimum.toDouble();
+}
+
+} // namespace
+
+LoginOutcome DecideLogin(AccountStore& accounts, SessionRegistry& sessions,
+                         const ServerConfig& config, const TXMLClientReceive& request,
+                         const Endpoint& endpoint)
+{
+    LoginOutcome outcome;
+    if (olderThan(request.GetValue(QStringLiteral("tool_version")), config.minToolVersion)) {
+        outcome.res = QStringLiteral("action");
+        outcome.action = QStringLiteral("update");
+        return outcome;
+    }
+    // The message reader trims values; account names never have blanks at their ends.
+    const QString name = request.GetValue(QStringLiteral("uname"));
+    const auto stored = accounts.storedPassword(name);
+    if (!stored) {
+        outcome.res = QStringLiteral("101");
+        return outcome;
+    }
+    if (!PasswordMatches(request.GetValue(QStringLiteral("upass")), *stored)) {
+        outcome.res = QStringLiteral("102");
+        LogInfo(QStringLiteral("login of \"%1\" refused: wrong password").arg(name));
+        return outcome;
+    }
+    if (stored->frozen) {
+        outcome.res = QStringLiteral("103");
+        return outcome;
+    }
+    const auto cid = sessions.open(name, endpoint);
+    if (!cid) {
+        LogRefused(QStringLiteral("login of \"%1\" refused: the session table is full").arg(name));
+        outcome.res = QStringLiteral("1");
+        return outcome;
+    }
+    outcome.res = QStringLiteral("0");
+    outcome.cid = *cid;
+    outcome.location = stored->location;
+    LogInfo(QStringLiteral("\"%1\" logged in").arg(name));
+    return outcome;
+}
+
+QString LoginResponseText(const LoginOutcome& outcome, const ServerConfig& config,
+                          const QString& seq)
+{
+    TXMLClientSend answer(QStringLiteral("LOGIN_RESP"));
+    answer.SetCid(outcome.cid);
+    answer.AddPara(QStringLiteral("res"), outcome.res);
+    if (!outcome.action.isEmpty())
+        answer.AddPara(QStringLiteral("action"), outcome.action);
+    if (outcome.res == QLatin1String("0")) {
+        answer.AddPara(QStringLiteral("location"), outcome.location);
+        answer.AddPara(QStringLiteral("syn_set"),
+                       config.portalUrl() + QStringLiteral("/cli/synset.php"));
+        answer.AddPara(QStringLiteral("syn_get"),
+                       config.portalUrl() + QStringLiteral("/cli/synget.php"));
+    }
+    return answer.GetXmlWithSeq(seq);
+}
