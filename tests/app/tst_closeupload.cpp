@@ -1,13 +1,20 @@
-// The close of the main window against a real velamo-server: the local data reach the portal,
+// The main window against a real velamo-server: the real login opens it, and at close the
+// local data reach the portal,
 // UPLOAD_SUCCESS records it, LOGOUT goes out, and the program ends on the second pass.
 #include "E2eSupport.h"
 #include "Http.h"
 #include "MainFixture.h"
+#include "RealHooks.h"
 #include "SyncFlows.h"
+#include "TFormLogin.h"
 #include "TaskPane.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +26,7 @@ class TestCloseUpload : public QObject
     Q_OBJECT
 
 private slots:
+    void realLoginOpensTheWindow();
     void closeUploadsChangedData();
     void closeWithPortalUnreachable();
 
@@ -62,6 +70,48 @@ void TestCloseUpload::closeAndFinish(MainFixture& f)
     temp->setInterval(1);
     temp->start();
     QTRY_COMPARE(f.quits, 1);
+}
+
+void TestCloseUpload::realLoginOpensTheWindow()
+{
+    MainFixture f;
+    TestServer server;
+    QVERIFY(server.start());
+    TDataModuleRudp transport;
+    TMessageDispatcher dispatcher(transport);
+    MainHooks hooks = RealHooks(f.data, transport, dispatcher);
+    int quits = 0;
+    hooks.quit = [&quits] { ++quits; };
+    TFormMain window(f.data, hooks);
+    ConnectServerMessages(dispatcher, window);
+
+    // The user types the demo account into the login window; a login that never ends is
+    // cancelled so the test stops by itself.
+    QTimer::singleShot(0, &window, [] {
+        auto* login = qobject_cast<TFormLogin*>(QApplication::activeModalWidget());
+        QVERIFY(login);
+        login->UserName->setCurrentText(u"demo"_s);
+        login->UserPass->setText(u"demo"_s);
+        QTest::mouseClick(login->BtnLogin, Qt::LeftButton);
+    });
+    QTimer::singleShot(30000, &window, [] {
+        if (auto* login = qobject_cast<TFormLogin*>(QApplication::activeModalWidget()))
+            login->reject();
+    });
+    QVERIFY(window.FormCreate());
+    window.show();
+    QCOMPARE(window.windowTitle(), u"Velamo-demo(上海)"_s);
+    QVERIFY(window.taskPane()->model()->isOpen());
+    QVERIFY(f.data.databaseFile().endsWith(TDataModule1::UserDatabaseName(u"demo"_s) + u".ini"_s));
+
+    // The profile request was answered: the server's nickname arrived.
+    QTRY_VERIFY(!SessionNickname().isEmpty());
+
+    QVERIFY(!window.close());
+    auto* temp = window.findChild<QTimer*>(u"TimerTemp"_s);
+    temp->setInterval(1);
+    temp->start();
+    QTRY_COMPARE(quits, 1);
 }
 
 void TestCloseUpload::closeUploadsChangedData()

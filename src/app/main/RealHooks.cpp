@@ -1,0 +1,48 @@
+#include "RealHooks.h"
+
+#include "DataModule.h"
+#include "Dispatcher.h"
+#include "Http.h"
+#include "RestoreAction.h"
+#include "Rudp.h"
+#include "SyncFlows.h"
+#include "TFormLogin.h"
+#include "TFormMain.h"
+#include "TaskPane.h"
+#include "TaskScheduleReport.h"
+
+#include <QCoreApplication>
+
+MainHooks RealHooks(TDataModule1& data, TDataModuleRudp& transport, TMessageDispatcher& dispatcher)
+{
+    MainHooks hooks;
+    hooks.login = [&](TFormMain& window) {
+        // The login window lives for the run: it answers every later LOGIN_RESP too.
+        auto* login = new TFormLogin(transport, dispatcher, data, &window);
+        login->setObjectName(QStringLiteral("FormLogin"));
+        return login->exec() == QDialog::Accepted;
+    };
+    hooks.closeUpload = [&](TFormMain&) { CloseTimeUpload(data.database(), dispatcher); };
+    hooks.restore = [&](TFormMain& window) {
+        RestoreOnDemand(data.database(), [&window] { window.ReloadTasks(); });
+    };
+    hooks.sendRequest = [&dispatcher](const QString& request) { dispatcher.SendRequest(request); };
+    hooks.httpGet = [](const QString& url) { return HttpGet(url); };
+    hooks.print = [&data](TFormMain& window) {
+        const std::optional<int> status = window.taskPane()->model()->statusFilter();
+        const TaskFilter filter = !status        ? TaskFilter::All
+                                  : *status == 1 ? TaskFilter::Done
+                                                 : TaskFilter::Open;
+        TaskScheduleReport::preview(data.database(), filter, &window);
+    };
+    hooks.quit = [] { QCoreApplication::quit(); };
+    return hooks;
+}
+
+void ConnectServerMessages(TMessageDispatcher& dispatcher, TFormMain& window)
+{
+    QObject::connect(&dispatcher, &TMessageDispatcher::heartbeatResponse, &window,
+                     &TFormMain::ApplyHeartbeatRule);
+    QObject::connect(&dispatcher, &TMessageDispatcher::pushReceived, &window,
+                     qOverload<const TXMLClientReceive&>(&TFormMain::ShowPushMessage));
+}
