@@ -5,8 +5,34 @@
 
 namespace Gbk {
 
+namespace {
+
+// Most exchanged text (XML tags, base64, digits) is plain ASCII, which GBK keeps byte for byte;
+// skipping the converter there saves opening an ICU converter per call.
+bool isAscii(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool isAscii(const QByteArray& bytes)
+{
+    for (const char b : bytes) {
+        if (static_cast<unsigned char>(b) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QByteArray encode(const QString& text)
 {
+    if (isAscii(text))
+        return text.toLatin1();
     // GBK's one single-byte extension over GB2312 is the euro sign at 0x80; ICU's "GBK" agrees.
     QStringEncoder encoder("GBK", QStringConverter::Flag::Default);
     Q_ASSERT(encoder.isValid());
@@ -15,6 +41,8 @@ QByteArray encode(const QString& text)
 
 QString decode(const QByteArray& bytes)
 {
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder("GBK", QStringConverter::Flag::Default);
     Q_ASSERT(decoder.isValid());
     return decoder.decode(bytes);
