@@ -119,6 +119,16 @@ QList<int> TaskGrid::visibleSourceRows() const
     return rows;
 }
 
+void TaskGrid::postPendingEdit()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void TaskGrid::refreshCategories()
 {
     m_header->setFilterValues(m_model->categoryNames());

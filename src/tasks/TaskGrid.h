@@ -48,6 +48,9 @@ public:
     // Design width of a column; the columns shown share the grid's width in these proportions.
     static int designWidth(int column);
 
+    // Writes what the open cell editor holds (shutdown, before the upload).
+    void postPendingEdit();
+
     // Refreshes the category list of the header after a reload.
     void refreshCategories();
 

@@ -147,6 +147,7 @@ void TaskPane::UpdateTotals()
 
 void TaskPane::CloseTasks()
 {
+    m_grid->postPendingEdit();
     m_model->close();
 }
 

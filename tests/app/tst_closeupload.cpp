@@ -1,6 +1,6 @@
-// The main window against a real velamo-server: the real login opens it, and at close the
-// local data reach the portal,
-// UPLOAD_SUCCESS records it, LOGOUT goes out, and the program ends on the second pass.
+// The main window against a real velamo-server: the real login opens it, and at close the local
+// data reach the portal, UPLOAD_SUCCESS records it, LOGOUT goes out, and the program ends on the
+// second pass.
 #include "E2eSupport.h"
 #include "Http.h"
 #include "MainFixture.h"

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -42,6 +43,7 @@ private slots:
     void rebuildShortensLongNames();
     void actionCellOpensWindowOrPortal();
     void countdownLabel();
+    void pendingEditPostedAtClose();
 
 private:
     static void addThree(TaskFixture& f);
@@ -362,6 +364,27 @@ void TestTasks::countdownLabel()
     pane.setToday(QDate(2008, 4, 2));
     pane.UpdateCountdown();
     QCOMPARE(label->text(), u"新婚日期：2008-04-01"_s);
+}
+
+void TestTasks::pendingEditPostedAtClose()
+{
+    TaskFixture f;
+    addThree(f);
+    TaskPane pane(f.db());
+    pane.setCompact(false);
+    pane.resize(900, 400);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.ReloadTasks();
+    TaskGrid* grid = pane.grid();
+    grid->setCurrentIndex(grid->model()->index(0, TaskModel::Remark));
+    QTRY_VERIFY(grid->indexWidget(grid->currentIndex()));
+    auto* editor = qobject_cast<QPlainTextEdit*>(grid->indexWidget(grid->currentIndex()));
+    QVERIFY(editor);
+    editor->setPlainText(u"已付订金"_s);
+    pane.CloseTasks();
+    QCOMPARE(f.value(u"SELECT REMARK FROM TASK WHERE ID = 2").toString(), u"已付订金"_s);
+    QVERIFY(!pane.model()->isOpen());
 }
 
 QTEST_MAIN(TestTasks)
