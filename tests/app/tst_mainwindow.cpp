@@ -50,6 +50,8 @@ private slots:
     void newsWindowAfterTimer();
     void deferredOpeningFromTaskLink();
 
+    void aboutWindow();
+    void resizeClosesBubbles();
     void bubbleDialog_data();
     void bubbleDialog();
     void closeRunsUploadThenEnds();
@@ -387,6 +389,40 @@ void TestMainWindow::deferredOpeningFromTaskLink()
         QTRY_COMPARE(f.features.size(), row + 1);
     }
     QCOMPARE(f.features, (QList<int>{3, 5}));
+}
+
+void TestMainWindow::aboutWindow()
+{
+    MainFixture f;
+    TFormMain& window = f.create();
+    QStringList opened;
+    SetUrlOpener([&opened](const QString& url) { opened << url; });
+    bool seen = false;
+    QTimer::singleShot(0, &window, [&] {
+        auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(about);
+        QCOMPARE(about->windowTitle(), u"关于..."_s);
+        QCOMPARE(about->findChild<QLabel*>(u"LabelVersion"_s)->text(), u"版本：2.0"_s);
+        QVERIFY(about->findChild<QLabel*>(u"LabelEmail"_s)->text().startsWith(u"客服Email："_s));
+        about->findChild<QPushButton*>(u"RzURLLabel1"_s)->click();
+        about->findChild<QPushButton*>(u"RzBitBtn1"_s)->click();
+        seen = true;
+    });
+    window.findChild<QAction*>(u"ActionAbout"_s)->trigger();
+    SetUrlOpener({});
+    QVERIFY(seen);
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(opened.first().contains(u"/redirect.php?"_s));
+}
+
+void TestMainWindow::resizeClosesBubbles()
+{
+    MainFixture f;
+    TFormMain& window = f.create();
+    window.show();
+    QTRY_VERIFY(window.expandBubble() && window.expandBubble()->isVisible());
+    window.resize(window.size() + QSize(40, 20));
+    QTRY_VERIFY(!window.expandBubble() || !window.expandBubble()->isVisible());
 }
 
 void TestMainWindow::bubbleDialog_data()
