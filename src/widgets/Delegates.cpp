@@ -96,7 +96,8 @@ void CheckDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
     QStyleOptionButton box;
     const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, widget);
-    box.rect = QRect(option.rect.center() - indicator.center(), indicator.size());
+    box.rect = QRect(QPoint(), indicator.size());
+    box.rect.moveCenter(option.rect.center());
     const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     box.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
