@@ -62,12 +62,11 @@ void answerFetch(PortalContext& context, const httplib::Request& request,
     response.set_content(PackBody(document.value_or(QByteArray())).toStdString(), kText);
 }
 
-void acceptPost(PortalContext& context, const httplib::Request& request,
-                httplib::Response& response)
+void acceptPost(PortalContext& context, const QByteArray& body, httplib::Response& response)
 {
     QByteArray posted;
     try {
-        posted = UnpackBody(QByteArray::fromStdString(request.body), kDocumentDecodeLimit);
+        posted = UnpackBody(body, kDocumentDecodeLimit);
     } catch (const std::exception& error) {
         LogRefused(QStringLiteral("sync post that does not decode refused (%1)")
                        .arg(QString::fromUtf8(error.what())));
@@ -96,11 +95,10 @@ void acceptPost(PortalContext& context, const httplib::Request& request,
     response.set_content("success", kText);
 }
 
-void answerLogin(PortalContext& context, const httplib::Request& request,
-                 httplib::Response& response)
+void answerLogin(PortalContext& context, const QByteArray& body, httplib::Response& response)
 {
     try {
-        const QByteArray plain = UnpackBody(QByteArray::fromStdString(request.body));
+        const QByteArray plain = UnpackBody(body);
         const TXMLClientReceive login(Gbk::decode(plain));
         if (login.GetCmd() != QLatin1String("LOGIN"))
             return refuse(response, 400, QStringLiteral("only LOGIN is served here"));
@@ -180,6 +178,26 @@ bool AnswerPortalLinkWithQuery(PortalContext context, const httplib::Request& re
     return true;
 }
 
+namespace {
+
+// httplib, as the system library is built, refuses a form post over 8 KB before a plain handler
+// runs, and every sync document is larger. A handler with a content reader receives the body
+// whole instead, still within the server's payload limit (ServerConfig::maxHttpBody).
+template <typename Handle> httplib::Server::HandlerWithContentReader withWholeBody(Handle handle)
+{
+    return [handle](const httplib::Request&, httplib::Response& response,
+                    const httplib::ContentReader& reader) mutable {
+        std::string body;
+        reader([&body](const char* data, size_t length) {
+            body.append(data, length);
+            return true;
+        });
+        handle(QByteArray::fromStdString(body), response);
+    };
+}
+
+} // namespace
+
 void AddPortalExchanges(httplib::Server& server, PortalContext context)
 {
     using httplib::Request;
@@ -190,12 +208,14 @@ void AddPortalExchanges(httplib::Server& server, PortalContext context)
     server.Get("/cli/synget.php", [context](const Request& request, Response& response) mutable {
         answerFetch(context, request, response);
     });
-    server.Post("/cli/synset.php", [context](const Request& request, Response& response) mutable {
-        acceptPost(context, request, response);
-    });
-    server.Post("/cgi-bin/get_post", [context](const Request& request, Response& response) mutable {
-        answerLogin(context, request, response);
-    });
+    server.Post("/cli/synset.php",
+                withWholeBody([context](const QByteArray& body, Response& response) mutable {
+                    acceptPost(context, body, response);
+                }));
+    server.Post("/cgi-bin/get_post",
+                withWholeBody([context](const QByteArray& body, Response& response) mutable {
+                    answerLogin(context, body, response);
+                }));
     server.Get("/cli/news.php", [context](const Request&, Response& response) {
         response.set_content(context.config.news.toStdString(), kText);
     });

@@ -12,10 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -34,20 +31,6 @@ private:
     static void logIn(TestClient& client);
     static void closeAndFinish(MainFixture& f);
 };
-
-// Every real sync document carries the catalogue and is larger than 8 KB; a portal that refuses
-// form posts of that size cannot take any upload.
-static bool portalTakesLargePosts()
-{
-    QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(SyncSession::current().postUrl()));
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
-    std::unique_ptr<QNetworkReply> reply(manager.post(request, QByteArray(9000, '0')));
-    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    finished.wait(5000);
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 413;
-}
 
 void TestCloseUpload::logIn(TestClient& client)
 {
@@ -129,9 +112,6 @@ void TestCloseUpload::closeUploadsChangedData()
                "1, 120000000)"_s);
         f.exec(u"INSERT INTO PARAM VALUES ('UPLOAD_SUCCESS', '0')"_s);
     };
-    if (!portalTakesLargePosts())
-        QSKIP("velamo-server answers 413 to form posts over 8 KB, so no real sync document can "
-              "be uploaded to it");
     f.create();
     f.window->show();
     QCOMPARE(HttpGet(SyncSession::current().digestUrl()), u"NULL"_s);

@@ -20,8 +20,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -84,23 +82,6 @@ TXMLClientReceive loginResponse(const QList<std::pair<QString, QString>>& paras,
     for (const auto& [name, value] : paras)
         answer.AddPara(name, value);
     return TXMLClientReceive(answer.GetXml());
-}
-
-// Every real sync document carries the catalogue and is larger than 8 KB. A portal that refuses
-// form posts of that size (413) cannot take any upload; the upload tests then say so.
-constexpr char kLargePostsRefused[] = "velamo-server answers 413 to form posts over 8 KB, so no "
-                                      "real sync document can be uploaded to it";
-
-bool serverTakesLargePosts()
-{
-    QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(PortalUrl(u"/cli/synset.php?version=2.00"_s)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
-    std::unique_ptr<QNetworkReply> reply(manager.post(request, QByteArray(9000, '0')));
-    QSignalSpy done(reply.get(), &QNetworkReply::finished);
-    done.wait(5000);
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 413;
 }
 
 // Closes the registration window as soon as it shows modally.
@@ -239,8 +220,6 @@ void TestLogin::secondMachineRestoresWhatFirstPosted()
         first.typeAndLogin(u"li ming"_s, u"secret"_s);
         QTRY_COMPARE_WITH_TIMEOUT(first.finished.count(), 1, kLoginTimeoutMs);
         first.exec(u"INSERT INTO GUEST (ID, NAME) VALUES (1, '王阿姨')"_s);
-        // Without the catalogue the document stays under 8 KB, which any portal takes.
-        first.exec(u"DELETE FROM DEFINE"_s);
         QVERIFY(CloseTimeUpload(first.data.database(), first.dispatcher));
         QCOMPARE(first.param(u"UPLOAD_SUCCESS"_s), u"1"_s);
     }
@@ -262,8 +241,6 @@ void TestLogin::uploadFlagZeroKeepsLocalData()
         machine.typeAndLogin(u"demo"_s, u"demo"_s);
         QTRY_COMPARE_WITH_TIMEOUT(machine.finished.count(), 1, kLoginTimeoutMs);
         machine.exec(u"INSERT INTO GUEST (ID, NAME) VALUES (1, '上传的')"_s);
-        if (!serverTakesLargePosts())
-            QSKIP(kLargePostsRefused);
         QVERIFY(CloseTimeUpload(machine.data.database(), machine.dispatcher));
         // The next run ends without its close-time upload: UPLOAD_SUCCESS stays "0".
         machine.exec(u"DELETE FROM PARAM WHERE PARAM_NAME = 'UPLOAD_SUCCESS'"_s);
