@@ -175,12 +175,3 @@ void BM_GarbageFlood(benchmark::State& state)
 BENCHMARK(BM_GarbageFlood)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -80,14 +80,14 @@ QWidget* TaskPane::buildFooter()
     } buttons[] = {{u"全部"_s, u"ButtonAll"_s, std::nullopt},
                    {u"已办"_s, u"ButtonDone"_s, 1},
                    {u"未办"_s, u"ButtonOpen"_s, 0}};
-    for (const auto& spec : buttons) {
-        auto* button = new QPushButton(spec.text, footer);
-        button->setObjectName(spec.name);
+    for (const auto& entry : buttons) {
+        auto* button = new QPushButton(entry.text, footer);
+        button->setObjectName(entry.name);
         button->setCheckable(true);
-        button->setChecked(!spec.status);
+        button->setChecked(!entry.status);
         group->addButton(button);
         filters->addWidget(button);
-        const std::optional<int> status = spec.status;
+        const std::optional<int> status = entry.status;
         connect(button, &QPushButton::clicked, this, [this, status] { setStatusFilter(status); });
     }
     filters->addStretch(1);
