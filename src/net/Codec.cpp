@@ -48,17 +48,49 @@ void cipherInPlace(QByteArray& bytes)
     RC4Burn(state);
 }
 
+// One deflate state per thread, reset for every message: setting up a fresh state costs far more
+// than compressing a short message (its quarter-megabyte of tables is allocated and cleared
+// each time). The output is the same as zlib's one-shot compress at the default level.
+class DeflateStream
+{
+public:
+    DeflateStream() { m_ready = deflateInit(&m_zs, Z_DEFAULT_COMPRESSION) == Z_OK; }
+    ~DeflateStream()
+    {
+        if (m_ready)
+            deflateEnd(&m_zs);
+    }
+    DeflateStream(const DeflateStream&) = delete;
+    DeflateStream& operator=(const DeflateStream&) = delete;
+
+    QByteArray compress(const QByteArray& plain)
+    {
+        if (!m_ready)
+            throw CodecError(zError(Z_MEM_ERROR));
+        deflateReset(&m_zs);
+        QByteArray out(
+            static_cast<qsizetype>(deflateBound(&m_zs, static_cast<uLong>(plain.size()))),
+            Qt::Uninitialized);
+        m_zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
+        m_zs.avail_in = static_cast<uInt>(plain.size());
+        m_zs.next_out = reinterpret_cast<Bytef*>(out.data());
+        m_zs.avail_out = static_cast<uInt>(out.size());
+        const int result = deflate(&m_zs, Z_FINISH);
+        if (result != Z_STREAM_END)
+            throw CodecError(m_zs.msg ? m_zs.msg : zError(result));
+        out.truncate(static_cast<qsizetype>(m_zs.total_out));
+        return out;
+    }
+
+private:
+    z_stream m_zs{};
+    bool m_ready = false;
+};
+
 QByteArray compress(const QByteArray& plain)
 {
-    uLongf size = compressBound(static_cast<uLong>(plain.size()));
-    QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
-    const int result = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                                 reinterpret_cast<const Bytef*>(plain.constData()),
-                                 static_cast<uLong>(plain.size()), Z_DEFAULT_COMPRESSION);
-    if (result != Z_OK)
-        throw CodecError(zError(result));
-    out.truncate(static_cast<qsizetype>(size));
-    return out;
+    thread_local DeflateStream stream;
+    return stream.compress(plain);
 }
 
 // Ends the inflate stream on every path.
