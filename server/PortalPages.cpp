@@ -1,6 +1,7 @@
 #include "Gbk.h"
 #include "Portal.h"
 #include "ServerLog.h"
+#include "TipsPages.h"
 
 #include <httplib.h>
 
@@ -200,6 +201,7 @@ void AddPortalPages(httplib::Server& server, PortalContext context)
                          .arg(QString::fromUtf8(plain.text)));
         });
     }
+    AddTopicPages(server);
 }
 
 void AddShopPages(httplib::Server& server, const ServerConfig&)
