@@ -137,7 +137,8 @@ struct PlainPage
     const char* text;
 };
 
-// The pages the program opens that have nothing of their own to show yet.
+// The pages the program opens that have nothing of their own to show yet. They carry the
+// "<!--EMPTY-->" marker, so a task that links one keeps its browser pane closed.
 const PlainPage kPlainPages[] = {
     {"/album/", "婚礼相册", "在这里上传和分享婚礼中的幸福瞬间。相册功能正在建设中，敬请期待。"},
     {"/card/", "电子喜帖", "为亲朋好友制作并发送电子喜帖。喜帖功能正在建设中，敬请期待。"},
@@ -197,7 +198,7 @@ void AddPortalPages(httplib::Server& server, PortalContext context)
     for (const PlainPage& plain : kPlainPages) {
         server.Get(plain.path, [plain](const Request&, Response& response) {
             sendPage(response, QString::fromUtf8(plain.title),
-                     QStringLiteral("<p>%1</p><p><a href=\"/\">返回首页</a></p>")
+                     QStringLiteral("<!--EMPTY--><p>%1</p><p><a href=\"/\">返回首页</a></p>")
                          .arg(QString::fromUtf8(plain.text)));
         });
     }
