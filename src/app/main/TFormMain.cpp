@@ -127,9 +127,10 @@ QWidget* TFormMain::buildFeaturePane()
         m_status[page]->setObjectName(statusNames[page]);
         m_status[page]->setProperty("skinRole", u"status"_s);
         m_status[page]->setMinimumHeight(28);
-        // The status line runs along the bottom of the page, whatever its width.
+        // The status line runs along the bottom of the page, whatever its width, inside the
+        // background's drawn frame (its corner frets reach 16 pixels in from each edge).
         auto* pageLayout = new QVBoxLayout(m_featurePages[page]);
-        pageLayout->setContentsMargins(0, 0, 0, 6);
+        pageLayout->setContentsMargins(18, 0, 18, 18);
         pageLayout->addStretch(1);
         pageLayout->addWidget(m_status[page]);
         connect(m_featurePages[page], &FeaturePage::hovered, this, &TFormMain::ShowFeatureHint);
@@ -227,6 +228,8 @@ bool TFormMain::FormCreate()
         return false;
     }
     m_taskPane->setActionPictures(m_images->actionPicture(1), m_images->actionPicture(2));
+    // The login window wears the default skin; the account's own choice is read after it.
+    Skin::ApplySkin(Skin::Red);
     if (!m_hooks.login || !m_hooks.login(*this))
         return false;
 
