@@ -103,6 +103,7 @@ private:
     void ImageEarClick();
     void TimerEarTimer();
     QRect earOnScreen() const;
+    void placeAtEar(HintBubble* bubble);
 
     // Timers and close (TFormMainTimers.cpp).
     void TimerHeartTimer();

@@ -4,6 +4,7 @@
 #include "Display.h"
 #include "Title.h"
 
+#include <QLayout>
 #include <QTimer>
 
 void TFormMain::Timer1Timer()
@@ -20,6 +21,15 @@ void TFormMain::Timer1Timer()
         ShowExpandBubble();
 }
 
+void TFormMain::placeAtEar(HintBubble* bubble)
+{
+    // A layout switch moves the ear only when the layout next runs; run it now so the bubble
+    // points at where the ear stands, not where it stood.
+    if (m_body->layout())
+        m_body->layout()->activate();
+    bubble->Place(earOnScreen());
+}
+
 void TFormMain::ShowExpandBubble()
 {
     if (!m_expandBubble) {
@@ -27,7 +37,7 @@ void TFormMain::ShowExpandBubble()
         connect(m_expandBubble, &HintBubble::clicked, this,
                 [this] { BubbleClicked(m_expandBubble); });
     }
-    m_expandBubble->Place(earOnScreen());
+    placeAtEar(m_expandBubble);
     m_expandBubble->show();
 }
 
@@ -38,7 +48,7 @@ void TFormMain::ShowCollapseBubble()
         connect(m_collapseBubble, &HintBubble::clicked, this,
                 [this] { BubbleClicked(m_collapseBubble); });
     }
-    m_collapseBubble->Place(earOnScreen());
+    placeAtEar(m_collapseBubble);
     m_collapseBubble->show();
 }
 
