@@ -3,6 +3,8 @@
 #include "Pictures.h"
 #include "Settings.h"
 
+#include <QBitmap>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -17,6 +19,13 @@ HintBubble::HintBubble(const QString& picture, const QString& text, QPoint offse
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(Pictures::BubbleSize);
+    // Without a compositing manager a translucent window shows black where the picture is
+    // clear; the picture's own outline as the window's shape keeps the corners see-through.
+    if (!m_picture.isNull()) {
+        const QImage shape =
+            m_picture.toImage().scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        setMask(QBitmap::fromImage(shape.createAlphaMask(Qt::ThresholdAlphaDither)));
+    }
     setCursor(Qt::PointingHandCursor);
     setToolTip(text);
 }
