@@ -78,8 +78,8 @@ void TaskGrid::installDelegates()
 
 int TaskGrid::designWidth(int column)
 {
-    static const int widths[TaskModel::ColumnCount] = {223, 96, 59, 107, 69, 67,
-                                                       69,  42, 33, 164, 0};
+    // The date columns hold a whole yyyy-MM-dd; the category and remark give way to them.
+    static const int widths[TaskModel::ColumnCount] = {223, 84, 59, 96, 84, 84, 69, 42, 33, 155, 0};
     return column >= 0 && column < TaskModel::ColumnCount ? widths[column] : 0;
 }
 
