@@ -130,12 +130,31 @@ void TFormLogin::buildLayout()
     waiting->addWidget(BtnCancel);
     Panel1->hide();
 
-    auto* layout = new QVBoxLayout(this);
+    // The program's banner across the top, as in the about window; the boxes sit under it.
+    auto* banner = new QLabel(this);
+    banner->setObjectName(u"ImageBanner"_s);
+    banner->setPixmap(QPixmap(ProgramFile(Pictures::AboutBanner)));
+    banner->setFixedSize(Pictures::AboutBannerSize);
+    banner->setScaledContents(true);
+
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(20, 14, 20, 14);
+    // Nested layouts take the outer one's spacing (none) unless they set their own.
+    layout->setSpacing(10);
+    form->setSpacing(8);
+    links->setSpacing(12);
+    buttons->setSpacing(8);
     layout->addLayout(form);
     layout->addLayout(links);
     layout->addWidget(Panel1);
     layout->addLayout(buttons);
-    setMinimumWidth(360);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(banner);
+    outer->addLayout(layout);
+    setFixedWidth(Pictures::AboutBannerSize.width());
 }
 
 void TFormLogin::loadRememberedNames()
