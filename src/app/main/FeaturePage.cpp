@@ -3,12 +3,16 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <qdrawutil.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int kLeft = 60, kTop = 30, kColumnStep = 170, kRowStep = 120;
 constexpr int kHitWidth = 82, kHitHeight = 80; // the hit area spans 83 x 81 pixels, ends included
+// Edges of the background picture drawn at their own size: the frame's corner frets on the left
+// and top, the motif on the right and bottom.
+constexpr QMargins kBackgroundFixedEdges(20, 20, 150, 170);
 } // namespace
 
 const Feature& FeatureInfo(int number)
@@ -78,8 +82,10 @@ void FeaturePage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The background stretches over the whole page, but its frame corners and the motif in
+    // its lower right corner keep their shape on a wide window.
     if (m_background && !m_background->isNull())
-        painter.drawPixmap(rect(), *m_background);
+        qDrawBorderPixmap(&painter, rect(), kBackgroundFixedEdges, *m_background);
     if (!m_features)
         return;
     for (int k = 1; k <= featureCount(m_page); ++k) {
