@@ -9,6 +9,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +80,10 @@ void ShowReportPreview(const RenderedReport& report, QWidget* parent)
                      [&report](QPrinter* target) { PaintReport(report, *target); });
     addExportAction(dialog, report);
     showAtActualSize(dialog);
+    // Without a window manager "maximised" is only a wish; start at the screen's usable size so
+    // the preview is never a thin strip.
+    if (const QScreen* screen = dialog.screen())
+        dialog.resize(screen->availableGeometry().size());
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     dialog.exec();
 }
