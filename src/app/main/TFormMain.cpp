@@ -138,6 +138,8 @@ QWidget* TFormMain::buildFeaturePane()
         m_pages->addWidget(m_featurePages[page]);
     }
     m_status[1]->setText(u"    帮助您解决结婚中的问题"_s);
+    // Page 0 has no greeting of its own: its status line waits for the first hint.
+    m_status[0]->hide();
     m_shop = new QWebEngineView(m_pages);
     m_shop->setObjectName(u"WebShop"_s);
     m_pages->addWidget(m_shop);
