@@ -1,62 +1,66 @@
 #include "DocumentStore.h"
 
-#include "Common.h"
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
 
-#include <QDir>
-#include <QFile>
-#include <QSaveFile>
+DocumentStore::DocumentStore(ServerDatabase& database) : m_database(database) {}
 
-DocumentStore::DocumentStore(const QString& folder) : m_folder(folder)
+bool DocumentStore::store(const QString& account, const QByteArray& document, QString* error)
 {
-    QDir().mkpath(m_folder);
-}
-
-QString DocumentStore::pathFor(const QString& account) const
-{
-    return QDir(m_folder).filePath(Md5Hex(account.toUtf8()) + QStringLiteral(".xml"));
-}
-
-namespace {
-
-std::optional<QByteArray> readWhole(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
-}
-
-bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
+    QSqlDatabase db = m_database.connection();
+    DbTransaction transaction(db);
+    QSqlQuery keep(db);
+    keep.prepare(
+        QStringLiteral("UPDATE documents SET previous = body, body = :body, stored = :stored"
+                       " WHERE name = :name"));
+    keep.bindValue(QStringLiteral(":body"), document);
+    keep.bindValue(QStringLiteral(":stored"),
+                   QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    keep.bindValue(QStringLiteral(":name"), account);
+    if (!keep.exec()) {
+        *error = keep.lastError().text();
+        return false;
+    }
+    if (keep.numRowsAffected() == 0) {
+        QSqlQuery first(db);
+        first.prepare(QStringLiteral("INSERT INTO documents (name, body, stored)"
+                                     " VALUES (:name, :body, :stored)"));
+        first.bindValue(QStringLiteral(":name"), account);
+        first.bindValue(QStringLiteral(":body"), document);
+        first.bindValue(QStringLiteral(":stored"),
+                        QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        if (!first.exec()) {
+            *error = first.lastError().text();
+            return false;
+        }
+    }
+    if (!transaction.commit()) {
+        *error = db.lastError().text();
         return false;
     }
     return true;
 }
 
-} // namespace
-
-bool DocumentStore::store(const QString& account, const QByteArray& document, QString* error)
+std::optional<QByteArray> DocumentStore::read(const QString& account, const char* column) const
 {
-    QMutexLocker lock(&m_mutex);
-    const QString path = pathFor(account);
-    if (const auto current = readWhole(path)) {
-        if (!writeAtomically(path + QStringLiteral(".prev"), *current, error))
-            return false;
-    }
-    return writeAtomically(path, document, error);
+    QSqlQuery query(m_database.connection());
+    // The column is one of the two names written in this file, never a caller's text.
+    query.prepare(
+        QStringLiteral("SELECT %1 FROM documents WHERE name = :name").arg(QLatin1String(column)));
+    query.bindValue(QStringLiteral(":name"), account);
+    if (!query.exec() || !query.next() || query.value(0).isNull())
+        return std::nullopt;
+    return query.value(0).toByteArray();
 }
 
 std::optional<QByteArray> DocumentStore::load(const QString& account) const
 {
-    QMutexLocker lock(&m_mutex);
-    return readWhole(pathFor(account));
+    return read(account, "body");
 }
 
 std::optional<QByteArray> DocumentStore::loadPrevious(const QString& account) const
 {
-    QMutexLocker lock(&m_mutex);
-    return readWhole(pathFor(account) + QStringLiteral(".prev"));
+    return read(account, "previous");
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 // Removes the thread's connections when the thread ends.
 struct ThreadConnections
@@ -48,6 +48,12 @@ const char* const kSchema[] = {
     " msn TEXT NOT NULL DEFAULT '',"
     " bday TEXT NOT NULL DEFAULT '',"
     " site TEXT NOT NULL DEFAULT '')",
+    // One sync document per member (its hashed form) and the copy it replaced.
+    "CREATE TABLE IF NOT EXISTS documents ("
+    " name TEXT PRIMARY KEY NOT NULL REFERENCES accounts(name),"
+    " body BLOB NOT NULL,"
+    " previous BLOB,"
+    " stored TEXT NOT NULL)",
 };
 
 } // namespace

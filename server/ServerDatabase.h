@@ -3,7 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// The server's SQLite database (accounts and profiles). Qt SQL connections must not cross
+// The server's SQLite database (accounts, profiles and sync documents). Qt SQL connections must not cross
 // threads, so every thread that asks gets a connection of its own, named after the database
 // file and the thread, and closed when that thread ends.
 class ServerDatabase

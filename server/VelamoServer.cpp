@@ -38,7 +38,7 @@ VelamoServer::VelamoServer(ServerConfig config, QObject* parent)
     : QObject(parent), m_config(std::move(config)),
       m_database(QDir(m_config.dataDir).filePath(QStringLiteral("velamo-server.db"))),
       m_sessions(std::chrono::seconds(m_config.sessionTimeoutSecs), m_config.maxSessions),
-      m_documents(QDir(m_config.dataDir).filePath(QStringLiteral("documents"))),
+      m_documents(m_database),
       m_admin(m_config.dataDir, [this](const QString& to, const QString& text, const QString& url) {
           return pushFromAdmin(to, text, url);
       })
