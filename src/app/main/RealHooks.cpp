@@ -1,6 +1,7 @@
 #include "RealHooks.h"
 
 #include "DataModule.h"
+#include "FeatureWindows.h"
 #include "Dispatcher.h"
 #include "Http.h"
 #include "RestoreAction.h"
@@ -36,6 +37,7 @@ MainHooks RealHooks(TDataModule1& data, TDataModuleRudp& transport, TMessageDisp
         TaskScheduleReport::preview(data.database(), filter, &window);
     };
     hooks.quit = [] { QCoreApplication::quit(); };
+    AddFeatureWindows(hooks, data);
     return hooks;
 }
 

@@ -1,0 +1,70 @@
+#include "FeatureWindows.h"
+
+#include "DataModule.h"
+#include "TFormMain.h"
+
+namespace {
+
+// The one instance of a window class under the main window, created on first use.
+template <typename Window, typename... Args> Window& WindowOf(TFormMain& main, Args&&... args)
+{
+    auto* window = main.findChild<Window*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window)
+        window = new Window(std::forward<Args>(args)..., &main);
+    return *window;
+}
+
+void OpenFeatureWindow(TFormMain& main, TDataModule1& data, int feature)
+{
+    Q_UNUSED(main);
+    Q_UNUSED(data);
+    switch (feature) {
+    case 2: // 事项管理
+        break;
+    case 3: // 预算管理
+        break;
+    case 4: // 筹备人员
+        break;
+    case 5: // 人员分工
+        break;
+    case 6: // 在线交流
+        break;
+    case 8: // 商家查询
+        break;
+    case 9: // 客人名单
+        break;
+    case 10: // 红包记账
+        break;
+    case 11: // 选择吉日
+        break;
+    case 12: // 坐席安排
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void AddFeatureWindows(MainHooks& hooks, TDataModule1& data)
+{
+    hooks.openFeature = [&data](TFormMain& main, int feature) {
+        OpenFeatureWindow(main, data, feature);
+    };
+    // The planning wizard (feature 1 and the start-up decision).
+    hooks.openGuide = [&data](TFormMain& main) {
+        Q_UNUSED(main);
+        Q_UNUSED(data);
+    };
+    // "添加事项" under the task list.
+    hooks.openTaskAdd = [&data](TFormMain& main) {
+        Q_UNUSED(main);
+        Q_UNUSED(data);
+    };
+    // The "…" button of a task's preparer cell.
+    hooks.openPreparerPicker = [&data](TFormMain& main, qint64 taskId) {
+        Q_UNUSED(main);
+        Q_UNUSED(data);
+        Q_UNUSED(taskId);
+    };
+}
