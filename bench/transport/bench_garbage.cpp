@@ -84,7 +84,7 @@ public:
         Settings settings;
         settings.serverPort = m_server.localPort();
         SetAppSettings(settings);
-        m_transport = std::make_unique<TDataModuleRudp>(RudpHooks{&m_clock, true});
+        m_transport = std::make_unique<TDataModuleRudp>(RudpHooks{&m_clock, true, {}});
         m_dispatcher = std::make_unique<TMessageDispatcher>(*m_transport);
         m_transport->SendData("waiting"); // one message stays queued throughout
         send("BA000000000");

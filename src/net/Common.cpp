@@ -84,30 +84,21 @@ QString firstIpv4(const QList<QHostAddress>& addresses, bool skipLoopback)
     return QString();
 }
 
-QString firstInterfaceIpv4()
-{
-    return firstIpv4(QNetworkInterface::allAddresses(), true);
-}
-
 } // namespace
 
+QString LocalIpOf(const QList<QHostAddress>& addresses)
+{
+    QString ip = firstIpv4(addresses, true);
+    if (ip.isEmpty())
+        ip = firstIpv4(addresses, false);
+    return ip.isEmpty() ? QStringLiteral("getHostName failed") : ip;
+}
+
+// Read from the interfaces, once: a host-name lookup could hold the GUI thread for seconds.
 QString GetLocalIp()
 {
-    const QString hostName = QHostInfo::localHostName();
-    if (hostName.isEmpty()) {
-        const QString fallback = firstInterfaceIpv4();
-        return fallback.isEmpty() ? QStringLiteral("getHostName failed") : fallback;
-    }
-    const QHostInfo info = QHostInfo::fromName(hostName);
-    const QString resolved = firstIpv4(info.addresses(), false);
-    if (!resolved.isEmpty())
-        return resolved;
-    const QString fallback = firstInterfaceIpv4();
-    if (!fallback.isEmpty())
-        return fallback;
-    return QStringLiteral("GetHostName(%1) failed:error%2")
-        .arg(hostName)
-        .arg(static_cast<int>(info.error()));
+    static const QString ip = LocalIpOf(QNetworkInterface::allAddresses());
+    return ip;
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -26,9 +28,11 @@ QString ReplaceAll(const QString& text, const QString& search, const QString& re
 QString TodayText();
 QString NowTimeText();
 
-// The host's first IPv4 address in dotted decimal (host-name lookup, falling back to the first
-// non-loopback interface), or an error text that callers pass on unchanged.
+// The host's first IPv4 address in dotted decimal, read once from the network interfaces
+// (a non-loopback one when there is one), or an error text that callers pass on unchanged.
 QString GetLocalIp();
+// The choice GetLocalIp makes among the given addresses.
+QString LocalIpOf(const QList<QHostAddress>& addresses);
 
 // The trace hook. It does nothing unless a sink is installed; it may be called on any thread.
 using DebugSink = std::function<void(const QString&)>;

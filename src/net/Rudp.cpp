@@ -5,6 +5,7 @@
 
 #include <QHostInfo>
 #include <QNetworkDatagram>
+#include <QPointer>
 
 namespace {
 
@@ -12,13 +13,10 @@ namespace {
 // packets cannot hold the GUI thread.
 constexpr int DatagramsPerBatch = 64;
 
-// The addresses a host text stands for: the literal itself, or the result of a name lookup.
-QList<QHostAddress> AddressesOf(const QString& host)
+void LookUpWithQHostInfo(const QString& host, std::function<void(const QList<QHostAddress>&)> done)
 {
-    const QHostAddress literal(host);
-    if (!literal.isNull())
-        return {literal};
-    return QHostInfo::fromName(host).addresses();
+    QHostInfo::lookupHost(
+        host, [done = std::move(done)](const QHostInfo& info) { done(info.addresses()); });
 }
 
 } // namespace
@@ -33,6 +31,8 @@ TDataModuleRudp::TDataModuleRudp(RudpHooks hooks, QObject* parent) : QObject(par
     }
     ServerHost = AppSettings().serverAddress;
     ServerPort = AppSettings().serverPort;
+    m_lookupHost = hooks.lookupHost ? hooks.lookupHost : HostLookup(LookUpWithQHostInfo);
+    LookUpServer();
     PacketSeq = 0;
     Connected = false;
 
@@ -99,10 +99,21 @@ void TDataModuleRudp::SendPacket(const QByteArray& type, const QByteArray& paylo
     element.Data = RudpPacket{type, RudpNoSeq, payload}.toDatagram();
     element.Seq = RudpNoSeq;
     SendQueue.push_back(std::move(element));
+    TransmitHeadIfIdle();
+}
+
+// Nothing in flight: the head need not wait for the next tick. Its later repeats keep to the
+// timer.
+void TDataModuleRudp::TransmitHeadIfIdle()
+{
+    if (Connected && !SendQueue.empty() && SendQueue.front().NextTime == 0)
+        TransmitHead(SendQueue.front());
 }
 
 void TDataModuleRudp::Timer1Timer()
 {
+    if (m_serverAddresses.isEmpty())
+        LookUpServer(); // an earlier lookup failed; ask again in the background
     if (!Connected) {
         SendHello();
         return;
@@ -187,6 +198,7 @@ void TDataModuleRudp::HandleHelloAnswer(const QByteArray& payload)
     }
     Connected = true;
     Timer1.setInterval(SessionIntervalMs);
+    TransmitHeadIfIdle();
 }
 
 void TDataModuleRudp::HandleDataAck(const QByteArray& seq, const QByteArray& payload)
@@ -196,8 +208,10 @@ void TDataModuleRudp::HandleDataAck(const QByteArray& seq, const QByteArray& pay
         return;
     }
     // Only the latest transmission of the head counts; an older DA is late news.
-    if (!SendQueue.empty() && SendQueue.front().Seq == seq)
+    if (!SendQueue.empty() && SendQueue.front().Seq == seq) {
         SendQueue.pop_front();
+        TransmitHeadIfIdle();
+    }
 }
 
 // Acknowledged before it is handed up, and not checked for duplicates.
@@ -212,29 +226,44 @@ bool TDataModuleRudp::IsFromServer(const QHostAddress& sender, quint16 port) con
 {
     if (port != ServerPort)
         return false;
-    for (const QHostAddress& address : ServerAddresses()) {
+    for (const QHostAddress& address : m_serverAddresses) {
         if (address.isEqual(sender, QHostAddress::TolerantConversion))
             return true;
     }
     return false;
 }
 
-// Looked up once; a failed lookup is tried again on the next use.
-const QList<QHostAddress>& TDataModuleRudp::ServerAddresses() const
+// A literal address is taken as it stands; a name is looked up once, in the background (a
+// failed lookup is asked again by the next tick). Until the answer the timer keeps ticking and
+// sends nothing.
+void TDataModuleRudp::LookUpServer()
 {
-    if (m_serverAddresses.isEmpty())
-        m_serverAddresses = AddressesOf(ServerHost);
-    return m_serverAddresses;
+    const QHostAddress literal(ServerHost);
+    if (!literal.isNull()) {
+        m_serverAddresses = {literal};
+        return;
+    }
+    if (m_lookupPending || ServerHost.isEmpty())
+        return;
+    m_lookupPending = true;
+    QPointer<TDataModuleRudp> self(this);
+    m_lookupHost(ServerHost, [self](const QList<QHostAddress>& addresses) {
+        if (!self)
+            return;
+        self->m_lookupPending = false;
+        self->m_serverAddresses = addresses;
+        if (!addresses.isEmpty() && !self->Connected)
+            self->SendHello();
+    });
 }
 
-// Send errors (no route, unknown host, full buffer) are ignored: the timer retries.
+// Every element goes to the message server. Send errors (no route, no address yet, full
+// buffer) are ignored: the timer retries.
 void TDataModuleRudp::SendTo(const QString& host, int port, const QByteArray& datagram)
 {
-    const QList<QHostAddress> addresses =
-        host == ServerHost ? ServerAddresses() : AddressesOf(host);
-    if (addresses.isEmpty() || port <= 0 || port > 0xFFFF)
+    if (host != ServerHost || m_serverAddresses.isEmpty() || port <= 0 || port > 0xFFFF)
         return;
-    IdUDPServer1.writeDatagram(datagram, addresses.first(), quint16(port));
+    IdUDPServer1.writeDatagram(datagram, m_serverAddresses.first(), quint16(port));
 }
 
 void TDataModuleRudp::SendNow(const QByteArray& type, const QByteArray& seq,

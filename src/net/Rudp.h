@@ -37,18 +37,26 @@ struct TElement
     qint64 NextTime = 0; // clock time (ms) when the next transmission is due; 0: next tick
 };
 
-// Test hooks: the clock the schedule reads, and whether Timer1 runs by itself or the test
-// calls Timer1Timer.
+// Looks a host name up without blocking and calls done with its addresses (empty on failure)
+// later, on the calling thread.
+using HostLookup =
+    std::function<void(const QString& host, std::function<void(const QList<QHostAddress>&)> done)>;
+
+// Test hooks: the clock the schedule reads, whether Timer1 runs by itself or the test calls
+// Timer1Timer, and the name lookup of the server address.
 struct RudpHooks
 {
     Clock* clock = nullptr; // not owned; nullptr: the steady clock
     bool manualTicks = false;
+    HostLookup lookupHost; // empty: QHostInfo's asynchronous lookup
 };
 
 // The reliable UDP transport to the message server: a stop-and-wait queue of DR packets,
 // each repeated every 2 seconds until its DA arrives, with a new handshake after three
-// unanswered sends. Lives on the GUI thread; every socket error is ignored and retried by
-// the timer.
+// unanswered sends. A packet queued while nothing is in flight goes out at once; the timer
+// repeats it. Lives on the GUI thread and never blocks it: a server given by name is looked
+// up in the background, and until its address is known nothing is sent. Every socket error is
+// ignored and retried by the timer.
 class TDataModuleRudp : public QObject, public MessageTransport
 {
     Q_OBJECT
@@ -90,7 +98,8 @@ private:
     void HandleData(const QByteArray& seq, const QByteArray& payload);
     void ResetSession();
     void TransmitHead(TElement& head);
-    const QList<QHostAddress>& ServerAddresses() const;
+    void TransmitHeadIfIdle();
+    void LookUpServer();
     bool IsFromServer(const QHostAddress& sender, quint16 port) const;
     void SendTo(const QString& host, int port, const QByteArray& datagram);
     void SendNow(const QByteArray& type, const QByteArray& seq, const QByteArray& payload);
@@ -103,7 +112,9 @@ private:
     std::deque<TElement> SendQueue;
     QString ServerHost;
     int ServerPort = 0;
-    mutable QList<QHostAddress> m_serverAddresses;
+    QList<QHostAddress> m_serverAddresses; // empty until the lookup has answered
+    HostLookup m_lookupHost;
+    bool m_lookupPending = false;
     qint64 PacketSeq = 0;
     DataHandler m_dataHandler;
 };

@@ -2,10 +2,16 @@
 #include "Gbk.h"
 #include "Settings.h"
 
+#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
+#include <QNetworkInterface>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 class TestCommon : public QObject
 {
@@ -16,9 +22,14 @@ private slots:
     void helpers();
     void gbkRoundTrip();
     void debugLogSink();
-    void localIpIsDotted();
+    void localIpOfAddresses_data();
+    void localIpOfAddresses();
+    void todayAndNowTexts();
     void settingsDefaults();
     void settingsOverride();
+    void settingsDataFolder_data();
+    void settingsDataFolder();
+    void settingsInstalledConf();
 };
 
 // One table for the text helpers: which helper, its input and the expected output.
@@ -28,15 +39,28 @@ void TestCommon::helpers_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("url, blank as plus") << "url+" << "a b~c" << "a+b%7Ec";
-    QTest::newRow("url, blank as %20") << "url" << "a b~c" << "a%20b%7Ec";
-    QTest::newRow("url, kept characters") << "url+" << "Az09-._" << "Az09-._";
+    QTest::newRow("url, blank as plus") << "url+"
+                                        << "a b~c"
+                                        << "a+b%7Ec";
+    QTest::newRow("url, blank as %20") << "url"
+                                       << "a b~c"
+                                       << "a%20b%7Ec";
+    QTest::newRow("url, kept characters") << "url+"
+                                          << "Az09-._"
+                                          << "Az09-._";
     QTest::newRow("url, two-byte GBK") << "url+" << QString::fromUtf8("中") << "%D6%D0";
     QTest::newRow("url, euro is one byte") << "url+" << QString::fromUtf8("€") << "%80";
-    QTest::newRow("md5 of empty") << "md5" << "" << "D41D8CD98F00B204E9800998ECF8427E";
-    QTest::newRow("md5 of GBK text") << "md5" << QString::fromUtf8("中") << "5301DA37E5FFCA1823A5CEF67488D4BF";
-    QTest::newRow("replace CR CR LF LF") << "crlf" << "\r\r\n\n" << "";
-    QTest::newRow("replace keeps lone CR") << "crlf" << "a\rb\r\nc" << "a\rbc";
+    QTest::newRow("md5 of empty") << "md5"
+                                  << ""
+                                  << "D41D8CD98F00B204E9800998ECF8427E";
+    QTest::newRow("md5 of GBK text")
+        << "md5" << QString::fromUtf8("中") << "5301DA37E5FFCA1823A5CEF67488D4BF";
+    QTest::newRow("replace CR CR LF LF") << "crlf"
+                                         << "\r\r\n\n"
+                                         << "";
+    QTest::newRow("replace keeps lone CR") << "crlf"
+                                           << "a\rb\r\nc"
+                                           << "a\rbc";
 }
 
 void TestCommon::helpers()
@@ -78,15 +102,39 @@ void TestCommon::debugLogSink()
     QCOMPARE(seen, QStringList{QStringLiteral(">>>>>>>>>>x")});
 }
 
-void TestCommon::localIpIsDotted()
+void TestCommon::localIpOfAddresses_data()
 {
-    const QString ip = GetLocalIp();
-    // Either an address or one of the documented error texts; never empty.
-    QVERIFY(!ip.isEmpty());
-    if (!ip.contains(QLatin1String("failed")))
-        QCOMPARE(ip.count(QLatin1Char('.')), 3);
-    QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$")).match(TodayText()).hasMatch());
-    QVERIFY(QRegularExpression(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$")).match(NowTimeText()).hasMatch());
+    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("first non-loopback IPv4")
+        << QStringList{u"127.0.0.1"_s, u"fe80::1"_s, u"192.168.1.20"_s, u"10.0.0.5"_s}
+        << u"192.168.1.20"_s;
+    QTest::newRow("only loopback") << QStringList{u"::1"_s, u"127.0.0.1"_s} << u"127.0.0.1"_s;
+    QTest::newRow("only IPv6") << QStringList{u"fe80::1"_s} << u"getHostName failed"_s;
+    QTest::newRow("none") << QStringList{} << u"getHostName failed"_s;
+}
+
+// The choice is made from the interfaces' addresses; no name lookup is involved.
+void TestCommon::localIpOfAddresses()
+{
+    QFETCH(QStringList, addresses);
+    QList<QHostAddress> list;
+    for (const QString& address : addresses)
+        list << QHostAddress(address);
+    QTEST(LocalIpOf(list), "expected");
+    // The program's own answer is one of its interfaces' and does not change.
+    QCOMPARE(GetLocalIp(), LocalIpOf(QNetworkInterface::allAddresses()));
+    QCOMPARE(GetLocalIp(), GetLocalIp());
+}
+
+void TestCommon::todayAndNowTexts()
+{
+    QVERIFY(
+        QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$")).match(TodayText()).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"))
+                .match(NowTimeText())
+                .hasMatch());
 }
 
 void TestCommon::settingsDefaults()
@@ -119,6 +167,82 @@ void TestCommon::settingsOverride()
     QCOMPARE(s.codecKey, QStringLiteral("abcdefghijkl"));
     QCOMPARE(s.shopBaseUrl, QStringLiteral("http://127.0.0.1:9082")); // not overridden
     QCOMPARE(ProgramFile(QStringLiteral("marry.ini")), dir.filePath(QStringLiteral("marry.ini")));
+}
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+// Where the read-only files and the account files are found for each layout: the build folder
+// (files beside the program), an installed tree (bin/ and share/velamo/), and a bare folder.
+void TestCommon::settingsDataFolder_data()
+{
+    QTest::addColumn<QString>("templateAt"); // relative to the tree's root; empty: none
+    QTest::addColumn<QString>("expectedData");
+    QTest::addColumn<bool>("accountsBesideProgram");
+    QTest::newRow("beside the program") << "bin/marry.ini"
+                                        << "bin" << true;
+    QTest::newRow("installed tree") << "share/velamo/marry.ini"
+                                    << "share/velamo" << false;
+    QTest::newRow("both: beside wins") << "bin/marry.ini"
+                                       << "bin" << true;
+    QTest::newRow("nothing found") << ""
+                                   << "bin" << true;
+}
+
+void TestCommon::settingsDataFolder()
+{
+    QFETCH(QString, templateAt);
+    QFETCH(QString, expectedData);
+    QFETCH(bool, accountsBesideProgram);
+    QTemporaryDir root;
+    const QDir tree(root.path());
+    QVERIFY(tree.mkpath(QStringLiteral("bin")));
+    if (QByteArray(QTest::currentDataTag()) == "both: beside wins")
+        writeFile(tree.filePath(QStringLiteral("share/velamo/marry.ini")), "installed");
+    if (!templateAt.isEmpty())
+        writeFile(tree.filePath(templateAt), "template");
+
+    InitSettings(tree.filePath(QStringLiteral("bin")));
+    const QString dataDir = tree.filePath(expectedData);
+    QCOMPARE(ProgramFile(QStringLiteral("marry.ini")),
+             QDir(dataDir).filePath(QStringLiteral("marry.ini")));
+    QCOMPARE(ProgramFile(QStringLiteral("r.png")), QDir(dataDir).filePath(QStringLiteral("r.png")));
+    // An installed program never writes account files into its own folder, even when it could.
+    const QString programDir = tree.filePath(QStringLiteral("bin"));
+    QCOMPARE(AccountFile(QStringLiteral("user.ini")).startsWith(programDir + QLatin1Char('/')),
+             accountsBesideProgram);
+}
+
+// An installed program reads velamo.conf beside it when there is one, else the per-user file.
+void TestCommon::settingsInstalledConf()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir root;
+    const QDir tree(root.path());
+    QVERIFY(tree.mkpath(QStringLiteral("bin")));
+    writeFile(tree.filePath(QStringLiteral("share/velamo/marry.ini")), "template");
+    const QString userConf =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+            .filePath(QStringLiteral("velamo.conf"));
+    writeFile(userConf, "[velamo]\nserver_address=10.0.0.7\n");
+
+    QCOMPARE(Settings::load(tree.filePath(QStringLiteral("bin"))).serverAddress,
+             QStringLiteral("10.0.0.7"));
+    writeFile(tree.filePath(QStringLiteral("bin/velamo.conf")),
+              "[velamo]\nserver_address=10.0.0.8\n");
+    QCOMPARE(Settings::load(tree.filePath(QStringLiteral("bin"))).serverAddress,
+             QStringLiteral("10.0.0.8"));
+    QFile::remove(userConf);
+    QStandardPaths::setTestModeEnabled(false);
 }
 
 QTEST_GUILESS_MAIN(TestCommon)

@@ -323,7 +323,7 @@ void TestDispatcher::overTheRealTransport()
     settings.serverPort = server.localPort();
     SetAppSettings(settings);
     ManualClock clock;
-    TDataModuleRudp transport(RudpHooks{&clock, true});
+    TDataModuleRudp transport(RudpHooks{&clock, true, {}});
     TMessageDispatcher dispatcher(transport);
     QString deliveredCmd;
     connect(&dispatcher, &TMessageDispatcher::loginResponse, this,

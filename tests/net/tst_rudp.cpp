@@ -60,6 +60,8 @@ private slots:
     void packetFormat();
     void firstDatagramIsHello();
     void headBlocksTheQueueUntilAcknowledged();
+    void idleQueueSendsAtOnce();
+    void serverNameIsLookedUpInTheBackground();
     void threeUnansweredSendsResetTheSession();
     void serverAnswers_data();
     void serverAnswers();
@@ -88,7 +90,7 @@ void TestRudp::init()
     settings.serverAddress = QStringLiteral("127.0.0.1");
     settings.serverPort = m_server->port();
     SetAppSettings(settings);
-    m_transport = std::make_unique<TDataModuleRudp>(RudpHooks{&m_clock, true});
+    m_transport = std::make_unique<TDataModuleRudp>(RudpHooks{&m_clock, true, {}});
 }
 
 void TestRudp::cleanup()
@@ -177,8 +179,6 @@ void TestRudp::headBlocksTheQueueUntilAcknowledged()
     accept();
     m_transport->SendData("one");
     m_transport->SendData("two");
-    expectNothingElseSent(); // nothing goes out before the tick
-    m_transport->Timer1Timer();
     QCOMPARE(m_server->next(), QByteArray("DR00000001one"));
 
     m_transport->Timer1Timer(); // the head is in flight: the second waits
@@ -188,6 +188,63 @@ void TestRudp::headBlocksTheQueueUntilAcknowledged()
     QTRY_COMPARE(m_transport->queueLength(), 1);
     m_transport->Timer1Timer();
     QCOMPARE(m_server->next(), QByteArray("DR00000002two"));
+}
+
+// Nothing in flight: a packet goes out without waiting for a tick, and so does the next one
+// once the head is acknowledged. Only the repeats wait for the timer.
+void TestRudp::idleQueueSendsAtOnce()
+{
+    accept();
+    m_transport->SendData("one");
+    QCOMPARE(m_server->takeArrived(), QByteArray("DR00000001one"));
+    m_transport->SendData("two");
+    expectNothingElseSent();
+    send("DA000000010");
+    QCOMPARE(m_server->next(), QByteArray("DR00000002two"));
+    QCOMPARE(m_transport->queueLength(), 1);
+
+    // A packet queued before the session opens goes out with the accepting BA.
+    m_transport.reset();
+    QCOMPARE(m_server->next(), QByteArray("ER00000000"));
+    m_transport = std::make_unique<TDataModuleRudp>(RudpHooks{&m_clock, true, {}});
+    m_transport->SendData("early");
+    accept();
+    QCOMPARE(m_server->next(), QByteArray("DR00000001early"));
+}
+
+// A server given by name is looked up once, without blocking the ticks; until the answer
+// nothing is sent, and a failed lookup is asked again by the next tick.
+void TestRudp::serverNameIsLookedUpInTheBackground()
+{
+    QCOMPARE(m_server->next(), QByteArray("BR000000001.0")); // from the transport of init()
+    m_transport.reset();
+    QCOMPARE(m_server->next(), QByteArray("ER00000000"));
+
+    Settings settings = AppSettings();
+    settings.serverAddress = QStringLiteral("velamo-server.invalid");
+    SetAppSettings(settings);
+    QList<std::function<void(const QList<QHostAddress>&)>> lookups;
+    RudpHooks hooks{&m_clock, true, {}};
+    hooks.lookupHost = [&](const QString& host, auto done) {
+        QCOMPARE(host, QStringLiteral("velamo-server.invalid"));
+        lookups << done;
+    };
+    m_transport = std::make_unique<TDataModuleRudp>(hooks);
+    m_transport->SendData("queued");
+    for (int tick = 0; tick < 5; ++tick)
+        m_transport->Timer1Timer();
+    QCOMPARE(lookups.size(), 1);
+
+    lookups.takeFirst()({});
+    m_transport->Timer1Timer();
+    QCOMPARE(lookups.size(), 1);
+
+    lookups.takeFirst()({Loopback});
+    QCOMPARE(m_server->next(), QByteArray("BR000000001.0")); // the first datagram at all
+    send("BA000000000");
+    QCOMPARE(m_server->next(), QByteArray("DR00000001queued"));
+    m_transport->Timer1Timer();
+    QVERIFY(lookups.isEmpty());
 }
 
 void TestRudp::threeUnansweredSendsResetTheSession()
