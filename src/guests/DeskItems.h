@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QFont>
+#include <QGraphicsObject>
+#include <QPixmap>
+#include <QStringList>
+
+// The pieces drawn on the seating plan: banquet tables, the stage and their links. Positions are
+// plan pixels (the top-left corner of the table or stage picture). The pieces only report what
+// the mouse does; the plan window decides and stores.
+
+// A link on a piece ("设置本桌客人", "撤除本桌", ...): underlined text on a light backing,
+// shown only while the mouse is over its piece.
+class DeskLinkItem : public QGraphicsObject
+{
+    Q_OBJECT
+
+public:
+    DeskLinkItem(const QString& name, const QString& text, const QPointF& offset,
+                 QGraphicsItem* parent);
+
+    QString text() const { return m_text; }
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+
+private:
+    QString m_text;
+    QFont m_font;
+    bool m_hot = false;
+};
+
+// What tables and the stage share: a hover area that shows the piece's links and brings it to
+// the front, and a press-move-release that drags it.
+class DeskPieceItem : public QGraphicsObject
+{
+    Q_OBJECT
+
+public:
+    // Table id, or 0 for the stage.
+    DeskPieceItem(int id, QGraphicsItem* parent = nullptr);
+
+    int id() const { return m_id; }
+    // The rectangle that takes the mouse and shows the focus rectangle while dragging.
+    virtual QRectF dragRect() const = 0;
+    QPainterPath shape() const override;
+
+    QList<DeskLinkItem*> links() const { return m_links; }
+    DeskLinkItem* link(const QString& objectName) const;
+    void setLinksVisible(bool visible);
+
+signals:
+    void hoverEntered(int id);
+    void hoverLeft(int id);
+    void dragStarted(int id, const QPointF& scenePoint);
+    void dragMoved(const QPointF& scenePoint);
+    void dragFinished(const QPointF& scenePoint);
+
+protected:
+    DeskLinkItem* addLink(const QString& name, const QString& text, const QPointF& offset);
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    int m_id;
+    QList<DeskLinkItem*> m_links;
+};
+
+// A banquet table: its picture, its name 28 pixels above it and the guest text over it (300 x
+// 100 from the picture's corner). Guests of a seating proposal are drawn in the accent colour
+// until the proposal is taken or dropped.
+class DeskTableItem : public DeskPieceItem
+{
+    Q_OBJECT
+
+public:
+    DeskTableItem(int id, const QString& name, QGraphicsItem* parent = nullptr);
+
+    QString name() const { return m_name; }
+    // The name label's text: the name, or " " for an empty name.
+    QString nameText() const { return m_name.isEmpty() ? QStringLiteral(" ") : m_name; }
+    void setName(const QString& name);
+
+    // The guest text of the table (see GuestText).
+    QString guestText() const;
+    void setGuestText(const QString& text);
+    void addGuestName(const QString& name);
+    // Proposed guests follow the seated ones in the text, marked until accepted or dropped.
+    void setProposedNames(const QStringList& names);
+    QStringList proposedNames() const { return m_names.mid(m_seatedCount); }
+    void acceptProposal()
+    {
+        m_seatedCount = int(m_names.size());
+        update();
+    }
+
+    QRectF dragRect() const override;
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    QString m_name;
+    QStringList m_names;
+    int m_seatedCount = 0;
+};
+
+// The head table, drawn for its angle (a multiple of 45 degrees).
+class DeskStageItem : public DeskPieceItem
+{
+    Q_OBJECT
+
+public:
+    explicit DeskStageItem(QGraphicsItem* parent = nullptr);
+
+    int angle() const { return m_angle; }
+    void setAngle(int angle);
+
+    QRectF dragRect() const override;
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    int m_angle = 90;
+};
+
+// The table and stage pictures at the resolution the painter needs (the @2x files on a dense
+// screen and when the plan is captured for printing).
+QPixmap DeskPicture(const QString& name, qreal devicePixelRatio);

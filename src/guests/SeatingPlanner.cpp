@@ -1,0 +1,241 @@
+#include "SeatingPlanner.h"
+
+#include "GuestCodes.h"
+#include "GuestStore.h"
+#include "Statement.h"
+#include "Transaction.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kCannotCome = 3;
+
+// Side and relation of a group: the guests that should share tables.
+using GroupKey = std::pair<int, int>;
+
+// A guest with the companions he brought, seated as one block where room allows.
+struct Party
+{
+    qint64 hostId = 0;
+    int hostDesk = 0; // the host's table when he is seated already, else 0
+    GroupKey key;
+    QList<qint64> members; // unseated members, host first, then companions by id
+};
+
+// The guest a companion came with: "张三的爱人" came with 张三 (the first guest of that name).
+qint64 HostOf(const SeatingGuest& guest, const QHash<QString, qint64>& firstIdByName)
+{
+    for (Companion companion : kCompanions) {
+        const QString suffix = CompanionDefaultName(QString(), companion);
+        if (!guest.name.endsWith(suffix) || guest.name.size() == suffix.size())
+            continue;
+        const qint64 host = firstIdByName.value(guest.name.chopped(suffix.size()), 0);
+        if (host != 0 && host != guest.id)
+            return host;
+    }
+    return guest.id;
+}
+
+// How well an empty table's name fits a group: "同学桌" for 同学, "好友桌" for 朋友, "男方亲戚桌"
+// for the groom's relatives. A table of the other side never fits.
+int Affinity(const QString& tableName, const GroupKey& key)
+{
+    int score = 0;
+    const QString relation = GuestCodes::RelationText(key.second);
+    if (!relation.isEmpty() && tableName.contains(relation))
+        score += 2;
+    else if (key.second == 5 && tableName.contains(u"友"_s))
+        score += 2;
+    const bool groomTable = tableName.contains(u"男方"_s) || tableName.contains(u"新郎"_s);
+    const bool brideTable = tableName.contains(u"女方"_s) || tableName.contains(u"新娘"_s);
+    if ((key.first == 1 && brideTable) || (key.first == 2 && groomTable))
+        return -1;
+    if ((key.first == 1 && groomTable) || (key.first == 2 && brideTable))
+        score += 1;
+    return score;
+}
+
+class Planner
+{
+public:
+    Planner(const QList<SeatingTable>& tables, int capacity)
+        : m_tables(tables), m_capacity(capacity)
+    {
+        for (const SeatingTable& table : tables)
+            m_used.insert(table.id, 0);
+    }
+
+    bool isTable(int desk) const { return desk != 0 && m_used.contains(desk); }
+    void countSeated(int desk, const GroupKey& key)
+    {
+        ++m_used[desk];
+        m_keysAt[desk].insert(key);
+    }
+    int room(int desk) const { return m_capacity - m_used.value(desk); }
+
+    void place(const Party& party, SeatingProposal& proposal)
+    {
+        QList<qint64> waiting = party.members;
+        // Companions of a seated guest join him first.
+        if (party.hostDesk != 0)
+            seatAt(party.hostDesk, party.key, waiting, proposal);
+        while (!waiting.isEmpty()) {
+            const int desk = chooseTable(party.key, int(waiting.size()));
+            if (desk == 0) {
+                proposal.left += waiting;
+                return;
+            }
+            seatAt(desk, party.key, waiting, proposal);
+        }
+    }
+
+private:
+    void seatAt(int desk, const GroupKey& key, QList<qint64>& waiting, SeatingProposal& proposal)
+    {
+        while (!waiting.isEmpty() && room(desk) > 0) {
+            proposal.seats.append({waiting.takeFirst(), desk});
+            countSeated(desk, key);
+        }
+    }
+
+    // The table a party of size goes to: one its group already holds, where it fits whole; else
+    // an empty table, the best named first; else any table with room, whole parties first,
+    // then the one with most room. 0 when every table is full.
+    int chooseTable(const GroupKey& key, int size) const
+    {
+        for (const SeatingTable& table : m_tables) {
+            if (m_keysAt.value(table.id).contains(key) && room(table.id) >= size)
+                return table.id;
+        }
+        int bestEmpty = 0;
+        int bestScore = -2;
+        for (const SeatingTable& table : m_tables) {
+            if (m_used.value(table.id) != 0 || room(table.id) <= 0)
+                continue;
+            const int score = Affinity(table.name, key);
+            if (score > bestScore) {
+                bestScore = score;
+                bestEmpty = table.id;
+            }
+        }
+        if (bestEmpty != 0)
+            return bestEmpty;
+        int roomiest = 0;
+        for (const SeatingTable& table : m_tables) {
+            const int free = room(table.id);
+            if (free >= size)
+                return table.id;
+            if (free > 0 && (roomiest == 0 || free > room(roomiest)))
+                roomiest = table.id;
+        }
+        return roomiest;
+    }
+
+    QList<SeatingTable> m_tables;
+    int m_capacity;
+    QHash<int, int> m_used;
+    QHash<int, QSet<GroupKey>> m_keysAt;
+};
+
+} // namespace
+
+SeatingProposal ProposeSeating(const QList<SeatingGuest>& guests,
+                               const QList<SeatingTable>& tablesInAnyOrder, int capacity)
+{
+    QList<SeatingTable> tables = tablesInAnyOrder;
+    std::sort(tables.begin(), tables.end(),
+              [](const SeatingTable& a, const SeatingTable& b) { return a.id < b.id; });
+    QList<SeatingGuest> byId = guests;
+    std::sort(byId.begin(), byId.end(),
+              [](const SeatingGuest& a, const SeatingGuest& b) { return a.id < b.id; });
+
+    Planner planner(tables, qMax(1, capacity));
+    QHash<QString, qint64> firstIdByName;
+    QHash<qint64, const SeatingGuest*> guestById;
+    for (const SeatingGuest& guest : byId) {
+        firstIdByName.insert(guest.name, firstIdByName.value(guest.name, guest.id));
+        guestById.insert(guest.id, &guest);
+        if (planner.isTable(guest.desk))
+            planner.countSeated(guest.desk, {guest.flag, guest.relation});
+    }
+
+    // Parties by host, grouped by the host's side and relation; std::map keeps both orders fixed.
+    std::map<GroupKey, std::map<qint64, Party>> groups;
+    for (const SeatingGuest& guest : byId) {
+        if (planner.isTable(guest.desk) || guest.come == kCannotCome)
+            continue;
+        const SeatingGuest& host = *guestById.value(HostOf(guest, firstIdByName));
+        const GroupKey key{host.flag, host.relation};
+        Party& party = groups[key][host.id];
+        party.hostId = host.id;
+        party.key = key;
+        party.hostDesk = planner.isTable(host.desk) ? host.desk : 0;
+        if (guest.id == host.id)
+            party.members.prepend(guest.id);
+        else
+            party.members.append(guest.id);
+    }
+
+    SeatingProposal proposal;
+    for (const auto& [key, parties] : groups) {
+        for (const auto& [hostId, party] : parties)
+            planner.place(party, proposal);
+    }
+    return proposal;
+}
+
+QList<SeatingGuest> ReadSeatingGuests(const QSqlDatabase& db)
+{
+    Statement rows(db, u"SELECT ID, NAME, FLAG, RELATION, COME, DESK FROM GUEST ORDER BY ID"_s);
+    rows.exec();
+    QList<SeatingGuest> guests;
+    while (rows.next()) {
+        guests.append({rows.integer(0), rows.text(1), int(rows.integer(2)), int(rows.integer(3)),
+                       int(rows.integer(4)), int(rows.integer(5))});
+    }
+    return guests;
+}
+
+QList<SeatingTable> ReadSeatingTables(const QSqlDatabase& db)
+{
+    Statement rows(db, u"SELECT ID, NAME FROM DESK WHERE ID <> 0 ORDER BY ID"_s);
+    rows.exec();
+    QList<SeatingTable> tables;
+    while (rows.next())
+        tables.append({int(rows.integer(0)), rows.text(1)});
+    return tables;
+}
+
+int ReadTableCapacity(const QSqlDatabase& db)
+{
+    Statement row(db, u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = ?"_s);
+    row.bind(kTableCapacityKey).exec();
+    bool isNumber = false;
+    const int capacity = row.next() ? row.text(0).trimmed().toInt(&isNumber) : 0;
+    return isNumber && capacity > 0 ? capacity : kDefaultTableCapacity;
+}
+
+void ApplySeating(const QSqlDatabase& db, const SeatingProposal& proposal, int capacity)
+{
+    Transaction transaction(db);
+    Statement seat(db, u"UPDATE GUEST SET DESK = ? WHERE ID = ? AND EXISTS "
+                       u"(SELECT 1 FROM DESK WHERE ID = ? AND ID <> 0)"_s);
+    for (const SeatAssignment& assignment : proposal.seats)
+        seat.bind(assignment.desk).bind(assignment.guestId).bind(assignment.desk).exec();
+    Statement update(db, u"UPDATE PARAM SET PARAM_VALUE = ? WHERE PARAM_NAME = ?"_s);
+    update.bind(QString::number(capacity)).bind(kTableCapacityKey).exec();
+    if (update.rowsAffected() == 0) {
+        Statement(db, u"INSERT INTO PARAM (PARAM_NAME, PARAM_VALUE) VALUES (?, ?)"_s)
+            .bind(kTableCapacityKey)
+            .bind(QString::number(capacity))
+            .exec();
+    }
+    transaction.commit();
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "DeskStore.h"
+#include "SeatingPlanner.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class DeskPieceItem;
+class DeskStageItem;
+class DeskTableItem;
+class QGraphicsRectItem;
+class QGraphicsScene;
+class QGraphicsView;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class TFormDeskGuestSet;
+class TFormDeskHelp;
+
+// Windows of the guest list that the seating windows open (each modal, owned by its opener).
+struct DeskHooks
+{
+    std::function<void(QWidget* parent)> openGuests;     // "客人管理"
+    std::function<void(QWidget* parent)> openNamePlates; // "选择打印哪些客人的名牌"
+};
+
+// "座席安排": the banquet plan. Tables and the stage lie on a canvas where they are dragged,
+// named, removed and turned; each table shows the guests seated at it. Opened maximised with its
+// help window beside it while the main window waits hidden.
+class TFormDesk : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFormDesk(QSqlDatabase db, QWidget* parent = nullptr);
+    ~TFormDesk() override;
+
+    QSqlDatabase database() const { return m_store.database(); }
+    void setHooks(DeskHooks hooks) { m_hooks = std::move(hooks); }
+    const DeskHooks& hooks() const { return m_hooks; }
+
+    // The seating action of the main window: shows the help window, prepares and shows the plan
+    // maximised, and hides mainWindow until the plan closes.
+    void Open(QWidget* mainWindow);
+    // Builds the plan from DESK and GUEST (six default tables on an empty plan).
+    void Prepare();
+
+    int AddTable(const QString& name, int left, int top);
+    void ShowTable(const QString& name, int id, int top, int left);
+    void RemoveTable(int id);
+    void SaveTablePosition(int id, int left, int top);
+    void SetTableGuestText(int id, const QString& text);
+    void FreeTableControls(int id);
+
+    // "添加桌子" and "一次添加多张桌子" (also the help window's links), at the mouse position.
+    void N1Click();
+    void N2Click();
+    // The same at a given screen point.
+    void AddTableAt(const QPoint& screenPoint);
+    void AddThreeTablesAt(const QPoint& screenPoint);
+    // The stage's links: crosswise, upright, one step clockwise.
+    void RzURLLabel1Click();
+    void RzURLLabel2Click();
+    void RzURLLabel3Click();
+    // The links of table id: its guests, its name, its removal.
+    void SetUrlClick(int id);
+    void NameUrlClick(int id);
+    void DelUrlClick(int id);
+    // "关闭".
+    void RzBitBtn1Click();
+
+    // "自动安排座位": proposes seats for the unseated guests and shows them on the plan.
+    void AutoSeatClick();
+    void AcceptProposal();
+    void DropProposal();
+    bool hasProposal() const;
+
+    // The seating chart: the plan's rectangle drawn without links, at print resolution.
+    QImage CaptureChart();
+    void PrintChart();
+
+    // What the plan shows, for its help window and tests.
+    QGraphicsView* view() const { return m_view; }
+    DeskTableItem* tableItem(int id) const { return m_tables.value(id); }
+    QList<int> tableIds() const { return m_tables.keys(); }
+    DeskStageItem* stageItem() const { return m_stage; }
+    DeskPieceItem* piece(int id) const;
+    int hover() const { return m_hover; }
+    QRectF focusRect() const;
+    bool isFocusRectVisible() const;
+    TFormDeskHelp* helpWindow() const { return m_help; }
+    TFormDeskGuestSet* guestDialog();
+    QMenu* contextMenu() const { return m_menu; }
+
+signals:
+    // The plan closed (the main window comes back).
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildWindow();
+    QWidget* buildProposalPanel();
+    void connectPiece(DeskPieceItem* piece);
+    void clearPlan();
+    void showStage(const StageRow& stage);
+    void setHover(int id);
+    void hideAllLinks();
+    void startDrag(int id, const QPointF& scenePoint);
+    void moveDrag(const QPointF& scenePoint);
+    void finishDrag(const QPointF& scenePoint);
+    void setStageAngle(int angle);
+    void updateSceneRect();
+    void showContextMenu(const QPoint& viewPoint);
+    QPoint newTablePosition(const QPoint& screenPoint) const;
+    void proposeSeating(int capacity);
+    void placeButtons();
+
+    DeskStore m_store;
+    DeskHooks m_hooks;
+    QGraphicsScene* m_scene = nullptr;
+    QGraphicsView* m_view = nullptr;
+    QMap<int, DeskTableItem*> m_tables;
+    DeskStageItem* m_stage = nullptr;
+    QGraphicsRectItem* m_focus = nullptr;
+    QMenu* m_menu = nullptr;
+    QPushButton* RzBitBtn1 = nullptr;
+    QPushButton* m_autoSeat = nullptr;
+    QWidget* m_proposalPanel = nullptr;
+    QLabel* m_proposalText = nullptr;
+    QSpinBox* m_capacity = nullptr;
+    TFormDeskHelp* m_help = nullptr;
+    TFormDeskGuestSet* m_guestDialog = nullptr;
+    QPointer<QWidget> m_mainWindow;
+
+    int m_hover = -1;
+    bool m_dragging = false;
+    int m_dragId = -1;
+    QPointF m_pressPoint;
+    QPointF m_lastPoint;
+    qreal m_topZ = 1;
+    SeatingProposal m_proposal;
+    bool m_proposing = false;
+};

@@ -1,0 +1,182 @@
+#include "TFormDeskGuestSet.h"
+
+#include "ActionGuard.h"
+#include "Delegates.h"
+#include "DeskGuestModel.h"
+#include "DeskStore.h"
+#include "Dialogs.h"
+#include "FilterHeader.h"
+#include "TFormDesk.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TFormDeskGuestSet::TFormDeskGuestSet(QSqlDatabase db, TFormDesk* desk)
+    : QDialog(desk), m_desk(desk), m_model(new DeskGuestModel(std::move(db), this)),
+      m_filter(new DeskGuestFilter(this))
+{
+    setObjectName(u"FormDeskGuestSet"_s);
+    setWindowTitle(u"给客人安排座位"_s);
+    setAccessibleName(u"给客人安排座位"_s);
+    setModal(true);
+    resize(709, 480);
+
+    m_filter->setSourceModel(m_model);
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(u"DBGrid1"_s);
+    DBGrid1->setAccessibleName(u"客人名单"_s);
+    m_header = new FilterHeader(DBGrid1);
+    DBGrid1->setHorizontalHeader(m_header);
+    DBGrid1->setModel(m_filter);
+    DBGrid1->setItemDelegateForColumn(DeskGuestModel::Select, new CheckDelegate(DBGrid1));
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->setAlternatingRowColors(true);
+    m_header->setSectionResizeMode(QHeaderView::Stretch);
+    m_header->setSectionResizeMode(DeskGuestModel::Select, QHeaderView::Fixed);
+    m_header->resizeSection(DeskGuestModel::Select, 60);
+    m_header->setFilterColumn(DeskGuestModel::Relation);
+    connect(m_header, &FilterHeader::filterChanged, this, &TFormDeskGuestSet::applyFilter);
+
+    RzBitBtn1 = new QPushButton(u"确定"_s, this);
+    RzBitBtn2 = new QPushButton(u"取消"_s, this);
+    RzBitBtn3 = new QPushButton(u"添加客人"_s, this);
+    const QList<QPair<QPushButton*, QString>> buttons = {
+        {RzBitBtn1, u"RzBitBtn1"_s}, {RzBitBtn2, u"RzBitBtn2"_s}, {RzBitBtn3, u"RzBitBtn3"_s}};
+    for (const auto& [button, name] : buttons) {
+        button->setObjectName(name);
+        button->setAccessibleName(button->text());
+        button->setAutoDefault(false);
+        button->setMinimumWidth(88);
+    }
+    connect(RzBitBtn1, &QPushButton::clicked, this, &TFormDeskGuestSet::RzBitBtn1Click);
+    connect(RzBitBtn2, &QPushButton::clicked, this, &TFormDeskGuestSet::RzBitBtn2Click);
+    connect(RzBitBtn3, &QPushButton::clicked, this, &TFormDeskGuestSet::RzBitBtn3Click);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 10);
+    column->addWidget(buildBanner());
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(10, 0, 10, 0);
+    body->addWidget(DBGrid1, 1);
+    auto* row = new QHBoxLayout;
+    row->addWidget(RzBitBtn3);
+    row->addStretch(1);
+    row->addWidget(RzBitBtn1);
+    row->addWidget(RzBitBtn2);
+    body->addLayout(row);
+    column->addLayout(body, 1);
+}
+
+QWidget* TFormDeskGuestSet::buildBanner()
+{
+    auto* banner = new QWidget(this);
+    banner->setObjectName(u"PanelBanner"_s);
+    banner->setProperty("skinRole", u"banner"_s);
+    banner->setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(banner);
+    column->setContentsMargins(14, 8, 14, 8);
+    auto* title = new QLabel(u"选择客人"_s, banner);
+    title->setObjectName(u"LabelBannerTitle"_s);
+    title->setProperty("skinRole", u"banner"_s);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    title->setFont(bold);
+    // The banner's text keeps its two lines: the second one points at the guest window.
+    QString text = u"给每张桌子安排就座的客人名单，操作方法：在表格中勾选客人，点击确定完成\r"
+                   u"如果需要管理客人名单，请点击客人管理键接"_s;
+    auto* hint = new QLabel(text.replace(u'\r', u'\n'), banner);
+    hint->setObjectName(u"LabelBannerText"_s);
+    hint->setProperty("skinRole", u"banner"_s);
+    hint->setWordWrap(true);
+    column->addWidget(title);
+    column->addWidget(hint);
+    return banner;
+}
+
+int TFormDeskGuestSet::table() const
+{
+    return m_model->desk();
+}
+
+void TFormDeskGuestSet::SetTable(int desk)
+{
+    m_model->setDesk(desk);
+    m_header->chooseFilter(QString());
+    m_header->setFilterValues(m_filter->valuesOf(DeskGuestModel::Relation));
+}
+
+void TFormDeskGuestSet::OpenList()
+{
+    RunGuarded([this] {
+        m_model->reload();
+        m_header->setFilterValues(m_filter->valuesOf(DeskGuestModel::Relation));
+    });
+}
+
+void TFormDeskGuestSet::applyFilter(int column, const QString& value)
+{
+    m_filter->setColumnFilter(column, value);
+}
+
+void TFormDeskGuestSet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    // After the window is up, so the message stands over it.
+    QTimer::singleShot(0, this, &TFormDeskGuestSet::FormShow);
+}
+
+void TFormDeskGuestSet::FormShow()
+{
+    if (!isVisible() || m_model->rowCount() > 0)
+        return;
+    ShowInfo(
+        u"当前没有客人可选，您还未录入客人或是所有客人已经安排到其它桌上了，点击确定添加新的客人"_s);
+    openGuestWindow();
+}
+
+void TFormDeskGuestSet::openGuestWindow()
+{
+    if (m_desk && m_desk->hooks().openGuests)
+        m_desk->hooks().openGuests(this);
+    OpenList();
+}
+
+void TFormDeskGuestSet::RzBitBtn1Click()
+{
+    // A failure leaves the dialog open with the marks still held.
+    const bool saved = RunGuarded([this] { m_model->save(); });
+    if (!saved)
+        return;
+    m_guestText = GuestText(m_model->selectedNames());
+    accept();
+}
+
+void TFormDeskGuestSet::RzBitBtn2Click()
+{
+    reject();
+}
+
+void TFormDeskGuestSet::RzBitBtn3Click()
+{
+    openGuestWindow();
+}
+
+void TFormDeskGuestSet::reject()
+{
+    // Closing drops whatever was not written.
+    RunGuarded([this] { m_model->reload(); });
+    QDialog::reject();
+}

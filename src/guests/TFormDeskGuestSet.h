@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+class DeskGuestFilter;
+class DeskGuestModel;
+class FilterHeader;
+class QPushButton;
+class QTableView;
+class TFormDesk;
+
+// "给客人安排座位": chooses the guests of one banquet table from the guests without a table and
+// those already at it. Marks are held until "确定" writes them all at once; "取消", closing and
+// "添加客人" drop them.
+class TFormDeskGuestSet : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The guest window is opened through the plan's hooks (desk may be null: no guest window).
+    TFormDeskGuestSet(QSqlDatabase db, TFormDesk* desk);
+
+    // Remembers the table and reads its guests (held marks are dropped). Raises SqlError.
+    void SetTable(int desk);
+    void OpenList();
+    int table() const;
+
+    // The guest text of the table after "确定": the chosen names in name order.
+    QString guestText() const { return m_guestText; }
+    DeskGuestModel* model() const { return m_model; }
+    QTableView* grid() const { return DBGrid1; }
+
+    // "确定", "取消", "添加客人".
+    void RzBitBtn1Click();
+    void RzBitBtn2Click();
+    void RzBitBtn3Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+
+private:
+    QWidget* buildBanner();
+    void FormShow();
+    void openGuestWindow();
+    void applyFilter(int column, const QString& value);
+
+    TFormDesk* m_desk;
+    DeskGuestModel* m_model;
+    DeskGuestFilter* m_filter;
+    FilterHeader* m_header;
+    QTableView* DBGrid1;
+    QPushButton* RzBitBtn1;
+    QPushButton* RzBitBtn2;
+    QPushButton* RzBitBtn3;
+    QString m_guestText;
+};
