@@ -33,7 +33,7 @@ QString ReportFontFamily(bool serif)
 
 QFont ToQFont(const ReportFont& font)
 {
-    QFont qfont(ReportFontFamily(font.serif));
+    QFont qfont(font.family.isEmpty() ? ReportFontFamily(font.serif) : font.family);
     qfont.setPointSizeF(font.pointSize);
     qfont.setBold(font.bold);
     qfont.setItalic(font.italic);

@@ -20,6 +20,7 @@ struct ReportFont
     bool bold = false;
     bool italic = false;
     bool serif = false; // the CJK serif face (brush-like titles, name plates) instead of the sans
+    QString family;     // a face chosen by name (the name plates' Kai face); empty: by serif
 };
 
 // Turns a field's value (or a sum or count) into the text that is printed.

@@ -1,0 +1,139 @@
+#include "GuestStore.h"
+
+#include "DataModule.h"
+#include "Statement.h"
+#include "Transaction.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QVariant code(int value)
+{
+    return value;
+}
+
+GuestRow readRow(const Statement& query)
+{
+    GuestRow row;
+    row.id = query.integer(u"ID"_s);
+    row.fields.name = query.text(u"NAME"_s);
+    row.fields.flag = int(query.integer(u"FLAG"_s));
+    row.fields.relation = int(query.integer(u"RELATION"_s));
+    row.fields.come = int(query.integer(u"COME"_s));
+    row.fields.tel = query.text(u"TEL"_s);
+    row.fields.email = query.text(u"EMAIL"_s);
+    row.people = int(query.integer(u"PEOPLE"_s));
+    row.desk = query.integer(u"DESK"_s);
+    return row;
+}
+
+const QString kColumns = u"ID, NAME, FLAG, RELATION, COME, PEOPLE, TEL, EMAIL, DESK"_s;
+
+} // namespace
+
+QString CompanionCaption(Companion companion)
+{
+    switch (companion) {
+    case Companion::Spouse:
+        return u"爱人"_s;
+    case Companion::Child:
+        return u"小孩"_s;
+    case Companion::Friend:
+        break;
+    }
+    return u"朋友"_s;
+}
+
+QString CompanionDefaultName(const QString& guestName, Companion companion)
+{
+    return guestName + u"的"_s + CompanionCaption(companion);
+}
+
+std::optional<GuestCheckFailure>
+CheckGuest(const GuestFields& guest, bool inserting,
+           const QList<std::pair<Companion, GuestFields>>& companions)
+{
+    if (guest.name.trimmed().isEmpty())
+        return GuestCheckFailure{u"嘉宾姓名不能为空"_s, std::nullopt};
+    if (!inserting)
+        return std::nullopt;
+    for (const auto& [companion, fields] : companions) {
+        if (fields.name.trimmed().isEmpty())
+            return GuestCheckFailure{u"嘉宾"_s + CompanionCaption(companion) + u"姓名不能为空"_s,
+                                     companion};
+    }
+    return std::nullopt;
+}
+
+qint64 GuestStore::addGuest(const GuestFields& guest, const QList<GuestFields>& companions)
+{
+    // The guest and his companions stand or fall together: a companion the table refuses
+    // (a name past 50 characters) must not leave the guest saved, or saving again after the
+    // correction would enter him twice.
+    Transaction transaction(m_db);
+    const qint64 guestId = NextId(m_db, u"GUEST"_s);
+    insertRow(guestId, guest, std::nullopt);
+    for (const GuestFields& companion : companions)
+        insertRow(NextId(m_db, u"GUEST"_s), companion, 0);
+    transaction.commit();
+    return guestId;
+}
+
+void GuestStore::insertRow(qint64 id, const GuestFields& fields, std::optional<int> peopleAndDesk)
+{
+    QString sql = u"INSERT INTO GUEST (ID, NAME, [FLAG], [RELATION], [COME], TEL, EMAIL"_s;
+    sql += peopleAndDesk ? u", PEOPLE, DESK) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s
+                         : u") VALUES (?, ?, ?, ?, ?, ?, ?)"_s;
+    Statement insert(m_db, sql);
+    insert.bind(id).bind(fields.name).bind(code(fields.flag)).bind(code(fields.relation));
+    insert.bind(code(fields.come)).bind(fields.tel).bind(fields.email);
+    if (peopleAndDesk)
+        insert.bind(*peopleAndDesk).bind(*peopleAndDesk);
+    insert.exec();
+}
+
+void GuestStore::updateGuest(qint64 id, const GuestFields& guest)
+{
+    Statement(m_db, u"UPDATE GUEST SET NAME = ?, [FLAG] = ?, [RELATION] = ?, [COME] = ?, "
+                    u"TEL = ?, EMAIL = ? WHERE ID = ?"_s)
+        .bind(guest.name)
+        .bind(code(guest.flag))
+        .bind(code(guest.relation))
+        .bind(code(guest.come))
+        .bind(guest.tel)
+        .bind(guest.email)
+        .bind(id)
+        .exec();
+}
+
+void GuestStore::deleteGuest(qint64 id)
+{
+    Statement(m_db, u"DELETE FROM GUEST WHERE ID = ?"_s).bind(id).exec();
+}
+
+int GuestStore::countAttendance(int come) const
+{
+    Statement count(m_db, u"SELECT COUNT(*) FROM GUEST WHERE COME = ?"_s);
+    count.bind(come).exec();
+    return count.next() ? int(count.integer(0)) : 0;
+}
+
+QList<GuestRow> GuestStore::rows() const
+{
+    Statement query(m_db, u"SELECT "_s + kColumns + u" FROM GUEST ORDER BY NAME, ID"_s);
+    query.exec();
+    QList<GuestRow> rows;
+    while (query.next())
+        rows.append(readRow(query));
+    return rows;
+}
+
+std::optional<GuestRow> GuestStore::row(qint64 id) const
+{
+    Statement query(m_db, u"SELECT "_s + kColumns + u" FROM GUEST WHERE ID = ?"_s);
+    query.bind(id).exec();
+    if (!query.next())
+        return std::nullopt;
+    return readRow(query);
+}
