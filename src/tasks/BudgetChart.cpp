@@ -1,0 +1,87 @@
+#include "BudgetChart.h"
+
+#include "BudgetModel.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QMap>
+#include <QValueAxis>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Bars are drawn in yuan; the sums themselves stay exact.
+double yuan(Money amount)
+{
+    return double(amount.raw()) / double(Money::kScale);
+}
+} // namespace
+
+QList<BudgetChart::CategorySums> BudgetChart::Sums(const BudgetModel& model)
+{
+    QMap<qint64, CategorySums> byCategory;
+    for (const BudgetRow& row : model.rows()) {
+        CategorySums& sums = byCategory[row.itemId];
+        sums.category = model.categoryName(row.itemId);
+        sums.budget += row.budget;
+        sums.fact += row.fact;
+    }
+    return byCategory.values();
+}
+
+BudgetChart::BudgetChart(BudgetModel* model, QWidget* parent) : QChartView(parent), m_model(model)
+{
+    setObjectName(u"ChartBudget"_s);
+    setAccessibleName(u"各类别预算与实际花费"_s);
+    setRenderHint(QPainter::Antialiasing);
+    setMinimumWidth(320);
+    auto* chart = new QChart;
+    chart->setTitle(u"各类别预算与实际花费"_s);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    setChart(chart);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &BudgetChart::rebuild);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &BudgetChart::rebuild);
+    rebuild();
+}
+
+void BudgetChart::rebuild()
+{
+    m_sums = Sums(*m_model);
+    QChart* chart = this->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes())
+        chart->removeAxis(axis);
+
+    auto* budget = new QBarSet(u"预算"_s);
+    auto* fact = new QBarSet(u"实际花费"_s);
+    budget->setColor(QColor(0xD9, 0x4F, 0x44));
+    fact->setColor(QColor(0x4A, 0x7F, 0xC1));
+    QStringList categories;
+    double highest = 0;
+    double lowest = 0;
+    for (const CategorySums& sums : std::as_const(m_sums)) {
+        categories.append(sums.category.isEmpty() ? u"（无类别）"_s : sums.category);
+        budget->append(yuan(sums.budget));
+        fact->append(yuan(sums.fact));
+        highest = qMax(highest, qMax(yuan(sums.budget), yuan(sums.fact)));
+        lowest = qMin(lowest, qMin(yuan(sums.budget), yuan(sums.fact)));
+    }
+    auto* series = new QBarSeries;
+    series->append(budget);
+    series->append(fact);
+    chart->addSeries(series);
+
+    auto* categoryAxis = new QBarCategoryAxis;
+    categoryAxis->append(categories);
+    chart->addAxis(categoryAxis, Qt::AlignBottom);
+    series->attachAxis(categoryAxis);
+    auto* amountAxis = new QValueAxis;
+    amountAxis->setLabelFormat(u"%.0f"_s);
+    amountAxis->setRange(lowest * 1.1, highest > 0 ? highest * 1.1 : 1);
+    amountAxis->applyNiceNumbers();
+    chart->addAxis(amountAxis, Qt::AlignLeft);
+    series->attachAxis(amountAxis);
+}

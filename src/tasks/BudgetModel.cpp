@@ -1,0 +1,193 @@
+#include "BudgetModel.h"
+
+#include "ActionGuard.h"
+#include "ReportFormats.h"
+
+#include <QColor>
+#include <QFont>
+#include <QMap>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// internalId of a category row; a task row under a category carries its category's
+// position + 1.
+constexpr quintptr kTopLevel = 0;
+} // namespace
+
+BudgetModel::BudgetModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+void BudgetModel::setRows(const QList<BudgetRow>& rows)
+{
+    beginResetModel();
+    m_rows = rows;
+    regroup();
+    endResetModel();
+}
+
+void BudgetModel::setCategories(const QHash<qint64, QString>& names)
+{
+    beginResetModel();
+    m_categories = names;
+    endResetModel();
+}
+
+void BudgetModel::setGrouped(bool grouped)
+{
+    beginResetModel();
+    m_grouped = grouped;
+    regroup();
+    endResetModel();
+}
+
+void BudgetModel::regroup()
+{
+    QMap<qint64, QList<int>> groups; // ascending category id
+    for (int i = 0; i < m_rows.size(); ++i)
+        groups[m_rows.at(i).itemId].append(i);
+    m_groupIds = groups.keys();
+    m_groupRows = groups.values();
+}
+
+Money BudgetModel::total() const
+{
+    Money sum;
+    for (const BudgetRow& row : m_rows)
+        sum += row.budget;
+    return sum;
+}
+
+QModelIndex BudgetModel::amountIndex(qint64 taskId) const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).id != taskId)
+            continue;
+        if (!m_grouped)
+            return index(i, Budget);
+        for (int g = 0; g < m_groupRows.size(); ++g) {
+            const int position = int(m_groupRows.at(g).indexOf(i));
+            if (position >= 0)
+                return index(position, Budget, index(g, 0));
+        }
+    }
+    return {};
+}
+
+QModelIndex BudgetModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (!hasIndex(row, column, parent))
+        return {};
+    if (!parent.isValid())
+        return createIndex(row, column, kTopLevel);
+    return createIndex(row, column, quintptr(parent.row() + 1));
+}
+
+QModelIndex BudgetModel::parent(const QModelIndex& child) const
+{
+    if (!child.isValid() || child.internalId() == kTopLevel)
+        return {};
+    return createIndex(int(child.internalId() - 1), 0, kTopLevel);
+}
+
+int BudgetModel::rowCount(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return int(m_grouped ? m_groupIds.size() : m_rows.size());
+    if (m_grouped && parent.internalId() == kTopLevel && parent.column() == 0)
+        return int(m_groupRows.at(parent.row()).size());
+    return 0;
+}
+
+int BudgetModel::columnCount(const QModelIndex&) const
+{
+    return ColumnCount;
+}
+
+int BudgetModel::rowOf(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return -1;
+    if (!m_grouped)
+        return index.row();
+    if (index.internalId() == kTopLevel)
+        return -1;
+    return m_groupRows.at(int(index.internalId() - 1)).at(index.row());
+}
+
+QVariant BudgetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = rowOf(index);
+    if (row >= 0)
+        return taskData(m_rows.at(row), index.column(), role);
+    // A category row: its name (empty for a category ITEM does not hold).
+    if (index.column() != Name)
+        return {};
+    if (role == Qt::DisplayRole)
+        return u"预算类别 : "_s + m_categories.value(m_groupIds.at(index.row()));
+    if (role == Qt::FontRole) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    return {};
+}
+
+QVariant BudgetModel::taskData(const BudgetRow& row, int column, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+        return column == Name ? QVariant(row.name) : QVariant(YuanText(row.budget));
+    case Qt::EditRole:
+        return column == Name ? QVariant(row.name) : QVariant(row.budget.toText());
+    case Qt::ForegroundRole:
+        // An amount still at 0 stands out in red until it is set.
+        if (column == Budget)
+            return QColor(row.budget.isZero() ? Qt::red : Qt::black);
+        return {};
+    case Qt::TextAlignmentRole:
+        return column == Budget ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                : int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ToolTipRole:
+        return column == Name ? QVariant(row.name) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant BudgetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return section == Name ? u"预算项目"_s : u"预算金额"_s;
+}
+
+Qt::ItemFlags BudgetModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (rowOf(index) >= 0 && index.column() == Budget)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool BudgetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    const int row = rowOf(index);
+    if (role != Qt::EditRole || row < 0 || index.column() != Budget)
+        return false;
+    const std::optional<Money> amount = Money::parse(value.toString());
+    if (!amount)
+        return false; // not an amount: the old value stays
+    BudgetRow& task = m_rows[row];
+    if (*amount == task.budget)
+        return true;
+    if (m_writer && !RunGuarded([&] { m_writer(task.id, *amount); }))
+        return false;
+    task.budget = *amount;
+    emit dataChanged(index.siblingAtColumn(Name), index);
+    emit budgetEdited(task.id, *amount);
+    return true;
+}

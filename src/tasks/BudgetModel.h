@@ -1,0 +1,67 @@
+#pragma once
+
+#include "BudgetStore.h"
+
+#include <QAbstractItemModel>
+
+#include <functional>
+
+// The budget items of a budget grid: a name and an editable amount per task, optionally grouped
+// under their categories (categories in ascending ITEM_ID, tasks in the order given). The rows
+// live in the model; a writer, when set, stores each edited amount first (the budget window
+// writes at once), and without one the edits are only held here (the wizard writes them later).
+class BudgetModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        Name,
+        Budget,
+        ColumnCount
+    };
+    // Stores an edited amount; raises SqlError to refuse it (the old amount stays).
+    using Writer = std::function<void(qint64 taskId, Money budget)>;
+
+    explicit BudgetModel(QObject* parent = nullptr);
+
+    void setRows(const QList<BudgetRow>& rows);
+    void setCategories(const QHash<qint64, QString>& names);
+    void setGrouped(bool grouped);
+    void setWriter(Writer writer) { m_writer = std::move(writer); }
+
+    const QList<BudgetRow>& rows() const { return m_rows; }
+    bool isGrouped() const { return m_grouped; }
+    QString categoryName(qint64 itemId) const { return m_categories.value(itemId); }
+    Money total() const;
+    // The index of a task's amount cell, invalid when the task is not shown.
+    QModelIndex amountIndex(qint64 taskId) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+signals:
+    // The user changed an amount (it is stored when a writer is set).
+    void budgetEdited(qint64 taskId, Money budget);
+
+private:
+    void regroup();
+    // The position in m_rows of the task an index stands for; -1 for a category row.
+    int rowOf(const QModelIndex& index) const;
+    QVariant taskData(const BudgetRow& row, int column, int role) const;
+
+    QList<BudgetRow> m_rows;
+    QHash<qint64, QString> m_categories;
+    bool m_grouped = false;
+    Writer m_writer;
+    // Grouped: the categories shown and, per category, positions in m_rows.
+    QList<qint64> m_groupIds;
+    QList<QList<int>> m_groupRows;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "PageModel.h"
+#include "ReportModel.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+
+class QWidget;
+
+// The budget sheet "婚礼预算表": the budget items grouped by category name, each with its
+// amount, and under them the total of the printed lines.
+class BudgetSheetReport
+{
+public:
+    static Report definition();
+
+    // Reads the budget items from db and lays the sheet out. A task whose category ITEM does not
+    // hold prints under an empty category. A print date that is not valid prints today. Raises
+    // SqlError when the tasks cannot be read.
+    static RenderedReport render(const QSqlDatabase& db, const QDate& printDate = QDate());
+
+    static void preview(const QSqlDatabase& db, QWidget* parent = nullptr);
+};

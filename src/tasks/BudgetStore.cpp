@@ -1,0 +1,33 @@
+#include "BudgetStore.h"
+
+#include "Statement.h"
+
+using namespace Qt::StringLiterals;
+
+namespace BudgetStore {
+
+QList<BudgetRow> ReadRows(const QSqlDatabase& db)
+{
+    QList<BudgetRow> rows;
+    Statement s(db, u"SELECT ID, ITEM_ID, NAME, BUDGET, FACT FROM TASK WHERE FLAG = 2 "
+                    "ORDER BY ID"_s);
+    for (s.exec(); s.next();)
+        rows.append({s.integer(0), s.integer(1), s.text(2), s.money(3), s.money(4)});
+    return rows;
+}
+
+QHash<qint64, QString> ReadCategories(const QSqlDatabase& db)
+{
+    QHash<qint64, QString> names;
+    Statement s(db, u"SELECT ID, NAME FROM ITEM"_s);
+    for (s.exec(); s.next();)
+        names.insert(s.integer(0), s.text(1));
+    return names;
+}
+
+void WriteBudget(const QSqlDatabase& db, qint64 taskId, Money budget)
+{
+    Statement(db, u"UPDATE TASK SET BUDGET = ? WHERE ID = ?"_s).bind(budget).bind(taskId).exec();
+}
+
+} // namespace BudgetStore

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Money.h"
+
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+// One budget item: a task that costs money (FLAG 2).
+struct BudgetRow
+{
+    qint64 id = 0;
+    qint64 itemId = 0; // category
+    QString name;
+    Money budget;
+    Money fact; // what was spent (the chart compares it with the budget)
+};
+
+// The budget items and categories as the budget window reads and writes them. Each raises
+// SqlError on failure.
+namespace BudgetStore {
+
+// Every task with FLAG 2, in ID order.
+QList<BudgetRow> ReadRows(const QSqlDatabase& db);
+// Category names of ITEM by ID.
+QHash<qint64, QString> ReadCategories(const QSqlDatabase& db);
+// Writes one task's budget at once.
+void WriteBudget(const QSqlDatabase& db, qint64 taskId, Money budget);
+
+} // namespace BudgetStore

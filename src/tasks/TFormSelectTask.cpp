@@ -1,0 +1,233 @@
+#include "TFormSelectTask.h"
+
+#include "ActionGuard.h"
+#include "Catalogue.h"
+#include "Statement.h"
+#include "TaskEntryDialogs.h"
+#include "WeddingStyles.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct CategoryTexts
+{
+    QString heading;
+    QString addLink;
+};
+
+const CategoryTexts kTexts[5] = {
+    {u"婚礼用品采购"_s, u"增加婚礼用品采购类事项"_s},
+    {u"婚礼预定"_s, u"增加婚礼预定类事项"_s},
+    {u"婚礼筹备"_s, u"增加婚礼筹备类事项"_s},
+    {u"婚俗礼仪"_s, u"增加婚俗礼仪类事项"_s},
+    {u"其它事项"_s, u"增加其它类事项"_s},
+};
+
+// The names the task list carries.
+QSet<QString> taskNames(const QSqlDatabase& db)
+{
+    QSet<QString> names;
+    Statement s(db, u"SELECT NAME FROM TASK"_s);
+    for (s.exec(); s.next();)
+        names.insert(s.text(0));
+    return names;
+}
+
+} // namespace
+
+TFormSelectTask::TFormSelectTask(QSqlDatabase db, QWidget* parent) : QDialog(parent), m_db(db)
+{
+    setObjectName(u"FormSelectTask"_s);
+    setWindowTitle(u"确定婚礼事项"_s);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto* lists = new QGridLayout;
+    lists->setContentsMargins(10, 8, 10, 0);
+    lists->setSpacing(10);
+    lists->addWidget(buildCategory(0), 0, 0, 1, 2);
+    lists->addWidget(buildCategory(1), 1, 0);
+    lists->addWidget(buildCategory(2), 1, 1);
+    lists->addWidget(buildCategory(3), 2, 0);
+    lists->addWidget(buildCategory(4), 2, 1);
+    for (int row = 0; row < 3; ++row)
+        lists->setRowStretch(row, 1);
+
+    auto* close = new QPushButton(u"关闭"_s, this);
+    close->setObjectName(u"RzBitBtn1"_s);
+    close->setAccessibleName(close->text());
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &TFormSelectTask::RzBitBtn1Click);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(10, 8, 10, 10);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildBanner());
+    column->addLayout(lists, 1);
+    column->addLayout(buttons);
+    resize(780, 640);
+}
+
+QWidget* TFormSelectTask::buildBanner()
+{
+    auto* banner = new QWidget(this);
+    banner->setObjectName(u"PanelBanner"_s);
+    banner->setProperty("skinRole", u"banner"_s);
+    banner->setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(banner);
+    column->setContentsMargins(16, 10, 16, 10);
+    auto* title = new QLabel(u"确定婚礼事项"_s, banner);
+    title->setObjectName(u"LabelTitle"_s);
+    QFont big = title->font();
+    big.setPointSize(big.pointSize() + 4);
+    big.setBold(true);
+    title->setFont(big);
+    auto* text = new QLabel(u"确定您的婚礼需办理哪些事情，您也可以增加更多的婚礼事项"_s, banner);
+    text->setObjectName(u"LabelHint"_s);
+    for (QLabel* label : {title, text}) {
+        label->setAccessibleName(label->text());
+        column->addWidget(label);
+    }
+    return banner;
+}
+
+QWidget* TFormSelectTask::buildCategory(int position)
+{
+    const int itemId = kCategories[position];
+    auto* box = new QWidget(this);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* heading = new QLabel(kTexts[position].heading, box);
+    heading->setObjectName(u"LabelCategory"_s + QString::number(itemId));
+    heading->setAccessibleName(heading->text());
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    auto* add = new QPushButton(kTexts[position].addLink, box);
+    add->setObjectName(u"LinkAdd"_s + QString::number(itemId));
+    add->setAccessibleName(add->text());
+    add->setFlat(true);
+    add->setCursor(Qt::PointingHandCursor);
+    add->setProperty("link", true);
+    add->setAutoDefault(false);
+    connect(add, &QPushButton::clicked, this, [this, itemId] { AddLinkClick(itemId); });
+    auto* top = new QHBoxLayout;
+    top->addWidget(heading);
+    top->addStretch(1);
+    top->addWidget(add);
+    column->addLayout(top);
+
+    auto* list = new QListWidget(box);
+    list->setObjectName(u"CheckList"_s + QString::number(itemId));
+    list->setAccessibleName(kTexts[position].heading);
+    // The wide list of purchases shows its entries in columns.
+    if (position == 0) {
+        list->setFlow(QListView::TopToBottom);
+        list->setWrapping(true);
+        list->setResizeMode(QListView::Adjust);
+        list->setGridSize(QSize(180, 22));
+    }
+    connect(list, &QListWidget::itemChanged, this, &TFormSelectTask::ListItemChange);
+    column->addWidget(list, 1);
+    m_lists[position] = list;
+    return box;
+}
+
+QListWidget* TFormSelectTask::listOf(int itemId) const
+{
+    for (int i = 0; i < 5; ++i) {
+        if (kCategories[i] == itemId)
+            return m_lists[i];
+    }
+    return nullptr;
+}
+
+void TFormSelectTask::Prepare()
+{
+    m_changed = false;
+    m_filling = true;
+    for (QListWidget* list : m_lists)
+        list->clear();
+    RunGuarded([this] {
+        const QSet<QString> chosen = taskNames(m_db);
+        for (const CatalogueEntry& entry : WeddingStyles::ReadCatalogue(m_db)) {
+            QListWidget* list = listOf(int(entry.itemId));
+            if (!list)
+                continue; // an entry of another category is in no list
+            auto* item = new QListWidgetItem(entry.name, list);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setCheckState(chosen.contains(entry.name) ? Qt::Checked : Qt::Unchecked);
+        }
+    });
+    m_filling = false;
+}
+
+void TFormSelectTask::ListItemChange(QListWidgetItem* item)
+{
+    if (m_filling)
+        return;
+    const QString name = item->text();
+    const bool checked = item->checkState() == Qt::Checked;
+    if (!RunGuarded([&] { Catalogue::SetChosen(m_db, name, checked); })) {
+        markItems(name, !checked); // nothing was written: the mark goes back
+        return;
+    }
+    m_changed = true;
+    markItems(name, checked);
+}
+
+void TFormSelectTask::markItems(const QString& name, bool checked)
+{
+    // Entries of one name share the state of that name.
+    m_filling = true;
+    for (QListWidget* list : m_lists) {
+        for (QListWidgetItem* item : list->findItems(name, Qt::MatchExactly))
+            item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+    m_filling = false;
+}
+
+TFormAddTask* TFormSelectTask::addDialog()
+{
+    if (!m_addDialog)
+        m_addDialog = new TFormAddTask(m_db, this);
+    return m_addDialog;
+}
+
+void TFormSelectTask::AddLinkClick(int itemId)
+{
+    TFormAddTask* dialog = addDialog();
+    dialog->Prepare();
+    dialog->setCategory(itemId);
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    Prepare();
+    m_changed = true;
+}
+
+void TFormSelectTask::RzBitBtn1Click()
+{
+    accept();
+}
+
+void TFormSelectTask::done(int result)
+{
+    QDialog::done(result);
+    if (m_changed) {
+        m_changed = false;
+        emit tasksChanged();
+    }
+}
