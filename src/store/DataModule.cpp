@@ -112,13 +112,18 @@ int TDataModule1::QueryInt(const QString& sql)
     return static_cast<int>(query.integer(0));
 }
 
-int TDataModule1::NextId(const QString& table)
+int NextId(const QSqlDatabase& db, const QString& table)
 {
     RequireIdentifier(table);
-    Statement query(database(), u"SELECT MAX(ID) FROM "_s + table);
+    Statement query(db, u"SELECT MAX(ID) FROM "_s + table);
     query.exec();
     const qint64 maximum = query.next() ? query.integer(0) : 0;
     return static_cast<int>(maximum + 1);
+}
+
+int TDataModule1::NextId(const QString& table)
+{
+    return ::NextId(database(), table);
 }
 
 QSqlDatabase TDataModule1::database() const

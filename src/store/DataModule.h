@@ -4,6 +4,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+// MAX(ID) + 1 of the table on any connection, 1 for an empty table. Not atomic: one writer at a
+// time (inside a caller's transaction it sees that transaction's own rows). Raises SqlError.
+int NextId(const QSqlDatabase& db, const QString& table);
+
 // The data module's database part: it owns the one shared connection ADOConnection1 that every
 // window works on. Before login the connection is closed and points at the template
 // (ProgramFile("marry.ini")); after login it is open on the account's file NAME.ini
