@@ -70,8 +70,9 @@ public:
               QStringLiteral("/tip/") + QString::number(id), QString(), 0});
     }
 
-    void addTask(int id, const QString& name, int itemId, const QString& budget = QStringLiteral("0"),
-                 int flag = 2, const QString& fact = QStringLiteral("0"))
+    void addTask(int id, const QString& name, int itemId,
+                 const QString& budget = QStringLiteral("0"), int flag = 2,
+                 const QString& fact = QStringLiteral("0"))
     {
         exec(u"INSERT INTO TASK (ID, NAME, ITEM_ID, BUDGET, FLAG, FACT, DEFINE_ID) "
              u"VALUES (?, ?, ?, ?, ?, ?, 0)",

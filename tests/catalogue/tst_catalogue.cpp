@@ -193,8 +193,9 @@ void TestCatalogue::checkAndUncheck()
 
     itemNamed(window.listOf(30), u"预订婚车"_s)->setCheckState(Qt::Checked);
     QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 2"), 7);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE NAME = '预订婚车' AND ID = 2 AND DEFINE_ID = 2"),
-             1);
+    QCOMPARE(
+        f.count(u"SELECT COUNT(*) FROM TASK WHERE NAME = '预订婚车' AND ID = 2 AND DEFINE_ID = 2"),
+        1);
     QCOMPARE(f.value(u"SELECT BUDGET FROM TASK WHERE ID = 2").toLongLong(),
              Money::fromYuan(2000).raw());
 
@@ -299,10 +300,10 @@ void TestCatalogue::addDialogChecks_data()
                                  << u"ComboCategory"_s;
     QTest::newRow("blank name") << 0 << u"   "_s << u"说明"_s << u"事项名称不能为空"_s
                                 << u"EditName"_s;
-    QTest::newRow("blank description") << 0 << u"请化妆师"_s << u" \n "_s
-                                       << u"事项描述不能为空"_s << u"MemoContent"_s;
-    QTest::newRow("name taken") << 2 << u"购买喜糖"_s << u"说明"_s
-                                << u"事项名称购买喜糖已经存在"_s << u"EditName"_s;
+    QTest::newRow("blank description")
+        << 0 << u"请化妆师"_s << u" \n "_s << u"事项描述不能为空"_s << u"MemoContent"_s;
+    QTest::newRow("name taken") << 2 << u"购买喜糖"_s << u"说明"_s << u"事项名称购买喜糖已经存在"_s
+                                << u"EditName"_s;
 }
 
 void TestCatalogue::addDialogChecks()
