@@ -199,25 +199,42 @@ QString SyncDigest(const QString& hashedDocument)
     return Md5Text(hashedDocument);
 }
 
-void ReadSyncDocument(const QSqlDatabase& db, const QString& document, SyncStop* stop)
+namespace {
+
+// Replaces each carried table whose section the document holds; the catalogue only when asked.
+void readSections(const QSqlDatabase& db, const QDomElement& root, SyncStop* stop,
+                  bool withCatalogue)
 {
-    QDomDocument dom;
-    const QDomElement root = parsedRoot(dom, document);
-    checkStop(stop);
-    Transaction transaction(db);
     for (QDomElement child = root.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         if (child.tagName() != u"tab"_s)
             continue;
         const SyncTables::Section* section = SyncTables::FindSection(child.attribute(u"name"_s));
-        if (!section || !section->restored)
+        if (!section || !(section->restored || withCatalogue))
             continue;
         checkStop(stop);
         readTable(db, *section, child);
     }
+}
+
+} // namespace
+
+void ReadSyncDocument(const QSqlDatabase& db, const QString& document, SyncStop* stop)
+{
+    Transaction transaction(db);
+    ReplaceSyncTables(db, document, stop, false);
     const auto commit = [&] { transaction.commit(); };
     if (!stop)
         commit();
     else if (!stop->runUnlessStopped(commit))
         throw SyncStopped();
+}
+
+void ReplaceSyncTables(const QSqlDatabase& db, const QString& document, SyncStop* stop,
+                       bool withCatalogue)
+{
+    QDomDocument dom;
+    const QDomElement root = parsedRoot(dom, document);
+    checkStop(stop);
+    readSections(db, root, stop, withCatalogue);
 }

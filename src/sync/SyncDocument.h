@@ -44,3 +44,9 @@ QString SyncDigest(const QString& hashedDocument);
 // All or nothing: the whole read is one transaction, and any failure (SyncError, SqlError,
 // SyncStopped when stop was requested) leaves every table as it was and is raised.
 void ReadSyncDocument(const QSqlDatabase& db, const QString& document, SyncStop* stop = nullptr);
+
+// The same read inside the caller's transaction (it opens none, so the caller lands the rows
+// together with its own changes or not at all). withCatalogue also replaces DEFINE from its
+// section: a merged document carries the couple's catalogue choices of both machines.
+void ReplaceSyncTables(const QSqlDatabase& db, const QString& document, SyncStop* stop,
+                       bool withCatalogue);

@@ -5,7 +5,9 @@
 #include "Htep.h"
 #include "Http.h"
 #include "Statement.h"
+#include "SyncBase.h"
 #include "SyncDocument.h"
+#include "SyncMergeFlow.h"
 #include "SyncStop.h"
 #include "Transaction.h"
 #include "Variable.h"
@@ -19,6 +21,16 @@ constexpr int kTries = 3;
 void checkStop(const SyncStop& stop)
 {
     if (stop.requested())
+        throw SyncStopped();
+}
+
+// Reads the portal's copy in and makes it the base, in one transaction.
+void readPortalCopy(const QSqlDatabase& db, const QString& copy, SyncStop& stop)
+{
+    Transaction transaction(db);
+    ReplaceSyncTables(db, copy, &stop, false);
+    StoreSyncBase(db, copy);
+    if (!stop.runUnlessStopped([&] { transaction.commit(); }))
         throw SyncStopped();
 }
 
@@ -37,7 +49,7 @@ bool restoreOnce(const QSqlDatabase& db, const SyncSession& session, SyncStop& s
     if (!copy.contains(u"</syn>"_s))
         return false;
     try {
-        ReadSyncDocument(db, copy, &stop);
+        readPortalCopy(db, copy, stop);
         return true;
     } catch (const SyncStopped&) {
         throw;
@@ -59,11 +71,20 @@ std::optional<QString> queryDigest(const SyncSession& session, const SyncStop& s
     return std::nullopt;
 }
 
-void resetUploadFlag(const QSqlDatabase& db, SyncStop& stop)
+void resetUploadFlagRow(const QSqlDatabase& db)
 {
-    Transaction transaction(db);
     Statement(db, u"DELETE FROM PARAM WHERE PARAM_NAME = 'UPLOAD_SUCCESS'"_s).exec();
     Statement(db, u"INSERT INTO PARAM VALUES ('UPLOAD_SUCCESS', '0')"_s).exec();
+}
+
+// UPLOAD_SUCCESS back to "0" at the end of a login sync, with the new base when the sync
+// found one (a copy both sides now hold).
+void resetUploadFlag(const QSqlDatabase& db, SyncStop& stop, const QString& newBase)
+{
+    Transaction transaction(db);
+    resetUploadFlagRow(db);
+    if (!newBase.isEmpty())
+        StoreSyncBase(db, newBase);
     if (!stop.runUnlessStopped([&] { transaction.commit(); }))
         throw SyncStopped();
 }
@@ -74,6 +95,40 @@ void writeUploadFlag(const QSqlDatabase& db, bool uploaded)
                       ? u"UPDATE PARAM SET PARAM_VALUE = 1 WHERE PARAM_NAME = 'UPLOAD_SUCCESS'"_s
                       : u"UPDATE PARAM SET PARAM_VALUE = 0 WHERE PARAM_NAME = 'UPLOAD_SUCCESS'"_s)
         .exec();
+}
+
+// A close that found the portal holding the local data: UPLOAD_SUCCESS 1 and, when it is
+// new, the base, in one transaction.
+void recordUpload(const QSqlDatabase& db, const QString& hashed, const QString& digest)
+{
+    Transaction transaction(db);
+    writeUploadFlag(db, true);
+    const auto base = LoadSyncBase(db);
+    if (!hashed.isEmpty() && (!base || base->digest != digest))
+        StoreSyncBase(db, hashed);
+    transaction.commit();
+}
+
+// The local document as the new base, unless it is the base already.
+QString newBaseOf(const QSqlDatabase& db, const LocalDocument& local)
+{
+    const auto base = LoadSyncBase(db);
+    return base && base->digest == local.digest ? QString() : local.hashed;
+}
+
+// A merge at login: the merged data land on both sides, or, when it fails, the local data
+// stay as they are and UPLOAD_SUCCESS "0" makes the close try again.
+void mergeAtLogin(const QSqlDatabase& db, const SyncSession& session, const SyncBase& base,
+                  SyncStop& stop)
+{
+    try {
+        MergeWithPortal(
+            db, session, base, [&] { resetUploadFlagRow(db); }, &stop);
+    } catch (const SyncStopped&) {
+        throw;
+    } catch (const std::exception& error) {
+        DebugLog(u"merge failed: "_s + QString::fromUtf8(error.what()));
+    }
 }
 
 // Which way the login sync goes once it knows both digests.
@@ -135,7 +190,8 @@ bool PortalDigest::matches(const QString& localDigest) const
 LocalDocument LocalDocument::build(const QSqlDatabase& db, const QString& cid)
 {
     const QString body = BuildSyncBody(db);
-    return {SyncDigest(HashedSyncDocument(body)), PostedSyncDocument(body, cid)};
+    const QString hashed = HashedSyncDocument(body);
+    return {SyncDigest(hashed), PostedSyncDocument(body, cid), hashed};
 }
 
 bool ReadUploadFlag(const QSqlDatabase& db)
@@ -162,8 +218,12 @@ LoginSyncOutcome RunLoginSync(const QSqlDatabase& db, bool newDatabase, const Sy
 {
     DebugLog(u"begin synthread"_s);
     bool restored = true;
+    QString newBase; // a copy both sides hold after this sync, when it is not the base yet
     if (newDatabase) {
         restored = RestoreFromPortal(db, session, stop);
+        // A portal that held nothing: both machines start from no rows at all.
+        if (restored && !LoadSyncBase(db))
+            newBase = EmptySyncDocument();
     } else {
         DebugLog(u"begin syncc"_s);
         const auto reply = queryDigest(session, stop);
@@ -179,19 +239,30 @@ LoginSyncOutcome RunLoginSync(const QSqlDatabase& db, bool newDatabase, const Sy
 
         switch (reconcile(portal, local.digest, ReadUploadFlag(db))) {
         case Reconcile::Post:
-            PostPackedQuiet(session.postUrl(), local.posted); // its outcome changes nothing here
+            // Its outcome changes nothing here; a copy the portal took is the new base.
+            if (PostPackedQuiet(session.postUrl(), local.posted).toLower() == u"success"_s)
+                newBase = newBaseOf(db, local);
             break;
         case Reconcile::Keep:
+            if (portal.matches(local.digest))
+                newBase = newBaseOf(db, local);
+            else if (const auto base = BaseToMergeAgainst(db, portal))
+                mergeAtLogin(db, session, *base, stop); // both sides changed since the base
             break;
         case Reconcile::Restore:
-            restored = RestoreFromPortal(db, session, stop);
+            // Local changes since the base would be lost by a restore: merge them instead.
+            if (const auto base = BaseToMergeAgainst(db, portal);
+                base && base->digest.toLower() != local.digest.toLower())
+                mergeAtLogin(db, session, *base, stop);
+            else
+                restored = RestoreFromPortal(db, session, stop);
             break;
         }
     }
     checkStop(stop);
     if (!restored)
         return {false, kRestoreFailedWarning};
-    resetUploadFlag(db, stop);
+    resetUploadFlag(db, stop, newBase);
     DebugLog(u"end synthread"_s);
     return {true, QString()};
 }
@@ -201,11 +272,18 @@ bool UploadOnClose(const QSqlDatabase& db, const SyncSession& session)
     try {
         const PortalDigest portal = PortalDigest::parse(HttpGet(session.digestUrl()));
         const LocalDocument local = LocalDocument::build(db, session.cid);
-        if (!portal.matches(local.digest) && !session.setUrl.isEmpty()) {
+        if (portal.matches(local.digest)) {
+            recordUpload(db, local.hashed, local.digest);
+        } else if (session.setUrl.isEmpty()) {
+            recordUpload(db, QString(), QString());
+        } else if (const auto base = BaseToMergeAgainst(db, portal)) {
+            // The other machine posted since the base: merge instead of posting over it.
+            MergeWithPortal(db, session, *base, [&] { writeUploadFlag(db, true); });
+        } else {
             if (PostPacked(session.postUrl(), local.posted).toLower() != u"success"_s)
                 throw HttpError("the portal did not take the sync document");
+            recordUpload(db, local.hashed, local.digest);
         }
-        writeUploadFlag(db, true);
         return true;
     } catch (const std::exception&) {
     }

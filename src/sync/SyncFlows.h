@@ -38,6 +38,7 @@ struct LocalDocument
 {
     QString digest;
     QString posted;
+    QString hashed;
 
     static LocalDocument build(const QSqlDatabase& db, const QString& cid);
 };
@@ -60,14 +61,20 @@ struct LoginSyncOutcome
 };
 
 // The login sync on an open account database: keep the local data, post them, or replace them
-// with the portal's copy; on success UPLOAD_SUCCESS is reset to "0". Traces its steps with
+// with the portal's copy; on success UPLOAD_SUCCESS is reset to "0". Where keeping or replacing
+// would lose changes that the other side made since the base (UPLOAD_SUCCESS "0" and a portal
+// copy that moved on; a restore while the local data moved on too), the two are merged
+// instead (MergeWithPortal); a merge that fails keeps the local data. Traces its steps with
 // DebugLog. Raises SyncStopped once stop is requested; no change lands after that.
 LoginSyncOutcome RunLoginSync(const QSqlDatabase& db, bool newDatabase, const SyncSession& session,
                               SyncStop& stop);
 
 // The upload at close: posts the local document when its digest differs from the portal's and
 // a post address is known, then records the outcome in UPLOAD_SUCCESS (1 uploaded or equal,
-// 0 on any failure). Shows nothing; true when the portal holds the local data.
+// 0 on any failure). When the portal's copy moved on since the base, the local data are merged
+// with it and the merge is posted instead, so the other machine's changes are kept. The copy
+// both sides then hold becomes the base. Shows nothing; true when the portal holds the local
+// data.
 bool UploadOnClose(const QSqlDatabase& db, const SyncSession& session);
 
 // The close-time upload followed by LOGOUT, as the main window's close runs it after it has

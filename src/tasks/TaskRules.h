@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PersonNames.h" // JoinPersonNames, the PERSONS rule
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -24,8 +26,3 @@ TaskAction ResolveTaskAction(const QString& go);
 // The countdown label for the stored wedding date seen on `today`; empty when the label is
 // hidden (no date stored, or a value that is not a "yyyy-MM-dd" date).
 QString CountdownText(const QString& marryDate, const QDate& today);
-
-// The readable preparer text of a task: the names joined by "; ". When that is longer than
-// `limit` characters it is cut after the last whole name that fits and ends with "…"; a first
-// name that alone does not fit is cut inside and ends with "…".
-QString JoinPersonNames(const QStringList& names, int limit = 50);

@@ -1,0 +1,524 @@
+#include "SyncMerge.h"
+
+#include "Codec.h"
+#include "PersonNames.h"
+#include "SyncDocument.h"
+#include "SyncTables.h"
+#include "SyncValues.h"
+
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace SyncMerge {
+
+namespace {
+
+using SyncTables::Section;
+
+// A column reference from one carried table to another table's ID.
+struct Reference
+{
+    QString section; // the referring table
+    QString column;
+    QString target; // the table referred to
+};
+
+const std::vector<Reference>& references()
+{
+    static const std::vector<Reference> all = {
+        {u"task"_s, u"DEFINE_ID"_s, u"define"_s},
+        {u"dispatch"_s, u"TASK_ID"_s, u"task"_s},
+        {u"dispatch"_s, u"PERSON_ID"_s, u"person"_s},
+        {u"guest"_s, u"DESK"_s, u"desk"_s},
+    };
+    return all;
+}
+
+// Tables referred to come before the tables that refer to them, so a renumbered id has been
+// carried into the referring rows before their own collisions are looked for.
+const QStringList kRenumberOrder = {u"define"_s,   u"task"_s,  u"person"_s, u"desk"_s,
+                                    u"dispatch"_s, u"guest"_s, u"cash"_s};
+
+const Section& sectionNamed(const QString& name)
+{
+    const Section* section = SyncTables::FindSection(name);
+    Q_ASSERT(section);
+    return *section;
+}
+
+int columnIndex(const Section& section, const QString& column)
+{
+    for (size_t i = 0; i < section.columns.size(); ++i) {
+        if (section.columns[i].name == column)
+            return int(i);
+    }
+    return -1;
+}
+
+// The element text without the line breaks the writer puts into long values.
+QString compact(QString text)
+{
+    if (text.contains(u'\n') || text.contains(u'\r') || text.contains(u' ')) {
+        text.remove(u'\n');
+        text.remove(u'\r');
+        text.remove(u' ');
+    }
+    return text;
+}
+
+QString encoded(const QString& value)
+{
+    return compact(QString::fromLatin1(SyncValues::Encode(value)));
+}
+
+// An ID or reference cell as a number; an empty cell is 0, as the reader takes it.
+qint64 numberOf(const QString& cell)
+{
+    if (cell.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 number = DecodeBase64(cell.toLatin1()).trimmed().toLongLong(&ok);
+    if (!ok)
+        throw SyncError(u"'"_s + SyncValues::Decode(cell) + u"' is not a whole number"_s);
+    return number;
+}
+
+QString numberCell(qint64 number)
+{
+    return encoded(QString::number(number));
+}
+
+// ---- reading ----
+
+// The column element names of every section ("id", "name", ...), built once.
+const QStringList& elementNames(const Section& section)
+{
+    static const std::map<QString, QStringList> names = [] {
+        std::map<QString, QStringList> all;
+        for (const Section& s : SyncTables::Sections()) {
+            QStringList elements;
+            for (const auto& column : s.columns)
+                elements << column.name.toLower();
+            all.emplace(s.name, elements);
+        }
+        return all;
+    }();
+    return names.at(section.name);
+}
+
+void readRow(QXmlStreamReader& xml, const Section& section, Rows& rows)
+{
+    const QStringList& elements = elementNames(section);
+    const qsizetype columnCount = elements.size();
+    QStringList cells(columnCount);
+    std::vector<bool> seen(size_t(columnCount), false);
+    qsizetype expected = 0;
+    while (xml.readNextStartElement()) {
+        const QStringView element = xml.name();
+        // Columns come in their fixed order; look further only when one is out of place.
+        qsizetype index = expected < columnCount && element == elements.at(expected)
+                              ? expected
+                              : elements.indexOf(element);
+        const QString text = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+        if (xml.hasError())
+            throw SyncError(u"Column element <"_s + element.toString() + u"> holds elements"_s);
+        // The first element of a column counts, as the reader takes it.
+        if (index >= 0 && !seen[size_t(index)]) {
+            seen[size_t(index)] = true;
+            cells[index] = compact(text);
+            expected = index + 1;
+        }
+    }
+    const qint64 id = numberOf(cells.first());
+    if (!rows.emplace(id, std::move(cells)).second)
+        throw SyncError(u"Two rows of "_s + section.table + u" have the ID "_s +
+                        QString::number(id));
+}
+
+void readSection(QXmlStreamReader& xml, Document& document)
+{
+    const Section* section = SyncTables::FindSection(xml.attributes().value(u"name"_s).toString());
+    if (!section) {
+        xml.skipCurrentElement();
+        return;
+    }
+    Rows& rows = document.tables[section->name];
+    rows.clear(); // a section that comes twice: the second replaces the first
+    while (xml.readNextStartElement())
+        readRow(xml, *section, rows);
+}
+
+// ---- comparing ----
+
+// Columns that are not compared: TASK.PERSONS is rebuilt from DISPATCH, GO_IMAGE is derived
+// from DEFINE_ID when the merged rows are read in.
+std::vector<bool> comparedColumns(const Section& section)
+{
+    std::vector<bool> compared(section.columns.size(), true);
+    for (size_t i = 0; i < section.columns.size(); ++i) {
+        const auto& column = section.columns[i];
+        if (column.kind == SyncTables::ReadKind::Derived ||
+            (section.name == u"task"_s && column.name == u"PERSONS"_s))
+            compared[i] = false;
+    }
+    return compared;
+}
+
+bool sameRow(const QStringList* a, const QStringList* b, const std::vector<bool>& compared)
+{
+    if (!a || !b)
+        return a == b;
+    for (qsizetype i = 0; i < a->size(); ++i) {
+        if (compared[size_t(i)] && a->at(i) != b->at(i))
+            return false;
+    }
+    return true;
+}
+
+const QStringList* find(const Rows& rows, qint64 id)
+{
+    const auto it = rows.find(id);
+    return it == rows.end() ? nullptr : &it->second;
+}
+
+// Rows added on both sides under one ID that are still the same row: the head table (DESK 0)
+// and a catalogue row of the same name (TASK rows find their catalogue row by its name).
+bool sameEntry(const Section& section, qint64 id, const QStringList& a, const QStringList& b)
+{
+    if (section.name == u"desk"_s)
+        return id == 0;
+    if (section.name == u"define"_s) {
+        const int name = columnIndex(section, u"NAME"_s);
+        return a.at(name) == b.at(name);
+    }
+    return false;
+}
+
+// ---- renumbering ----
+
+qint64 highestId(const Rows* rows)
+{
+    return rows && !rows->empty() ? rows->rbegin()->first : 0;
+}
+
+void followRenumbering(Document& local, const QString& target,
+                       const std::map<qint64, qint64>& moved)
+{
+    for (const Reference& reference : references()) {
+        if (reference.target != target)
+            continue;
+        const auto table = local.tables.find(reference.section);
+        if (table == local.tables.end())
+            continue;
+        const int column = columnIndex(sectionNamed(reference.section), reference.column);
+        for (auto& [id, cells] : table->second) {
+            const auto to = moved.find(numberOf(cells.at(column)));
+            if (to != moved.end())
+                cells[column] = numberCell(to->second);
+        }
+    }
+}
+
+// Gives the local rows that collide with a different row the portal added under the same ID a
+// fresh id, and carries the new ids into the local rows that refer to them.
+int renumberCollisions(const Document& base, Document& local, const Document& portal)
+{
+    static const Rows kNone;
+    int renumbered = 0;
+    for (const QString& name : kRenumberOrder) {
+        const auto localTable = local.tables.find(name);
+        const auto portalTable = portal.tables.find(name);
+        if (localTable == local.tables.end() || portalTable == portal.tables.end())
+            continue;
+        const auto baseTable = base.tables.find(name);
+        const Rows& baseRows = baseTable == base.tables.end() ? kNone : baseTable->second;
+        const Section& section = sectionNamed(name);
+        const auto compared = comparedColumns(section);
+        Rows& localRows = localTable->second;
+        const Rows& portalRows = portalTable->second;
+
+        std::vector<qint64> colliding;
+        for (const auto& [id, cells] : localRows) {
+            const QStringList* theirs = find(portalRows, id);
+            if (theirs && !baseRows.contains(id) && !sameRow(&cells, theirs, compared) &&
+                !sameEntry(section, id, cells, *theirs))
+                colliding.push_back(id);
+        }
+        if (colliding.empty())
+            continue;
+        qint64 next =
+            std::max({highestId(&baseRows), highestId(&localRows), highestId(&portalRows)});
+        std::map<qint64, qint64> moved;
+        for (qint64 id : colliding) {
+            QStringList cells = std::move(localRows[id]);
+            localRows.erase(id);
+            cells[0] = numberCell(++next);
+            localRows.emplace(next, std::move(cells));
+            moved.emplace(id, next);
+        }
+        renumbered += int(moved.size());
+        followRenumbering(local, name, moved);
+    }
+    return renumbered;
+}
+
+// ---- merging ----
+
+QString decodedCell(const Section& section, const QStringList& cells, const QString& column)
+{
+    const int index = columnIndex(section, column);
+    return index < 0 ? QString() : SyncValues::Decode(cells.at(index));
+}
+
+// Both sides changed the row: the later OPER_DATE wins where the table has one, else local.
+const QStringList& laterChange(const Section& section, const QStringList& local,
+                               const QStringList& portal)
+{
+    if (columnIndex(section, u"OPER_DATE"_s) < 0)
+        return local;
+    // "yyyy-MM-dd[ hh:mm:ss]" orders as text; an empty date is the earliest.
+    const QString localDate = decodedCell(section, local, u"OPER_DATE"_s);
+    const QString portalDate = decodedCell(section, portal, u"OPER_DATE"_s);
+    return portalDate > localDate ? portal : local;
+}
+
+Rows mergeRows(const Section& section, const Rows& base, const Rows& local, const Rows& portal,
+               std::vector<Conflict>& conflicts)
+{
+    const auto compared = comparedColumns(section);
+    std::vector<qint64> ids;
+    ids.reserve(local.size() + portal.size());
+    for (const Rows* rows : {&base, &local, &portal}) {
+        for (const auto& entry : *rows)
+            ids.push_back(entry.first);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+
+    Rows merged;
+    for (qint64 id : ids) {
+        const QStringList* was = find(base, id);
+        const QStringList* ours = find(local, id);
+        const QStringList* theirs = find(portal, id);
+        const QStringList* kept = nullptr;
+        if (sameRow(ours, theirs, compared) || sameRow(theirs, was, compared))
+            kept = ours; // the same change on both sides, or a change here only
+        else if (sameRow(ours, was, compared))
+            kept = theirs; // a change on the portal's side only
+        else {
+            kept = !ours ? theirs : !theirs ? ours : &laterChange(section, *ours, *theirs);
+            conflicts.push_back({section.name, id, decodedCell(section, *kept, u"NAME"_s)});
+        }
+        if (kept)
+            merged.emplace_hint(merged.end(), id, *kept);
+    }
+    return merged;
+}
+
+Params mergeParams(const Params& base, const Params& local, const Params& portal,
+                   std::vector<Conflict>& conflicts)
+{
+    std::set<QString> keys;
+    for (const Params* params : {&base, &local, &portal}) {
+        for (const auto& entry : *params)
+            keys.insert(entry.first);
+    }
+    const auto valueOf = [](const Params& params, const QString& key) -> std::optional<QString> {
+        const auto it = params.find(key);
+        return it == params.end() ? std::nullopt : std::optional<QString>(it->second);
+    };
+    Params merged;
+    for (const QString& key : keys) {
+        const auto was = valueOf(base, key);
+        const auto ours = valueOf(local, key);
+        const auto theirs = valueOf(portal, key);
+        std::optional<QString> kept = ours;
+        if (ours != theirs && theirs != was) {
+            if (ours == was)
+                kept = theirs;
+            else {
+                kept = ours ? ours : theirs; // a change beats a delete, else local
+                conflicts.push_back({u"param"_s, 0, key});
+            }
+        }
+        if (kept)
+            merged.emplace(key, *kept);
+    }
+    return merged;
+}
+
+// ---- assignments ----
+
+void dropOrphanAssignments(Document& merged)
+{
+    const auto tasks = merged.tables.find(u"task"_s);
+    const auto persons = merged.tables.find(u"person"_s);
+    const auto dispatch = merged.tables.find(u"dispatch"_s);
+    if (tasks == merged.tables.end() || persons == merged.tables.end() ||
+        dispatch == merged.tables.end())
+        return;
+    const Section& section = sectionNamed(u"dispatch"_s);
+    const int task = columnIndex(section, u"TASK_ID"_s);
+    const int person = columnIndex(section, u"PERSON_ID"_s);
+    std::erase_if(dispatch->second, [&](const auto& entry) {
+        return !tasks->second.contains(numberOf(entry.second.at(task))) ||
+               !persons->second.contains(numberOf(entry.second.at(person)));
+    });
+}
+
+// Every task's PERSONS from the merged DISPATCH and PERSON rows: the names in preparer order
+// (PERSON.ID), each preparer once.
+void rebuildPersons(Document& merged)
+{
+    const auto tasks = merged.tables.find(u"task"_s);
+    const auto persons = merged.tables.find(u"person"_s);
+    const auto dispatch = merged.tables.find(u"dispatch"_s);
+    if (tasks == merged.tables.end() || persons == merged.tables.end() ||
+        dispatch == merged.tables.end())
+        return;
+    const Section& dispatchSection = sectionNamed(u"dispatch"_s);
+    const int taskColumn = columnIndex(dispatchSection, u"TASK_ID"_s);
+    const int personColumn = columnIndex(dispatchSection, u"PERSON_ID"_s);
+    std::map<qint64, std::set<qint64>> preparers;
+    for (const auto& [id, cells] : dispatch->second)
+        preparers[numberOf(cells.at(taskColumn))].insert(numberOf(cells.at(personColumn)));
+
+    const Section& personSection = sectionNamed(u"person"_s);
+    std::map<qint64, QString> names;
+    const int personsColumn = columnIndex(sectionNamed(u"task"_s), u"PERSONS"_s);
+    for (auto& [id, cells] : tasks->second) {
+        QStringList taskNames;
+        const auto assigned = preparers.find(id);
+        if (assigned != preparers.end()) {
+            for (qint64 person : assigned->second) {
+                auto name = names.find(person);
+                if (name == names.end())
+                    name = names
+                               .emplace(person, decodedCell(personSection,
+                                                            persons->second.at(person), u"NAME"_s))
+                               .first;
+                taskNames << name->second;
+            }
+        }
+        const QString text = encoded(JoinPersonNames(taskNames));
+        if (cells.at(personsColumn) != text)
+            cells[personsColumn] = text;
+    }
+}
+
+QString caption(const QString& section)
+{
+    static const std::map<QString, QString> captions = {
+        {u"task"_s, u"任务"_s},         {u"define"_s, u"任务目录"_s}, {u"desk"_s, u"餐桌"_s},
+        {u"dispatch"_s, u"任务分派"_s}, {u"guest"_s, u"宾客"_s},      {u"person"_s, u"筹备人"_s},
+        {u"cash"_s, u"礼金"_s},         {u"param"_s, u"设置"_s},
+    };
+    const auto it = captions.find(section);
+    return it == captions.end() ? section : it->second;
+}
+
+} // namespace
+
+Document Parse(const QString& text)
+{
+    Document document;
+    QXmlStreamReader xml(text);
+    if (xml.readNextStartElement()) {
+        while (xml.readNextStartElement()) {
+            if (xml.name() == u"tab"_s)
+                readSection(xml, document);
+            else
+                xml.skipCurrentElement();
+        }
+    }
+    if (xml.hasError()) {
+        throw SyncError(
+            u"The sync document is not well-formed XML (line %1): %2"_s.arg(xml.lineNumber())
+                .arg(xml.errorString()));
+    }
+    return document;
+}
+
+QString Body(const Document& document)
+{
+    QString body;
+    for (const Section& section : SyncTables::Sections()) {
+        const auto table = document.tables.find(section.name);
+        if (table == document.tables.end())
+            continue;
+        QStringList open;
+        QStringList close;
+        for (const auto& column : section.columns) {
+            open << u"<"_s + column.name.toLower() + u">"_s;
+            close << u"</"_s + column.name.toLower() + u">"_s;
+        }
+        body += u"<tab name=\""_s + section.name + u"\">"_s;
+        for (const auto& [id, cells] : table->second) {
+            body += u"<row>"_s;
+            for (qsizetype i = 0; i < cells.size(); ++i)
+                body += open.at(i) + cells.at(i) + close.at(i);
+            body += u"</row>"_s;
+        }
+        body += u"</tab>"_s;
+    }
+    return body;
+}
+
+Result Merge(const Document& base, const Document& local, const Document& portal)
+{
+    Result result;
+    Document ours = local;
+    result.renumbered = renumberCollisions(base, ours, portal);
+
+    static const Rows kNone;
+    for (const Section& section : SyncTables::Sections()) {
+        const auto mine = ours.tables.find(section.name);
+        const auto theirs = portal.tables.find(section.name);
+        if (mine == ours.tables.end() && theirs == portal.tables.end())
+            continue;
+        if (theirs == portal.tables.end()) {
+            result.merged.tables.emplace(section.name, mine->second);
+            continue;
+        }
+        if (mine == ours.tables.end()) {
+            result.merged.tables.emplace(section.name, theirs->second);
+            continue;
+        }
+        const auto was = base.tables.find(section.name);
+        result.merged.tables.emplace(
+            section.name, mergeRows(section, was == base.tables.end() ? kNone : was->second,
+                                    mine->second, theirs->second, result.conflicts));
+    }
+    if (local.params && portal.params)
+        result.merged.params = mergeParams(base.params.value_or(Params()), *local.params,
+                                           *portal.params, result.conflicts);
+    else
+        result.merged.params = local.params ? local.params : portal.params;
+
+    dropOrphanAssignments(result.merged);
+    rebuildPersons(result.merged);
+    return result;
+}
+
+QString ConflictName(const Conflict& conflict)
+{
+    if (conflict.name.isEmpty())
+        return caption(conflict.section) + u" "_s + QString::number(conflict.id);
+    return caption(conflict.section) + u"“"_s + conflict.name + u"”"_s;
+}
+
+QString MergeNoticeText(const QStringList& names)
+{
+    constexpr qsizetype kNamed = 5;
+    QString text =
+        u"已合并另一台电脑上的修改；两边都改过的记录："_s + names.mid(0, kNamed).join(u"、"_s);
+    if (names.size() > kNamed)
+        text += u" 等%1项"_s.arg(names.size());
+    return text;
+}
+
+} // namespace SyncMerge

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+// The three-way merge of sync documents: the base (what this machine and the portal last
+// agreed on), the local data and the portal's copy, row by row, by table and ID. No database
+// and no network here: documents in, a document out.
+namespace SyncMerge {
+
+// The rows of one carried table by ID. A row holds the element texts of its section's columns
+// in their fixed order: base64 as the document carries it, line breaks removed.
+using Rows = std::map<qint64, QStringList>;
+// Settings by key (PARAM); the sync document itself never carries them.
+using Params = std::map<QString, QString>;
+
+struct Document
+{
+    std::map<QString, Rows> tables; // by section name ("task"); only the sections carried
+    std::optional<Params> params;
+};
+
+// Reads a sync document (hashed or posted form). Raises SyncError for text that is not
+// well-formed XML, a column element holding elements, an ID that is no whole number, or two
+// rows of one table under one ID.
+Document Parse(const QString& document);
+
+// The body of a document: its carried sections in the fixed order, rows in ID order.
+QString Body(const Document& document);
+
+// A row that both sides changed; the merged document holds the side that won.
+struct Conflict
+{
+    QString section; // "task", "guest", ...
+    qint64 id = 0;
+    QString name; // the row's NAME, decoded; empty for tables without one
+};
+
+struct Result
+{
+    Document merged;
+    std::vector<Conflict> conflicts;
+    int renumbered = 0; // local rows that took a fresh id
+};
+
+// Merges local and portal against base:
+// - a row added, changed or deleted on one side only takes that side; the same change on both
+//   sides is taken once;
+// - a row changed on both sides takes the later OPER_DATE where the table has one, else the
+//   local change; a delete against a change keeps the changed row (both are conflicts);
+// - rows added on both sides under one ID are both kept: the local row takes a fresh id above
+//   every id of the three documents, and the local rows that refer to it follow
+//   (TASK.DEFINE_ID, DISPATCH.TASK_ID, DISPATCH.PERSON_ID, GUEST.DESK). The head table (DESK 0)
+//   and a catalogue row of the same NAME are one row on both sides, not two;
+// - DISPATCH rows whose task or preparer is gone are dropped and every task's PERSONS is
+//   rebuilt from the merged assignments (PERSONS and the derived GO_IMAGE are not compared);
+// - PARAM merges by key with the same rules, when both sides carry it.
+// A section carried by one side only is taken from that side.
+Result Merge(const Document& base, const Document& local, const Document& portal);
+
+// How a conflict is named to the couple: "宾客“王芳”".
+QString ConflictName(const Conflict& conflict);
+
+// The status line text for rows both machines changed, naming them (the first few, then how
+// many more).
+QString MergeNoticeText(const QStringList& names);
+
+} // namespace SyncMerge
