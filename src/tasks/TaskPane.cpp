@@ -1,5 +1,6 @@
 #include "TaskPane.h"
 
+#include "ActionGuard.h"
 #include "Delegates.h"
 #include "Dialogs.h"
 #include "Shell.h"
@@ -88,7 +89,12 @@ QWidget* TaskPane::buildFooter()
         group->addButton(button);
         filters->addWidget(button);
         const std::optional<int> status = entry.status;
-        connect(button, &QPushButton::clicked, this, [this, status] { setStatusFilter(status); });
+        // Any way of checking the button (pointer, Space, arrow keys in the group, the
+        // accessibility bus's toggle) switches the filter; clicked would miss some of them.
+        connect(button, &QPushButton::toggled, this, [this, status](bool checked) {
+            if (checked)
+                setStatusFilter(status);
+        });
     }
     filters->addStretch(1);
     QPushButton* add = linkButton(u"添加事项"_s, u"LinkAddTask"_s);
@@ -181,9 +187,11 @@ void TaskPane::setActionPictures(const QPixmap& window, const QPixmap& portal)
 
 void TaskPane::setStatusFilter(std::optional<int> status)
 {
-    m_model->setStatusFilter(status);
-    if (m_grid->model()->rowCount() > 0)
-        m_grid->setCurrentIndex(m_grid->model()->index(0, TaskModel::Name));
+    RunGuarded([&] {
+        m_model->setStatusFilter(status);
+        if (m_grid->model()->rowCount() > 0)
+            m_grid->setCurrentIndex(m_grid->model()->index(0, TaskModel::Name));
+    });
 }
 
 void TaskPane::onActionClicked(const TaskRow& task)
@@ -209,6 +217,8 @@ void TaskPane::onDeleteClicked()
         return;
     const qint64 id = task->id;
     const QString name = task->name;
-    DeleteTask(m_db, id, name);
-    ReloadTasks();
+    RunGuarded([&] {
+        DeleteTask(m_db, id, name);
+        ReloadTasks();
+    });
 }

@@ -2,6 +2,7 @@
 // data reach the portal, UPLOAD_SUCCESS records it, LOGOUT goes out, and the program ends on the
 // second pass.
 #include "E2eSupport.h"
+#include "FakePortal.h"
 #include "Http.h"
 #include "MainFixture.h"
 #include "RealHooks.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUdpSocket>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +28,7 @@ private slots:
     void realLoginOpensTheWindow();
     void closeUploadsChangedData();
     void closeWithPortalUnreachable();
+    void exitEndsAtOnceThroughTheRealQuit();
 
 private:
     static void logIn(TestClient& client);
@@ -48,10 +51,10 @@ void TestCloseUpload::closeAndFinish(MainFixture& f)
 {
     QVERIFY(!f.window->close());
     QVERIFY(f.window->isHidden());
-    auto* temp = f.window->findChild<QTimer*>(u"TimerTemp"_s);
-    QCOMPARE(temp->property("tag").toInt(), 2);
-    temp->setInterval(1);
-    temp->start();
+    auto* finalClose = f.window->findChild<QTimer*>(u"TimerFinalClose"_s);
+    QVERIFY(finalClose->isActive());
+    finalClose->setInterval(1);
+    finalClose->start();
     QTRY_COMPARE(f.quits, 1);
 }
 
@@ -91,9 +94,9 @@ void TestCloseUpload::realLoginOpensTheWindow()
     QTRY_VERIFY(!SessionNickname().isEmpty());
 
     QVERIFY(!window.close());
-    auto* temp = window.findChild<QTimer*>(u"TimerTemp"_s);
-    temp->setInterval(1);
-    temp->start();
+    auto* finalClose = window.findChild<QTimer*>(u"TimerFinalClose"_s);
+    finalClose->setInterval(1);
+    finalClose->start();
     QTRY_COMPARE(quits, 1);
 }
 
@@ -145,6 +148,45 @@ void TestCloseUpload::closeWithPortalUnreachable()
     settings.httpTimeoutMs = 2000;
     SetAppSettings(settings);
     closeAndFinish(f);
+    QCOMPARE(
+        f.value(u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'UPLOAD_SUCCESS'"_s).toString(),
+        u"0"_s);
+}
+
+// "退出(&X)" through the program's own quit: the application closes its windows on the way
+// out, and the main window must let itself go without the digest query, the upload or LOGOUT.
+void TestCloseUpload::exitEndsAtOnceThroughTheRealQuit()
+{
+    MainFixture f;
+    FakePortal portal; // records every request
+    portal.answer(u"/cli/syncc.php"_s, 200, "NULL");
+    portal.answer(u"/sync/set"_s, 200, "success");
+    QUdpSocket silentServer; // a message server that never answers: LOGOUT would stay queued
+    QVERIFY(silentServer.bind(QHostAddress::LocalHost, 0));
+    Settings settings = AppSettings();
+    settings.portalBaseUrl = portal.baseUrl();
+    settings.serverAddress = u"127.0.0.1"_s;
+    settings.serverPort = silentServer.localPort();
+    SetAppSettings(settings);
+    SetSyncSetUrl(portal.baseUrl() + u"/sync/set"_s);
+    f.prepare = [&] { f.exec(u"INSERT INTO PARAM VALUES ('UPLOAD_SUCCESS', '0')"_s); };
+
+    TDataModuleRudp transport;
+    TMessageDispatcher dispatcher(transport);
+    MainHooks hooks = RealHooks(f.data, transport, dispatcher);
+    hooks.login = f.hooks.login; // the account database without a server
+    TFormMain window(f.data, hooks);
+    QVERIFY(window.FormCreate());
+    window.show();
+    const int queued = transport.queueLength(); // the profile request, unanswered
+
+    QTimer::singleShot(0, &window,
+                       [&window] { window.findChild<QAction*>(u"ActionExit"_s)->trigger(); });
+    QTimer::singleShot(20000, &window, [] { QCoreApplication::exit(1); }); // never hang
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(window.isHidden());
+    QCOMPARE(portal.calls(), QStringList());
+    QCOMPARE(transport.queueLength(), queued);
     QCOMPARE(
         f.value(u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'UPLOAD_SUCCESS'"_s).toString(),
         u"0"_s);

@@ -154,9 +154,9 @@ void TestMainWindow::startUpWritesAndSends()
     auto* heart = window.findChild<QTimer*>(u"TimerHeart"_s);
     QVERIFY(heart->isActive());
     QCOMPARE(heart->interval(), 15000);
-    auto* temp = window.findChild<QTimer*>(u"TimerTemp"_s);
-    QCOMPARE(temp->property("tag").toInt(), 1);
-    QCOMPARE(temp->interval(), 10000);
+    auto* news = window.findChild<QTimer*>(u"TimerNews"_s);
+    QVERIFY(news->isActive() && news->isSingleShot());
+    QCOMPARE(news->interval(), 10000);
 
     // The heartbeat sends HEART_BEAT; a rule from the server retunes it.
     heart->setInterval(1);
@@ -359,10 +359,10 @@ void TestMainWindow::newsWindowAfterTimer()
     MainFixture f;
     f.newsReply = u"width=400\theight=300\turl=http://127.0.0.1:1/news.php?id=7"_s;
     TFormMain& window = f.create();
-    auto* temp = window.findChild<QTimer*>(u"TimerTemp"_s);
-    temp->setInterval(1);
+    auto* news = window.findChild<QTimer*>(u"TimerNews"_s);
+    news->setInterval(1);
     QTRY_VERIFY(window.newsWindow() && window.newsWindow()->isVisible());
-    QVERIFY(!temp->isActive());
+    QVERIFY(!news->isActive());
     QCOMPARE(f.gets,
              QStringList{AppSettings().portalBaseUrl + u"/cli/news.php?cid=c1&version=2.00"_s});
     QCOMPARE(window.newsWindow()->address(), u"http://127.0.0.1:1/news.php?id=7"_s);
@@ -479,12 +479,14 @@ void TestMainWindow::closeRunsUploadThenEnds()
     QCOMPARE(f.quits, 0);
     QVERIFY(!window.findChild<QTimer*>(u"TimerHeart"_s)->isActive());
     QVERIFY(!window.taskPane()->model()->isOpen());
-    auto* temp = window.findChild<QTimer*>(u"TimerTemp"_s);
-    QVERIFY(temp->isActive());
-    QCOMPARE(temp->interval(), 3000);
-    QCOMPARE(temp->property("tag").toInt(), 2);
-    temp->setInterval(1);
-    temp->start();
+    // A second close before the final one neither uploads again nor ends the program.
+    QVERIFY(!window.close());
+    QCOMPARE(f.uploads, 1);
+    auto* finalClose = window.findChild<QTimer*>(u"TimerFinalClose"_s);
+    QVERIFY(finalClose->isActive());
+    QCOMPARE(finalClose->interval(), 3000);
+    finalClose->setInterval(1);
+    finalClose->start();
     QTRY_COMPARE(f.quits, 1);
     QCOMPARE(f.uploads, 1);
 }
@@ -496,7 +498,10 @@ void TestMainWindow::exitEndsAtOnce()
     window.show();
     window.findChild<QAction*>(u"ActionExit"_s)->trigger();
     QCOMPARE(f.quits, 1);
+    // The application closes every window on its way out: the main window lets itself go.
+    QVERIFY(window.close());
     QCOMPARE(f.uploads, 0);
+    QVERIFY(!window.findChild<QTimer*>(u"TimerHeart"_s)->isActive());
 }
 
 QTEST_MAIN(TestMainWindow)

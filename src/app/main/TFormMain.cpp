@@ -1,5 +1,6 @@
 #include "TFormMain.h"
 
+#include "ActionGuard.h"
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "FeaturePage.h"
@@ -81,11 +82,11 @@ void TFormMain::buildWindow()
     connect(m_taskPane, &TaskPane::windowRequested, this, &TFormMain::onTaskWindowRequested);
     connect(m_taskPane, &TaskPane::addTaskRequested, this, [this] {
         if (m_hooks.openTaskAdd)
-            m_hooks.openTaskAdd(*this);
+            RunGuarded([this] { m_hooks.openTaskAdd(*this); });
     });
     connect(m_taskPane, &TaskPane::preparersRequested, this, [this](qint64 taskId) {
         if (m_hooks.openPreparerPicker)
-            m_hooks.openPreparerPicker(*this, taskId);
+            RunGuarded([&] { m_hooks.openPreparerPicker(*this, taskId); });
     });
     connect(m_taskPane, &TaskPane::focusedUrlChanged, this, [this](const QString& url) {
         m_taskBrowser->showTaskUrl(url, m_taskPane->model()->isOpen());
@@ -235,39 +236,55 @@ bool TFormMain::FormCreate()
     if (!m_hooks.login || !m_hooks.login(*this))
         return false;
 
-    ExecSql(u"DELETE FROM TASK WHERE NAME = '确定婚礼预算'"_s);
-    ExecSql(u"DELETE FROM DEFINE WHERE NAME = '确定婚礼预算'"_s);
-    const bool guide = wizardWanted();
-    ReloadTasks();
+    // Each step that reads or writes the account file is guarded on its own: a locked or
+    // read-only file costs the step, with the engine's message, never the start.
+    RunGuarded([this] {
+        ExecSql(u"DELETE FROM TASK WHERE NAME = '确定婚礼预算'"_s);
+        ExecSql(u"DELETE FROM DEFINE WHERE NAME = '确定婚礼预算'"_s);
+    });
+    bool guide = false;
+    RunGuarded([&] { guide = wizardWanted(); });
+    RunGuarded([this] { ReloadTasks(); });
     if (guide && m_hooks.openGuide)
-        m_hooks.openGuide(*this);
+        RunGuarded([this] { m_hooks.openGuide(*this); });
     m_body->show();
     setCaption();
 
     m_timerHeart->start();
-    m_timerTemp->setInterval(10000);
-    m_timerTemp->setProperty("tag", 1);
-    m_timerTemp->start();
+    m_timerNews->start();
     if (m_hooks.sendRequest)
-        m_hooks.sendRequest(BuildUserGetInfo(SessionUserName()));
+        m_hooks.sendRequest(BuildUserGetInfo(SessionUserName().trimmed()));
 
     SetCompactLayout(true);
-    m_taskPane->UpdateTotals();
-    UpdateCountdown();
-
-    Statement isMan(m_data.database(),
-                    u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'IS_MAN'"_s);
-    isMan.exec();
-    SkinClick(isMan.next() && isMan.text(0).trimmed() != u"0"_s ? Skin::Blue : Skin::Red);
-
-    Statement hint(m_data.database(), u"SELECT * FROM PARAM WHERE PARAM_NAME = 'DISPLAY_HINT'"_s);
-    hint.exec();
-    m_showBubbles = !hint.next();
+    RunGuarded([this] {
+        m_taskPane->UpdateTotals();
+        UpdateCountdown();
+    });
+    SkinClick(savedSkin());
+    RunGuarded([this] {
+        Statement hint(m_data.database(),
+                       u"SELECT * FROM PARAM WHERE PARAM_NAME = 'DISPLAY_HINT'"_s);
+        hint.exec();
+        m_showBubbles = !hint.next();
+    });
 
     SelectPage(0);
-    m_timer1->start();
+    m_timerFirstBubble->start();
     m_shop->load(QUrl(ShopUrl(u"/product_soft.php"_s)));
     return true;
+}
+
+int TFormMain::savedSkin()
+{
+    int skin = Skin::Red;
+    RunGuarded([&] {
+        Statement isMan(m_data.database(),
+                        u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'IS_MAN'"_s);
+        isMan.exec();
+        if (isMan.next() && isMan.text(0).trimmed() != u"0"_s)
+            skin = Skin::Blue;
+    });
+    return skin;
 }
 
 bool TFormMain::wizardWanted()
@@ -320,7 +337,7 @@ void TFormMain::SkinClick(int skin)
 void TFormMain::writeSkinChoice(int skin)
 {
     const QString value = QString::number(skin);
-    try {
+    RunGuarded([&] {
         Statement exists(m_data.database(),
                          u"SELECT COUNT(*) FROM PARAM WHERE PARAM_NAME = 'IS_MAN'"_s);
         exists.exec();
@@ -330,7 +347,5 @@ void TFormMain::writeSkinChoice(int skin)
                             ? u"INSERT INTO PARAM (PARAM_NAME, PARAM_VALUE) VALUES('IS_MAN', ?)"_s
                             : u"UPDATE PARAM SET PARAM_VALUE = ? WHERE PARAM_NAME = 'IS_MAN'"_s);
         write.bind(value).exec();
-    } catch (const SqlError& error) {
-        ShowWarning(error.message());
-    }
+    });
 }

@@ -90,6 +90,7 @@ private:
 
     // Start-up (TFormMain.cpp).
     bool wizardWanted();
+    int savedSkin();
     void setCaption();
     bool loadPictures(int skin);
     void writeSkinChoice(int skin);
@@ -106,10 +107,9 @@ private:
     void placeAtEar(HintBubble* bubble);
 
     // Timers and close (TFormMainTimers.cpp).
-    void TimerHeartTimer();
-    void TimerTempTimer();
-    void TimerCallTimer();
-    void Timer1Timer();
+    void SendHeartbeat();
+    void OpenDeferredFeature();
+    void ShowFirstExpandBubble();
     void FetchNews();
 
     // Bubbles (TFormMainBubbles.cpp).
@@ -134,11 +134,23 @@ private:
     TaskBrowserPane* m_taskBrowser = nullptr;
     QWidget* m_browserSeparator = nullptr;
 
+    // Where the close stands: open; uploaded and waiting for the final close three seconds
+    // later; or ending now (the final close, or "退出(&X)", which skips the upload).
+    enum class CloseStage
+    {
+        Open,
+        Uploaded,
+        Ending
+    };
+
     QTimer* m_timerHeart = nullptr;
-    QTimer* m_timerTemp = nullptr;
-    QTimer* m_timerEar = nullptr;
-    QTimer* m_timerCall = nullptr;
-    QTimer* m_timer1 = nullptr;
+    QTimer* m_timerNews = nullptr;         // once, 10 s after start
+    QTimer* m_timerFinalClose = nullptr;   // 3 s after the close-time upload
+    QTimer* m_timerEar = nullptr;          // ear animation
+    QTimer* m_timerDeferredOpen = nullptr; // a task link's window, after the grid's click
+    QTimer* m_timerFirstBubble = nullptr;  // until the window is on screen
+    int m_deferredFeature = 0;
+    CloseStage m_closeStage = CloseStage::Open;
 
     QPixmap m_background;
     QPixmap m_featurePictures[15];

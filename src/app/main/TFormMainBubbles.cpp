@@ -7,7 +7,7 @@
 #include <QLayout>
 #include <QTimer>
 
-void TFormMain::Timer1Timer()
+void TFormMain::ShowFirstExpandBubble()
 {
     // The first expand bubble appears once the window is on screen.
     if (m_expandBubble) {
@@ -16,7 +16,7 @@ void TFormMain::Timer1Timer()
     }
     if (!isVisible())
         return;
-    m_timer1->stop();
+    m_timerFirstBubble->stop();
     if (m_showBubbles)
         ShowExpandBubble();
 }

@@ -1,5 +1,6 @@
 #include "TFormMain.h"
 
+#include "ActionGuard.h"
 #include "FeaturePage.h"
 #include "Shell.h"
 #include "Skin.h"
@@ -24,13 +25,14 @@ void TFormMain::OpenFeature(int feature)
         OpenPortalLink(PortalUrl(portalPages.value(feature)));
         return;
     }
+    // A window that cannot read its data says why and stays closed; the main window goes on.
     if (feature == 1) {
         if (m_hooks.openGuide)
-            m_hooks.openGuide(*this);
+            RunGuarded([this] { m_hooks.openGuide(*this); });
         return;
     }
     if (m_hooks.openFeature)
-        m_hooks.openFeature(*this, feature);
+        RunGuarded([&] { m_hooks.openFeature(*this, feature); });
 }
 
 void TFormMain::SelectPage(int page)
@@ -73,8 +75,8 @@ void TFormMain::onTaskWindowRequested(TaskAction action)
     case TaskAction::Budget:
     case TaskAction::Dispatch:
         // Opened once the grid's click has finished.
-        m_timerCall->setProperty("tag", action == TaskAction::Budget ? 1 : 2);
-        m_timerCall->start();
+        m_deferredFeature = action == TaskAction::Budget ? 3 : 5;
+        m_timerDeferredOpen->start();
         break;
     case TaskAction::Portal:
     case TaskAction::None:

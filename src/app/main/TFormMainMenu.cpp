@@ -1,6 +1,7 @@
 #include "TFormMain.h"
 
 #include "About.h"
+#include "ActionGuard.h"
 #include "Common.h"
 #include "Htep.h"
 #include "Shell.h"
@@ -85,18 +86,12 @@ void TFormMain::buildMenu()
 void TFormMain::ActionPrintExecute()
 {
     if (m_hooks.print)
-        m_hooks.print(*this);
+        RunGuarded([this] { m_hooks.print(*this); });
 }
 
 void TFormMain::ActionChangePassExecute()
 {
     OpenUrl(PortalUrl(u"/member/chgpswd.php?f=client&n="_s) + UrlEncode(SessionUserName(), true));
-}
-
-void TFormMain::ActionExitExecute()
-{
-    if (m_hooks.quit)
-        m_hooks.quit();
 }
 
 void TFormMain::ActionShopExecute()

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -22,32 +24,33 @@ QTimer* makeTimer(QObject* owner, const QString& name, int intervalMs, bool sing
     timer->setObjectName(name);
     timer->setInterval(intervalMs);
     timer->setSingleShot(singleShot);
-    timer->setProperty("tag", 0);
     return timer;
-}
-
-int tagOf(const QTimer* timer)
-{
-    return timer->property("tag").toInt();
 }
 } // namespace
 
 void TFormMain::buildTimers()
 {
     m_timerHeart = makeTimer(this, u"TimerHeart"_s, 15000, false);
-    m_timerTemp = makeTimer(this, u"TimerTemp"_s, 10000, true);
+    m_timerNews = makeTimer(this, u"TimerNews"_s, 10000, true);
+    m_timerFinalClose = makeTimer(this, u"TimerFinalClose"_s, 3000, true);
     m_timerEar = makeTimer(this, u"TimerEar"_s, 300, false);
-    m_timerCall = makeTimer(this, u"TimerCall"_s, 100, true);
-    m_timer1 = makeTimer(this, u"Timer1"_s, 100, false);
-    connect(m_timerHeart, &QTimer::timeout, this, &TFormMain::TimerHeartTimer);
-    connect(m_timerTemp, &QTimer::timeout, this, &TFormMain::TimerTempTimer);
+    m_timerDeferredOpen = makeTimer(this, u"TimerDeferredOpen"_s, 100, true);
+    m_timerFirstBubble = makeTimer(this, u"TimerFirstBubble"_s, 100, false);
+    connect(m_timerHeart, &QTimer::timeout, this, &TFormMain::SendHeartbeat);
+    connect(m_timerNews, &QTimer::timeout, this, &TFormMain::FetchNews);
+    connect(m_timerFinalClose, &QTimer::timeout, this, [this] {
+        m_closeStage = CloseStage::Ending;
+        close();
+        if (m_hooks.quit)
+            m_hooks.quit();
+    });
     connect(m_timerEar, &QTimer::timeout, this, &TFormMain::TimerEarTimer);
-    connect(m_timerCall, &QTimer::timeout, this, &TFormMain::TimerCallTimer);
-    connect(m_timer1, &QTimer::timeout, this, &TFormMain::Timer1Timer);
+    connect(m_timerDeferredOpen, &QTimer::timeout, this, &TFormMain::OpenDeferredFeature);
+    connect(m_timerFirstBubble, &QTimer::timeout, this, &TFormMain::ShowFirstExpandBubble);
     m_timerEar->start();
 }
 
-void TFormMain::TimerHeartTimer()
+void TFormMain::SendHeartbeat()
 {
     if (m_hooks.sendRequest)
         m_hooks.sendRequest(BuildHeartBeat());
@@ -57,15 +60,6 @@ void TFormMain::ApplyHeartbeatRule(const TXMLClientReceive& message)
 {
     if (const std::optional<int> seconds = HeartbeatPeriodFromRule(message))
         m_timerHeart->setInterval(*seconds * 1000);
-}
-
-void TFormMain::TimerTempTimer()
-{
-    m_timerTemp->stop();
-    if (tagOf(m_timerTemp) == 1)
-        FetchNews();
-    else if (tagOf(m_timerTemp) == 2)
-        close();
 }
 
 void TFormMain::FetchNews()
@@ -90,14 +84,11 @@ void TFormMain::FetchNews()
     m_news->show();
 }
 
-void TFormMain::TimerCallTimer()
+void TFormMain::OpenDeferredFeature()
 {
-    const int tag = tagOf(m_timerCall);
-    m_timerCall->setProperty("tag", 0);
-    if (tag == 1)
-        OpenFeature(3);
-    else if (tag == 2)
-        OpenFeature(5);
+    const int feature = std::exchange(m_deferredFeature, 0);
+    if (feature != 0)
+        OpenFeature(feature);
 }
 
 void TFormMain::ShowPushMessage(const TXMLClientReceive& message)
@@ -116,25 +107,35 @@ void TFormMain::ShowPushMessage(const QString& text, const QString& link)
     m_push->show();
 }
 
+// The close box closes in two passes: the first hides the window, uploads and says LOGOUT,
+// and refuses; the final close three seconds later ends the program. "退出(&X)" ends it at
+// once, so its close (the application closes every window on the way out) is allowed as is.
 void TFormMain::closeEvent(QCloseEvent* event)
 {
     CloseBubbles();
-    if (tagOf(m_timerTemp) == 2) {
-        // Second pass, three seconds after the upload: the program ends now.
-        m_timerTemp->setProperty("tag", 0);
+    if (m_closeStage == CloseStage::Ending) {
         event->accept();
-        if (m_hooks.quit)
-            m_hooks.quit();
         return;
     }
+    event->ignore();
+    if (m_closeStage == CloseStage::Uploaded)
+        return; // the upload is done; the final close is on its way
+    m_closeStage = CloseStage::Uploaded;
     hide();
     m_timerHeart->stop();
-    m_timerTemp->stop();
+    m_timerNews->stop();
     m_taskPane->CloseTasks();
     if (m_hooks.closeUpload)
         m_hooks.closeUpload(*this);
-    m_timerTemp->setInterval(3000);
-    m_timerTemp->setProperty("tag", 2);
-    m_timerTemp->start();
-    event->ignore();
+    m_timerFinalClose->start();
+}
+
+void TFormMain::ActionExitExecute()
+{
+    m_closeStage = CloseStage::Ending;
+    m_timerHeart->stop();
+    m_timerNews->stop();
+    m_timerFinalClose->stop();
+    if (m_hooks.quit)
+        m_hooks.quit();
 }
