@@ -11,7 +11,6 @@ TSynThread::TSynThread(bool newDatabase, const QString& databaseName, QObject* p
     : QThread(parent), m_newDatabase(newDatabase), m_databaseName(databaseName),
       m_session(SyncSession::current())
 {
-    start();
 }
 
 TSynThread::~TSynThread()

@@ -7,8 +7,9 @@
 #include <QThread>
 
 // The login sync, run off the GUI thread on a database connection of its own (the same account
-// file as the shared connection). It starts as soon as it is constructed. Its effects reach the
-// login window as queued signals, delivered on the GUI thread:
+// file as the shared connection). The owner connects its signals, then calls start(); a run
+// that fails at once would otherwise report to nobody. Its effects reach the login window as
+// queued signals, delivered on the GUI thread:
 //   succeeded()        the sync is done; the login may close with OK;
 //   failed(warning)    it failed; warning is the text to show (empty for none). Emitted after
 //                      the worker's connection is closed, so a new file may be dropped at once.

@@ -127,6 +127,9 @@ private slots:
     void watchdog();
     void cancelKeepsFileAndIgnoresThread();
     void closingEndsSync();
+    void udpAnswerWinsWhileFallbackWaits();
+    void refusingPortalReportsAtOnce();
+    void exitWaitsForAbandonedSync();
 
 private:
     void startServer(const std::function<void(ServerConfig&)>& adjust = {});
@@ -202,7 +205,8 @@ void TestLogin::firstLoginOfNewAccount()
     QCOMPARE(SessionLocation(), u"上海"_s);
     QVERIFY(!SessionCid().isEmpty());
     QVERIFY(SyncGetUrl().endsWith(u"/cli/synget.php"_s));
-    QVERIFY(!machine.form.Timer2.isActive() && !machine.form.Timer3.isActive());
+    QVERIFY(!machine.form.TimerWaitAnimation.isActive() &&
+            !machine.form.TimerSyncWatchdog.isActive());
     QFile names(AccountFile(u"user.ini"_s));
     QVERIFY(names.open(QIODevice::ReadOnly));
     QCOMPARE(names.readAll(), QByteArray("demo\r\n"));
@@ -289,7 +293,7 @@ void TestLogin::emptyFieldsRefused()
     QCOMPARE(dialogs.shown().size(), 1);
     QCOMPARE(dialogs.lastText(), message);
     QVERIFY(!machine.form.Panel1->isVisible());
-    QVERIFY(!machine.form.Timer1.isActive());
+    QVERIFY(!machine.form.TimerHttpFallback.isActive());
     QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
              focus);
 }
@@ -344,7 +348,8 @@ void TestLogin::serverResultCodes()
     QCOMPARE(dialogs.lastText(), message);
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QVERIFY(!machine.form.Panel1->isVisible());
-    QVERIFY(!machine.form.Timer1.isActive() && !machine.form.Timer2.isActive());
+    QVERIFY(!machine.form.TimerHttpFallback.isActive() &&
+            !machine.form.TimerWaitAnimation.isActive());
     QCOMPARE(machine.finished.count(), 0);
     QCOMPARE(m_opened, minVersion.isEmpty() ? QStringList{} : QStringList{DownloadUrl()});
     QVERIFY(!QFile::exists(accountFile(name)));
@@ -385,7 +390,7 @@ void TestLogin::answerCodes()
     if (kind >= 0)
         QCOMPARE(dialogs.lastText(), message);
     QCOMPARE(m_opened, opensDownload ? QStringList{DownloadUrl()} : QStringList{});
-    QVERIFY(!machine.form.Panel1->isVisible() && !machine.form.Timer1.isActive());
+    QVERIFY(!machine.form.Panel1->isVisible() && !machine.form.TimerHttpFallback.isActive());
 }
 
 void TestLogin::laterAnswerIgnoredButCidTaken()
@@ -437,7 +442,7 @@ void TestLogin::fallbackWhenUdpSilent()
     ScriptedDialogs dialogs;
     Machine machine;
     machine.typeAndLogin(u"demo"_s, u"demo"_s);
-    QVERIFY(machine.form.Timer1.isActive());
+    QVERIFY(machine.form.TimerHttpFallback.isActive());
     QTRY_COMPARE_WITH_TIMEOUT(machine.finished.count(), 1, kLoginTimeoutMs);
     QCOMPARE(machine.form.result(), int(QDialog::Accepted));
     QVERIFY(QFile::exists(accountFile(u"demo"_s)));
@@ -455,7 +460,7 @@ void TestLogin::syncFailureDropsNewFile()
     QCOMPARE(dialogs.lastText(), kRestoreFailedWarning);
     QVERIFY(!QFile::exists(accountFile(u"demo"_s)));
     QVERIFY(!machine.form.Panel1->isVisible());
-    QVERIFY(!machine.form.Timer3.isActive());
+    QVERIFY(!machine.form.TimerSyncWatchdog.isActive());
     QCOMPARE(machine.finished.count(), 0);
 }
 
@@ -512,12 +517,12 @@ void TestLogin::watchdog()
     ScriptedDialogs dialogs;
     dialogs.expect(Kind::Warning);
     Machine machine;
-    machine.form.Timer3.setInterval(300); // the watchdog, shortened for the test
+    machine.form.TimerSyncWatchdog.setInterval(300); // the watchdog, shortened for the test
     machine.typeAndLogin(u"demo"_s, u"demo"_s);
     QTRY_VERIFY_WITH_TIMEOUT(dialogs.allShown(), kLoginTimeoutMs);
     QCOMPARE(dialogs.lastText(), kPortalBusyWarning);
     QVERIFY(!machine.form.Panel1->isVisible());
-    QVERIFY(!machine.form.Timer2.isActive());
+    QVERIFY(!machine.form.TimerWaitAnimation.isActive());
     QVERIFY(QFile::exists(accountFile(u"demo"_s))); // the worker may still use it
     m_portal->release();
     QTRY_COMPARE_WITH_TIMEOUT(QFile::exists(accountFile(u"demo"_s)), hadFile, kLoginTimeoutMs);
@@ -537,8 +542,9 @@ void TestLogin::cancelKeepsFileAndIgnoresThread()
     QTRY_COMPARE_WITH_TIMEOUT(m_portal->calls().size(), 1, kLoginTimeoutMs);
     QTest::mouseClick(machine.form.BtnCancel, Qt::LeftButton);
     QVERIFY(!machine.form.Panel1->isVisible());
-    QVERIFY(!machine.form.Timer1.isActive() && !machine.form.Timer2.isActive() &&
-            !machine.form.Timer3.isActive());
+    QVERIFY(!machine.form.TimerHttpFallback.isActive() &&
+            !machine.form.TimerWaitAnimation.isActive() &&
+            !machine.form.TimerSyncWatchdog.isActive());
     m_portal->release();
     QTest::qWait(500);
     QCOMPARE(machine.finished.count(), 0);
@@ -568,6 +574,115 @@ void TestLogin::closingEndsSync()
     QTest::qWait(300);
     QCOMPARE(machine.finished.count(), 1);
     QCOMPARE(machine.param(u"UPLOAD_SUCCESS"_s), u"missing"_s);
+}
+
+namespace {
+
+// Records whether a widget was enabled at any moment while watching.
+class EnabledWatch : public QObject
+{
+public:
+    explicit EnabledWatch(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    bool wasEnabled() const { return m_wasEnabled; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::EnabledChange && m_widget->isEnabled())
+            m_wasEnabled = true;
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    bool m_wasEnabled = false;
+};
+
+} // namespace
+
+// The UDP answer arrives while the HTTP fallback's post still waits: the login goes on with
+// it, the failed post afterwards says nothing, and "登录" stays disabled until the end.
+void TestLogin::udpAnswerWinsWhileFallbackWaits()
+{
+    useFakePortal();
+    QUdpSocket silent;
+    QVERIFY(silent.bind(QHostAddress::LocalHost, 0));
+    Settings settings = AppSettings();
+    settings.serverPort = silent.localPort();
+    SetAppSettings(settings);
+    m_portal->answer(u"/cgi-bin/get_post"_s, 500, "down");
+    m_portal->answerPacked(u"/cli/synget.php"_s, QString());
+    m_portal->hold(u"/cgi-bin/get_post"_s);
+    ScriptedDialogs dialogs; // no box is expected
+    Machine machine;
+    machine.form.TimerHttpFallback.setInterval(1);
+    EnabledWatch loginButton(machine.form.BtnLogin);
+
+    // Runs inside the post's wait, as the transport's datagrams do.
+    QTimer udpArrives;
+    bool answered = false;
+    connect(&udpArrives, &QTimer::timeout, this, [&] {
+        if (answered || !m_portal->calls().contains(u"POST /cgi-bin/get_post"_s))
+            return;
+        answered = true;
+        machine.form.HandleLoginResponse(
+            loginResponse({{u"res"_s, u"0"_s},
+                           {u"syn_get"_s, m_portal->baseUrl() + u"/cli/synget.php"_s},
+                           {u"syn_set"_s, m_portal->baseUrl() + u"/cli/synset.php"_s}}));
+        m_portal->release();
+    });
+    udpArrives.start(5);
+    machine.typeAndLogin(u"demo"_s, u"demo"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(machine.finished.count(), 1, kLoginTimeoutMs);
+    QVERIFY(answered);
+    QCOMPARE(machine.form.result(), int(QDialog::Accepted));
+    QVERIFY(dialogs.shown().isEmpty());
+    QVERIFY(!loginButton.wasEnabled());
+}
+
+// A portal that refuses every connection: the login sync fails within microseconds, and its
+// warning still reaches the window at once instead of the watchdog's ten seconds later.
+void TestLogin::refusingPortalReportsAtOnce()
+{
+    Settings settings = AppSettings();
+    settings.portalBaseUrl = u"http://127.0.0.1:1"_s; // nothing listens on port 1
+    SetAppSettings(settings);
+    QVERIFY(QFile::copy(ProgramFile(u"marry.ini"_s), accountFile(u"demo"_s)));
+    QFile::setPermissions(accountFile(u"demo"_s), QFile::ReadOwner | QFile::WriteOwner);
+    ScriptedDialogs dialogs;
+    dialogs.expect(Kind::Warning);
+    Machine machine;
+    machine.form.TimerSyncWatchdog.setInterval(kLoginTimeoutMs * 10); // out of the picture
+    machine.typeAndLogin(u"demo"_s, u"demo"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(dialogs.allShown(), kLoginTimeoutMs);
+    QCOMPARE(dialogs.lastText(), kPortalBusyWarning);
+    QVERIFY(!machine.form.Panel1->isVisible());
+    QVERIFY(machine.form.BtnLogin->isEnabled());
+    QCOMPARE(machine.finished.count(), 0);
+}
+
+// The watchdog lets a first login's sync go while it waits inside the fetch, and the program
+// ends right after: the way out waits for the worker (at most one HTTP time limit), drops the
+// new file, and ends without a crash.
+void TestLogin::exitWaitsForAbandonedSync()
+{
+    useFakePortal();
+    Settings settings = AppSettings();
+    settings.httpTimeoutMs = 1500;
+    SetAppSettings(settings);
+    m_portal->hold(u"/cli/synget.php"_s);
+    ScriptedDialogs dialogs;
+    dialogs.expect(Kind::Warning);
+    {
+        Machine machine;
+        machine.form.TimerSyncWatchdog.setInterval(300);
+        machine.typeAndLogin(u"demo"_s, u"demo"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(dialogs.allShown(), kLoginTimeoutMs);
+        QCOMPARE(dialogs.lastText(), kPortalBusyWarning);
+        QVERIFY(QFile::exists(accountFile(u"demo"_s))); // the worker is still inside the fetch
+    }
+    QVERIFY(!QFile::exists(accountFile(u"demo"_s)));
+    m_portal->release();
 }
 
 int main(int argc, char* argv[])

@@ -77,6 +77,7 @@ private slots:
     void threadReportsSuccess();
     void threadReportsFailureWithItsWarning();
     void abandonedThreadChangesNothing();
+    void refusingPortalFailureReachesTheOwner();
 
 private:
     std::unique_ptr<FakePortal> m_portal;
@@ -286,6 +287,7 @@ void TestSyncFlows::threadReportsSuccess()
     TSynThread thread(true, name);
     QSignalSpy succeeded(&thread, &TSynThread::succeeded);
     QSignalSpy failed(&thread, &TSynThread::failed);
+    thread.start();
     QTRY_COMPARE(succeeded.count(), 1);
     QVERIFY(thread.wait(5000));
     SetDebugSink(nullptr);
@@ -301,6 +303,7 @@ void TestSyncFlows::threadReportsFailureWithItsWarning()
     m_portal->answer(kDigestPath, 503, "busy");
     TSynThread thread(false, name);
     QSignalSpy failed(&thread, &TSynThread::failed);
+    thread.start();
     QTRY_COMPARE(failed.count(), 1);
     QCOMPARE(failed.first().first().toString(), kPortalBusyWarning);
 }
@@ -317,6 +320,7 @@ void TestSyncFlows::abandonedThreadChangesNothing()
     QSignalSpy succeeded(&thread, &TSynThread::succeeded);
     QSignalSpy failed(&thread, &TSynThread::failed);
     QSignalSpy finished(&thread, &QThread::finished);
+    thread.start();
     QTRY_COMPARE(m_portal->calls().size(), 1); // the worker waits inside the fetch
     thread.abandon();
     m_portal->release();
@@ -325,6 +329,23 @@ void TestSyncFlows::abandonedThreadChangesNothing()
     QCOMPARE(succeeded.count() + failed.count(), 0);
     QCOMPARE(guestName(db), u"本地"_s);
     QCOMPARE(storedUploadFlag(db), u"missing"_s);
+}
+
+// A portal that refuses every connection fails the run within microseconds; the thread runs
+// only once its owner has connected, so the failure is never lost.
+void TestSyncFlows::refusingPortalFailureReachesTheOwner()
+{
+    const QString name = TDataModule1::UserDatabaseName(u"小林"_s);
+    TempDatabase db(TDataModule1::UserDatabaseFile(name));
+    Settings settings = AppSettings();
+    settings.portalBaseUrl = u"http://127.0.0.1:1"_s; // nothing listens on port 1
+    SetAppSettings(settings);
+    TSynThread thread(false, name);
+    QVERIFY(!thread.isRunning() && !thread.isFinished()); // nothing runs before start()
+    QSignalSpy failed(&thread, &TSynThread::failed);
+    thread.start();
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), kPortalBusyWarning);
 }
 
 QTEST_GUILESS_MAIN(TestSyncFlows)

@@ -1,8 +1,11 @@
 #include "AbandonedSyncs.h"
 
+#include "Common.h"
 #include "DataModule.h"
+#include "Settings.h"
 #include "SynThread.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 
 struct AbandonedSyncs::Entry
@@ -29,6 +32,26 @@ template <typename Entry> void finishEntry(TDataModule1& data, Entry& entry)
 } // namespace
 
 AbandonedSyncs::AbandonedSyncs(TDataModule1& data) : m_data(data) {}
+
+AbandonedSyncs::~AbandonedSyncs()
+{
+    // The worker's own HTTP call ends by its time limit; a little more covers its last step.
+    const QDeadlineTimer deadline(AppSettings().httpTimeoutMs + 2000);
+    for (const auto& entry : m_entries) {
+        if (entry->finished || !entry->thread)
+            continue;
+        if (!entry->thread->wait(deadline)) {
+            DebugLog(QStringLiteral("a login sync still runs at exit; its file stays"));
+            entry->thread.clear(); // never destroyed while it runs
+            entry->finished = true;
+            continue;
+        }
+        TSynThread* thread = entry->thread.data();
+        entry->thread.clear();
+        finish(entry);
+        delete thread; // no event loop will run its deleteLater any more
+    }
+}
 
 void AbandonedSyncs::add(TSynThread* thread, const QString& dropFile)
 {

@@ -16,6 +16,12 @@ class AbandonedSyncs
 {
 public:
     explicit AbandonedSyncs(TDataModule1& data);
+    // On the way out of the program: waits for the threads still running, at most one HTTP
+    // time limit (each is inside one call at most), then finishes those that have ended. One
+    // that is still running is left alone with its file rather than destroyed under itself.
+    ~AbandonedSyncs();
+    AbandonedSyncs(const AbandonedSyncs&) = delete;
+    AbandonedSyncs& operator=(const AbandonedSyncs&) = delete;
 
     // Takes an abandoned thread (already told to stop). dropFile: the account file to delete
     // once the thread has ended, or empty.

@@ -61,14 +61,14 @@ TFormLogin::TFormLogin(MessageTransport& transport, TMessageDispatcher& dispatch
     setWindowTitle(u"用户登录"_s);
     buildLayout();
 
-    Timer1.setObjectName(u"Timer1"_s);
-    Timer1.setInterval(3000);
-    Timer1.setSingleShot(true);
-    Timer2.setObjectName(u"Timer2"_s);
-    Timer2.setInterval(200);
-    Timer3.setObjectName(u"Timer3"_s);
-    Timer3.setInterval(10000);
-    Timer3.setSingleShot(true);
+    TimerHttpFallback.setObjectName(u"TimerHttpFallback"_s);
+    TimerHttpFallback.setInterval(3000);
+    TimerHttpFallback.setSingleShot(true);
+    TimerWaitAnimation.setObjectName(u"TimerWaitAnimation"_s);
+    TimerWaitAnimation.setInterval(200);
+    TimerSyncWatchdog.setObjectName(u"TimerSyncWatchdog"_s);
+    TimerSyncWatchdog.setInterval(10000);
+    TimerSyncWatchdog.setSingleShot(true);
 
     connect(BtnLogin, &QPushButton::clicked, this, &TFormLogin::BtnLoginClick);
     connect(BtnClose, &QPushButton::clicked, this, &TFormLogin::BtnCloseClick);
@@ -77,9 +77,9 @@ TFormLogin::TFormLogin(MessageTransport& transport, TMessageDispatcher& dispatch
     connect(LabelReg, &QLabel::linkActivated, this, &TFormLogin::LabelRegClick);
     connect(UserName->lineEdit(), &QLineEdit::returnPressed, this, &TFormLogin::BtnLoginClick);
     connect(UserPass, &QLineEdit::returnPressed, this, &TFormLogin::BtnLoginClick);
-    connect(&Timer1, &QTimer::timeout, this, &TFormLogin::Timer1Timer);
-    connect(&Timer2, &QTimer::timeout, this, &TFormLogin::Timer2Timer);
-    connect(&Timer3, &QTimer::timeout, this, &TFormLogin::Timer3Timer);
+    connect(&TimerHttpFallback, &QTimer::timeout, this, &TFormLogin::PostLoginOverHttp);
+    connect(&TimerWaitAnimation, &QTimer::timeout, this, &TFormLogin::AnimateWaiting);
+    connect(&TimerSyncWatchdog, &QTimer::timeout, this, &TFormLogin::SyncWatchdogFired);
     connect(&m_dispatcher, &TMessageDispatcher::loginResponse, this,
             &TFormLogin::HandleLoginResponse);
 
@@ -175,15 +175,15 @@ void TFormLogin::showEvent(QShowEvent* event)
 void TFormLogin::showWaiting()
 {
     m_waitFrame = 0;
-    Timer2Timer();
-    Timer2.start();
+    AnimateWaiting();
+    TimerWaitAnimation.start();
     Panel1->show();
     BtnLogin->setEnabled(false);
 }
 
 void TFormLogin::hideWaiting()
 {
-    Timer2.stop();
+    TimerWaitAnimation.stop();
     Panel1->hide();
     BtnLogin->setEnabled(true);
 }
@@ -207,7 +207,7 @@ void TFormLogin::BtnLoginClick()
     DebugLog(u"send request"_s);
     // Name and password go as typed; only the remembered name is trimmed.
     sendLogin(GetLocalIp(), QString::number(m_transport.localPort()));
-    Timer1.start();
+    TimerHttpFallback.start();
 }
 
 void TFormLogin::sendLogin(const QString& address, const QString& port)
@@ -215,11 +215,21 @@ void TFormLogin::sendLogin(const QString& address, const QString& port)
     m_dispatcher.SendRequest(BuildLogin(UserName->currentText(), UserPass->text(), address, port));
 }
 
-void TFormLogin::Timer1Timer()
+void TFormLogin::PostLoginOverHttp()
 {
-    Timer1.stop();
+    TimerHttpFallback.stop();
     const QString request = BuildLogin(UserName->currentText(), UserPass->text(), {}, {});
     const QString reply = PostPackedQuiet(GetPostUrl(), request);
+    if (m_handled) {
+        // A UDP answer was handled while the post waited and won; this reply only brings its
+        // cid, and a failed post is no news.
+        try {
+            HandleLoginResponse(TXMLClientReceive(reply));
+        } catch (const std::exception& error) {
+            DebugLog(u"late login reply: "_s + QString::fromUtf8(error.what()));
+        }
+        return;
+    }
     try {
         HandleLoginResponse(TXMLClientReceive(reply));
     } catch (const std::exception&) {
@@ -228,16 +238,16 @@ void TFormLogin::Timer1Timer()
     }
 }
 
-void TFormLogin::Timer2Timer()
+void TFormLogin::AnimateWaiting()
 {
     ImageWait->setPixmap(QPixmap(ProgramFile(Pictures::WaitFrame(m_waitFrame + 1))));
     m_waitFrame = (m_waitFrame + 1) % Pictures::WaitFrameCount;
 }
 
-void TFormLogin::Timer3Timer()
+void TFormLogin::SyncWatchdogFired()
 {
-    Timer1.stop();
-    Timer3.stop();
+    TimerHttpFallback.stop();
+    TimerSyncWatchdog.stop();
     abandonSync(true);
     ShowWarning(kPortalBusyWarning);
     hideWaiting();
@@ -246,8 +256,8 @@ void TFormLogin::Timer3Timer()
 void TFormLogin::BtnCancelClick()
 {
     abandonSync(false); // a file this attempt created stays
-    Timer1.stop();
-    Timer3.stop();
+    TimerHttpFallback.stop();
+    TimerSyncWatchdog.stop();
     hideWaiting();
 }
 
@@ -279,8 +289,8 @@ void TFormLogin::done(int result)
     // However the window closes, a sync still running is let go, and no timer fires later.
     if (result != Accepted)
         abandonSync(false);
-    Timer1.stop();
-    Timer2.stop();
-    Timer3.stop();
+    TimerHttpFallback.stop();
+    TimerWaitAnimation.stop();
+    TimerSyncWatchdog.stop();
     QDialog::done(result);
 }

@@ -48,9 +48,9 @@ public:
     QLabel* LabelWait;
     QLabel* ImageWait;
     QPushButton* BtnCancel;
-    QTimer Timer1; // HTTP fallback, 3000 ms, one-shot
-    QTimer Timer2; // waiting animation, 200 ms
-    QTimer Timer3; // watchdog of the login sync, 10000 ms, one-shot
+    QTimer TimerHttpFallback;  // 3000 ms after "登录" without an answer, one-shot
+    QTimer TimerWaitAnimation; // the waiting strip, 200 ms
+    QTimer TimerSyncWatchdog;  // gives up on the login sync, 10000 ms, one-shot
 
 public slots:
     // One LOGIN_RESP, from the dispatcher or from the HTTP fallback.
@@ -62,9 +62,9 @@ private slots:
     void BtnCancelClick();
     void LabelForgetClick();
     void LabelRegClick();
-    void Timer1Timer();
-    void Timer2Timer();
-    void Timer3Timer();
+    void PostLoginOverHttp();
+    void AnimateWaiting();
+    void SyncWatchdogFired();
     void SynThreadSucceeded();
     void SynThreadFailed(const QString& warning);
 

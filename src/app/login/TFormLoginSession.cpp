@@ -25,7 +25,7 @@ void TFormLogin::HandleLoginResponse(const TXMLClientReceive& response)
     if (m_handled)
         return;
     m_handled = true;
-    Timer1.stop();
+    TimerHttpFallback.stop();
     handleResult(response);
 }
 
@@ -136,10 +136,12 @@ bool TFormLogin::openUserDatabase(const QString& databaseName, bool& created)
 void TFormLogin::startSync(bool created, const QString& databaseName)
 {
     abandonSync(false);
-    Timer3.start();
+    TimerSyncWatchdog.start();
     m_synThread = new TSynThread(created, databaseName, this);
+    // Connected before it runs: a portal that refuses at once fails within microseconds.
     connect(m_synThread, &TSynThread::succeeded, this, &TFormLogin::SynThreadSucceeded);
     connect(m_synThread, &TSynThread::failed, this, &TFormLogin::SynThreadFailed);
+    m_synThread->start();
 }
 
 bool TFormLogin::isCurrentSync(QObject* sender) const
@@ -152,8 +154,8 @@ void TFormLogin::SynThreadSucceeded()
 {
     if (!isCurrentSync(sender()))
         return;
-    Timer2.stop();
-    Timer3.stop();
+    TimerWaitAnimation.stop();
+    TimerSyncWatchdog.stop();
     accept();
 }
 
@@ -164,7 +166,7 @@ void TFormLogin::SynThreadFailed(const QString& warning)
     TSynThread* thread = m_synThread.data();
     m_synThread.clear();
     // The watchdog would only repeat the bad news ten seconds later.
-    Timer3.stop();
+    TimerSyncWatchdog.stop();
     if (!warning.isEmpty())
         ShowWarning(warning);
     // The worker has closed its connection before it reported; the file is free.
