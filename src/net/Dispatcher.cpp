@@ -29,6 +29,7 @@ TMessageDispatcher::TMessageDispatcher(MessageTransport& transport, QObject* par
           {u"IM_ONLINE_LIST_RESP"_s, &TMessageDispatcher::onlineListResponse},
           {u"IM_TALK_INIT_RESP"_s, &TMessageDispatcher::Ignore},
           {u"IM_TALK"_s, &TMessageDispatcher::talkReceived},
+          {u"IM_TALK_RESP"_s, &TMessageDispatcher::talkResponse},
           {u"USER_SET_INFO_RESP"_s, &TMessageDispatcher::userSetInfoResponse},
           {u"USER_GET_INFO_RESP"_s, &TMessageDispatcher::OnUserGetInfo},
           {u"HEART_BEAT_RESP"_s, &TMessageDispatcher::heartbeatResponse},

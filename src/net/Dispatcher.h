@@ -39,6 +39,8 @@ signals:
     void loginResponse(const TXMLClientReceive& response);       // LOGIN_RESP
     void onlineListResponse(const TXMLClientReceive& response);  // IM_ONLINE_LIST_RESP
     void talkReceived(const TXMLClientReceive& message);         // IM_TALK
+    // IM_TALK_RESP: res "1" nobody took the message, "2" it was too long to pass on.
+    void talkResponse(const TXMLClientReceive& response);
     void userSetInfoResponse(const TXMLClientReceive& response); // USER_SET_INFO_RESP
     // USER_GET_INFO_RESP, after SessionNickname has taken the response's nickname.
     void userGetInfoResponse(const TXMLClientReceive& response);

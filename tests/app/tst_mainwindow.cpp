@@ -1,7 +1,7 @@
 #include "FeaturePage.h"
 #include "MainFixture.h"
 #include "News.h"
-#include "PushMessagePopup.h"
+#include "PushMessage.h"
 #include "ScriptedDialogs.h"
 #include "Shell.h"
 #include "Skin.h"
@@ -320,7 +320,7 @@ void TestMainWindow::pushWindowFollowsScreen()
     MainFixture f;
     TFormMain& window = f.create();
     window.ShowPushMessage(u"有新的婚礼资讯"_s, u"http://127.0.0.1:1/x"_s);
-    PushMessagePopup* push = window.pushWindow();
+    TFormPushMessage* push = window.pushWindow();
     QVERIFY(push->isVisible());
     QCOMPARE(push->text(), u"有新的婚礼资讯"_s);
     const QScreen* screen = window.screen();

@@ -1,5 +1,6 @@
 #include "FeatureWindows.h"
 
+#include "CommunityWindows.h"
 #include "DataModule.h"
 #include "TFormMain.h"
 
@@ -28,8 +29,12 @@ void OpenFeatureWindow(TFormMain& main, TDataModule1& data, int feature)
     case 5: // 人员分工
         break;
     case 6: // 在线交流
+        if (auto* community = main.findChild<CommunityWindows*>())
+            community->OpenChat();
         break;
     case 8: // 商家查询
+        if (auto* community = main.findChild<CommunityWindows*>())
+            community->OpenShop();
         break;
     case 9: // 客人名单
         break;

@@ -1,5 +1,6 @@
 #include "RealHooks.h"
 
+#include "CommunityWindows.h"
 #include "DataModule.h"
 #include "FeatureWindows.h"
 #include "Dispatcher.h"
@@ -47,4 +48,8 @@ void ConnectServerMessages(TMessageDispatcher& dispatcher, TFormMain& window)
                      &TFormMain::ApplyHeartbeatRule);
     QObject::connect(&dispatcher, &TMessageDispatcher::pushReceived, &window,
                      qOverload<const TXMLClientReceive&>(&TFormMain::ShowPushMessage));
+    // The chat, profile and merchant-search windows live beside the main window.
+    auto* community = new CommunityWindows(
+        [&dispatcher](const QString& request) { dispatcher.SendRequest(request); }, &window);
+    community->Listen(dispatcher);
 }

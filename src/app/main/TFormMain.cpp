@@ -7,7 +7,7 @@
 #include "Htep.h"
 #include "News.h"
 #include "Pictures.h"
-#include "PushMessagePopup.h"
+#include "PushMessage.h"
 #include "Settings.h"
 #include "Skin.h"
 #include "SqlError.h"

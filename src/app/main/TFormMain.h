@@ -21,7 +21,7 @@ class TFormNews;
 class TXMLClientReceive;
 class TaskBrowserPane;
 class TaskPane;
-class PushMessagePopup;
+class TFormPushMessage;
 enum class TaskAction;
 
 // The main window: the task pane on the left, the feature pane with its three pages on the
@@ -59,7 +59,7 @@ public:
     TFormTitle* expandBubble() const { return m_expandBubble; }
     TFormTitle1* collapseBubble() const { return m_collapseBubble; }
     TFormNews* newsWindow() const { return m_news; }
-    PushMessagePopup* pushWindow() const { return m_push; }
+    TFormPushMessage* pushWindow() const { return m_push; }
 
 public slots:
     void ActionPrintExecute();
@@ -159,7 +159,7 @@ private:
     QPointer<TFormTitle1> m_collapseBubble;
     TFormDisplay* m_display = nullptr;
     TFormNews* m_news = nullptr;
-    PushMessagePopup* m_push = nullptr;
+    TFormPushMessage* m_push = nullptr;
 
     bool m_compact = true;
     bool m_showBubbles = true;

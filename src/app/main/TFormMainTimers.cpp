@@ -3,7 +3,7 @@
 #include "HeartbeatRule.h"
 #include "Htep.h"
 #include "News.h"
-#include "PushMessagePopup.h"
+#include "PushMessage.h"
 #include "TaskPane.h"
 #include "Variable.h"
 
@@ -99,7 +99,7 @@ void TFormMain::ShowPushMessage(const TXMLClientReceive& message)
 void TFormMain::ShowPushMessage(const QString& text, const QString& link)
 {
     if (!m_push)
-        m_push = new PushMessagePopup(this);
+        m_push = new TFormPushMessage(this);
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     m_push->move(
         PushWindowPosition(screen->geometry(), screen->availableGeometry(), m_push->size()));

@@ -1,0 +1,359 @@
+#include "ChatMain.h"
+
+#include "ChatEditor.h"
+#include "ChatPictures.h"
+#include "ChatSound.h"
+#include "ChatText.h"
+#include "Dialogs.h"
+#include "FacePalette.h"
+#include "HashTable.h"
+#include "Htep.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QCursor>
+#include <QFontDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int OnlineUsersBuckets = 256;
+constexpr int OnlineListInterval = 10000; // ms
+constexpr int UserNameColumn = 2;
+constexpr int NicknameColumn = 1;
+const QString NoRecipient = u"请选择某个在线会员开始聊！"_s;
+// The light band that marks the member being talked to (apart from the selection).
+const QColor PeerMark(0xFF, 0xF0, 0xB8);
+
+} // namespace
+
+TFormChatMain::TFormChatMain(SendRequestFn send)
+    : QWidget(nullptr, Qt::Window), m_send(std::move(send)),
+      m_ownFont(ChatText::DefaultFontName, ChatText::DefaultFontSize),
+      m_ownStyle(ChatView::NormalFormat()), m_sound(new ArrivalSound(this))
+{
+    setObjectName(u"FormChatMain"_s);
+    setWindowTitle(u"Velamo - 聊天室"_s);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    TimerGetUserList = new QTimer(this);
+    TimerGetUserList->setObjectName(u"TimerGetUserList"_s);
+    TimerGetUserList->setInterval(OnlineListInterval);
+    connect(TimerGetUserList, &QTimer::timeout, this, &TFormChatMain::TimerGetUserListTimer);
+    BuildLayout();
+}
+
+TFormChatMain::~TFormChatMain() = default;
+
+void TFormChatMain::Prepare()
+{
+    m_onlineUsers = std::make_unique<THashTable>(OnlineUsersBuckets);
+    m_currentPeer.clear();
+    RzListViewHead->clear();
+    m_send(BuildImOnlineList());
+    m_send(BuildUserGetInfo(SessionUserName()));
+    TimerGetUserList->start();
+    LabelLocation->setText(SessionLocation());
+}
+
+void TFormChatMain::TimerGetUserListTimer()
+{
+    m_send(BuildImOnlineList());
+}
+
+void TFormChatMain::UpdateOnlineList(const TXMLClientReceive& response)
+{
+    if (!m_onlineUsers)
+        return;
+    THashTable seen(OnlineUsersBuckets);
+    for (int n = 0;; ++n) {
+        const QString value = response.GetValue(u"user_"_s + QString::number(n));
+        if (value.isEmpty())
+            break;
+        const ChatText::OnlineEntry entry = ChatText::ParseOnlineEntry(value);
+        if (entry.userName.isEmpty() || entry.userName == SessionUserName())
+            continue;
+        seen.Put(entry.userName, u"1"_s);
+        if (m_onlineUsers->Contains(entry.userName))
+            continue;
+        m_onlineUsers->Put(entry.userName, u"1"_s);
+        AddRow(entry.userName, entry.avatar, entry.nickname, entry.region);
+    }
+    QList<QTreeWidgetItem*> leaving;
+    for (int row = 0; row < RzListViewHead->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = RzListViewHead->topLevelItem(row);
+        if (!seen.Contains(item->text(UserNameColumn)))
+            leaving.append(item);
+    }
+    RzListViewHead->setUpdatesEnabled(false);
+    for (QTreeWidgetItem* item : leaving)
+        RemoveMember(item);
+    RzListViewHead->setUpdatesEnabled(true);
+}
+
+void TFormChatMain::AddRow(const QString& userName, int avatar, const QString& nickname,
+                           const QString& region)
+{
+    auto* row = new QTreeWidgetItem(RzListViewHead, {QString(), nickname, userName, region});
+    row->setIcon(0, ChatPictures::AvatarIcon(avatar));
+    row->setData(0, Qt::UserRole, avatar);
+    row->setToolTip(NicknameColumn, nickname);
+}
+
+void TFormChatMain::RemoveMember(QTreeWidgetItem* row)
+{
+    const QString userName = row->text(UserNameColumn);
+    const int item = RzComboBox1->findData(userName);
+    if (item >= 0) {
+        const bool selected = item == RzComboBox1->currentIndex();
+        RzComboBox1->removeItem(item);
+        if (selected)
+            RzComboBox1->setCurrentIndex(-1);
+    }
+    m_onlineUsers->Remove(userName);
+    if (m_currentPeer == userName)
+        m_currentPeer.clear();
+    delete row;
+}
+
+QTreeWidgetItem* TFormChatMain::RowOf(const QString& userName) const
+{
+    for (int row = 0; row < RzListViewHead->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = RzListViewHead->topLevelItem(row);
+        if (item->text(UserNameColumn) == userName)
+            return item;
+    }
+    return nullptr;
+}
+
+void TFormChatMain::SetPeerMark(const QString& userName, bool marked)
+{
+    QTreeWidgetItem* row = userName.isEmpty() ? nullptr : RowOf(userName);
+    if (!row)
+        return;
+    for (int column = 0; column < RzListViewHead->columnCount(); ++column)
+        row->setBackground(column, marked ? QBrush(PeerMark) : QBrush());
+}
+
+QString TFormChatMain::NicknameOf(const QString& userName) const
+{
+    const QTreeWidgetItem* row = RowOf(userName);
+    const QString nickname = row ? row->text(NicknameColumn) : QString();
+    return nickname.isEmpty() ? userName : nickname;
+}
+
+void TFormChatMain::RzListViewHeadClick(QTreeWidgetItem* item)
+{
+    if (!item || RzListViewHead->topLevelItemCount() == 0)
+        return;
+    SetPeerMark(m_currentPeer, false);
+    m_currentPeer = item->text(UserNameColumn);
+    SetPeerMark(m_currentPeer, true);
+    SelectRecipient(m_currentPeer, item->text(NicknameColumn));
+}
+
+void TFormChatMain::SelectRecipient(const QString& userName, const QString& display)
+{
+    int item = RzComboBox1->findData(userName);
+    if (item < 0) {
+        RzComboBox1->addItem(display.isEmpty() ? userName : display, userName);
+        item = RzComboBox1->count() - 1;
+    }
+    RzComboBox1->setCurrentIndex(item);
+}
+
+QString TFormChatMain::Recipient() const
+{
+    return RzComboBox1->currentIndex() < 0 ? QString() : RzComboBox1->currentData().toString();
+}
+
+ChatParty TFormChatMain::Self() const
+{
+    const QString nickname = SessionNickname();
+    return {nickname.isEmpty() ? SessionUserName() : nickname, SessionUserName(), true};
+}
+
+ChatParty TFormChatMain::RecipientParty() const
+{
+    return {RzComboBox1->currentText(), Recipient(), Recipient() == SessionUserName()};
+}
+
+void TFormChatMain::RzBitBtnSendClick()
+{
+    HideFacePalette();
+    if (Recipient().isEmpty()) {
+        ShowInfo(NoRecipient);
+        return;
+    }
+    const QString text = rve6->EditorText();
+    if (text.isEmpty()) {
+        rve6->setFocus();
+        return;
+    }
+    rv5->AddMessage(text, m_ownStyle, Self(), RecipientParty());
+    rve6->clear();
+    rve6->setCurrentCharFormat(rve6->textFormat());
+    rve6->setFocus();
+    m_send(BuildImTalk(SessionUserName(), Recipient(), m_ownFont.family(),
+                       QString::number(m_ownFont.pointSize()), ChatText::ColourValue(m_ownColour),
+                       ChatText::StyleText(m_ownFont), text));
+}
+
+void TFormChatMain::SendPhrase(const QString& phrase)
+{
+    if (Recipient().isEmpty()) {
+        ShowInfo(NoRecipient);
+        return;
+    }
+    rv5->AddMessage(phrase, m_ownStyle, Self(), RecipientParty());
+    m_send(BuildImTalk(SessionUserName(), Recipient(), u"fontName"_s, u"12"_s, u"000000"_s,
+                       QString(), phrase));
+}
+
+void TFormChatMain::ShowTalk(const TXMLClientReceive& message)
+{
+    const QString funame = message.GetValue(u"funame"_s);
+    const ChatText::TalkFont font =
+        ChatText::ReadTalkFont(message.GetValue(u"font"_s), message.GetValue(u"font_size"_s),
+                               message.GetValue(u"color"_s), message.GetValue(u"style"_s));
+    QTextCharFormat style = ChatView::NormalFormat();
+    style.setFont(font.font);
+    style.setForeground(font.colour);
+    style.setBackground(Qt::white);
+    rv5->AddMessage(message.GetValue(u"cnt"_s), style, {NicknameOf(funame), funame, false}, Self());
+    if (m_sound->Play())
+        ++m_soundsPlayed;
+    QApplication::alert(this, 1000);
+}
+
+void TFormChatMain::ShowTalkResult(const TXMLClientReceive& response)
+{
+    const QString res = response.GetRes();
+    if (res == u"1"_s)
+        rv5->AddNotice(u"对方已经离开，这条消息没有送到。"_s);
+    else if (res == u"2"_s)
+        rv5->AddNotice(u"消息太长，没有发出，请分几次发送。"_s);
+}
+
+void TFormChatMain::SetOwnNames(const QString& userName, const QString& nickname)
+{
+    LabelName->setText(userName);
+    SetNickname(nickname);
+}
+
+void TFormChatMain::SetNickname(const QString& nickname)
+{
+    LabelNick->setText(nickname);
+}
+
+void TFormChatMain::ApplyOwnFont()
+{
+    QTextCharFormat format = ChatView::NormalFormat();
+    format.setFont(m_ownFont);
+    format.setForeground(m_ownColour);
+    rve6->SetTextFormat(format);
+    format.setBackground(Qt::white);
+    m_ownStyle = format;
+}
+
+void TFormChatMain::RzBmpButton1Click()
+{
+    HideFacePalette();
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, m_ownFont, this, u"字体"_s);
+    if (ok) {
+        m_ownFont = chosen;
+        ApplyOwnFont();
+    }
+    rve6->setFocus();
+    rve6->moveCursor(QTextCursor::End);
+}
+
+void TFormChatMain::ButtonColourClick()
+{
+    HideFacePalette();
+    const QColor chosen = QColorDialog::getColor(m_ownColour, this, u"文字颜色"_s);
+    if (chosen.isValid()) {
+        m_ownColour = chosen;
+        ApplyOwnFont();
+    }
+    rve6->setFocus();
+    rve6->moveCursor(QTextCursor::End);
+}
+
+void TFormChatMain::ButtonFaceClick()
+{
+    if (RichViewFace->isVisible()) {
+        HideFacePalette();
+        return;
+    }
+    // At the button's left edge, its bottom 5 pixels below the conversation's bottom.
+    const QWidget* conversation = rv5->parentWidget();
+    const int left = ButtonFace->mapTo(this, QPoint(0, 0)).x();
+    const int bottom = conversation->mapTo(this, QPoint(0, conversation->height())).y() + 5;
+    RichViewFace->adjustSize();
+    RichViewFace->move(left, bottom - RichViewFace->height());
+    RichViewFace->show();
+    RichViewFace->raise();
+}
+
+void TFormChatMain::RichViewFaceJump(int face)
+{
+    rve6->InsertFace(face);
+    HideFacePalette();
+    rve6->setFocus();
+}
+
+void TFormChatMain::RzBmpButtonStatementClick()
+{
+    HideFacePalette();
+    const QPoint at(RzBmpButtonStatement->mapToGlobal(QPoint(0, 0)).x(), QCursor::pos().y());
+    PopupMenuStatement->popup(at);
+}
+
+void TFormChatMain::HideFacePalette()
+{
+    if (RichViewFace)
+        RichViewFace->hide();
+}
+
+void TFormChatMain::closeEvent(QCloseEvent* event)
+{
+    // FormClose: the list is no longer followed until the window is prepared again.
+    TimerGetUserList->stop();
+    m_onlineUsers.reset();
+    HideFacePalette();
+    QWidget::closeEvent(event);
+}
+
+void TFormChatMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    rve6->setFocus();
+}
+
+void TFormChatMain::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
+        rve6->setFocus();
+}
+
+void TFormChatMain::resizeEvent(QResizeEvent* event)
+{
+    HideFacePalette();
+    QWidget::resizeEvent(event);
+}
+
+void TFormChatMain::mousePressEvent(QMouseEvent* event)
+{
+    HideFacePalette();
+    QWidget::mousePressEvent(event);
+}

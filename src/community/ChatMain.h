@@ -1,0 +1,124 @@
+#pragma once
+
+#include "ChatView.h"
+#include "CommunitySend.h"
+
+#include <QFont>
+#include <QWidget>
+
+#include <memory>
+
+class ArrivalSound;
+class ChatEditor;
+class FacePalette;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class THashTable;
+class TXMLClientReceive;
+
+// The chat room: who is online, the conversation and the editor. A top-level window of its
+// own; closing only hides it (and stops following the online list until the next Prepare).
+class TFormChatMain : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFormChatMain(SendRequestFn send);
+    ~TFormChatMain() override;
+
+    // Empties the online list, asks for it and for the user's profile, and follows the list
+    // every 10 seconds from now on.
+    void Prepare();
+    // IM_ONLINE_LIST_RESP; ignored after the window was closed.
+    void UpdateOnlineList(const TXMLClientReceive& response);
+    // An incoming IM_TALK: shown with the arrival sound and a flash of the window.
+    void ShowTalk(const TXMLClientReceive& message);
+    // IM_TALK_RESP: a message the server could not deliver is said in the conversation.
+    void ShowTalkResult(const TXMLClientReceive& response);
+    // The labels of "我的资料".
+    void SetOwnNames(const QString& userName, const QString& nickname);
+    void SetNickname(const QString& nickname);
+
+    // True between Prepare and closing: the online list is followed.
+    bool IsFollowingOnlineList() const { return m_onlineUsers != nullptr; }
+    // Who the next message goes to (the selected recipient's user name), empty when nobody.
+    QString Recipient() const;
+    // The arrival sounds started so far (none where no audio exists).
+    int soundsPlayed() const { return m_soundsPlayed; }
+
+    // Chooses the recipient (adds them to the recipient list when missing).
+    void SelectRecipient(const QString& userName, const QString& display);
+
+signals:
+    void editProfileRequested(); // "修改我的资料"
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildLayout();
+    QWidget* BuildConversation();
+    QWidget* BuildActionBar();
+    QWidget* BuildSidePane();
+    void BuildPhraseMenu();
+    void HidePaletteOnClick(QWidget* widget);
+
+    void RzBitBtnSendClick();
+    void SendPhrase(const QString& phrase);
+    void RzListViewHeadClick(QTreeWidgetItem* item);
+    void RzBmpButton1Click(); // font
+    void ButtonColourClick();
+    void ButtonFaceClick();
+    void RichViewFaceJump(int face);
+    void RzBmpButtonStatementClick();
+    void TimerGetUserListTimer();
+    void HideFacePalette();
+
+    void AddRow(const QString& userName, int avatar, const QString& nickname,
+                const QString& region);
+    void RemoveMember(QTreeWidgetItem* row);
+    QTreeWidgetItem* RowOf(const QString& userName) const;
+    void SetPeerMark(const QString& userName, bool marked);
+    QString NicknameOf(const QString& userName) const;
+    ChatParty Self() const;
+    ChatParty RecipientParty() const;
+    void ApplyOwnFont();
+
+    SendRequestFn m_send;
+    std::unique_ptr<THashTable> m_onlineUsers; // OnlineUsers
+    QString m_currentPeer;                     // CurrentPeer
+    QFont m_ownFont;
+    QColor m_ownColour = Qt::black;
+    QTextCharFormat m_ownStyle; // OwnStyleNo
+    int m_soundsPlayed = 0;
+
+    ChatView* rv5 = nullptr;
+    ChatEditor* rve6 = nullptr;
+    FacePalette* RichViewFace = nullptr;
+    QComboBox* RzComboBox1 = nullptr;
+    QTreeWidget* RzListViewHead = nullptr;
+    QToolButton* ButtonFace = nullptr;
+    QToolButton* RzBmpButton1 = nullptr;
+    QToolButton* ButtonColour = nullptr;
+    QToolButton* RzBmpButtonStatement = nullptr;
+    QMenu* PopupMenuStatement = nullptr;
+    QPushButton* RzBitBtnSend = nullptr;
+    QLabel* LabelName = nullptr;
+    QLabel* LabelNick = nullptr;
+    QLabel* LabelLocation = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QTimer* TimerGetUserList = nullptr;
+    ArrivalSound* m_sound = nullptr;
+};

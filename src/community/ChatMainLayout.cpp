@@ -1,0 +1,258 @@
+// The chat window's controls and where they stand.
+#include "ChatMain.h"
+
+#include "ChatEditor.h"
+#include "ChatPictures.h"
+#include "FacePalette.h"
+#include "Pictures.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int SidePaneWidth = 252;
+
+const QStringList Phrases = {u"你好，结婚了么"_s, u"你好，忙么，聊聊好吗"_s,
+                             u"在吗"_s,           u"很高兴认识你:)"_s,
+                             u"交个朋友好吗"_s,   u"能跟你问问关于结婚的事吗"_s};
+
+QLabel* PaneHeader(const QString& text, QWidget* parent)
+{
+    auto* header = new QLabel(text, parent);
+    header->setProperty("skinRole", u"tab"_s);
+    header->setProperty("current", false);
+    header->setMinimumHeight(24);
+    header->setAccessibleName(text.trimmed());
+    return header;
+}
+
+QToolButton* BarButton(const QString& name, const QString& text, const QString& tip,
+                       QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    return button;
+}
+
+} // namespace
+
+void TFormChatMain::BuildLayout()
+{
+    auto* columns = new QHBoxLayout;
+    columns->setContentsMargins(6, 6, 6, 0);
+    columns->setSpacing(6);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(4);
+    left->addWidget(BuildConversation(), 1);
+    left->addWidget(BuildActionBar());
+    rve6 = new ChatEditor(this);
+    rve6->setObjectName(u"rve6"_s);
+    rve6->setAccessibleName(u"输入消息"_s);
+    rve6->setFixedHeight(92);
+    left->addWidget(rve6);
+    RzBitBtnSend = new QPushButton(u"发送"_s, this);
+    RzBitBtnSend->setObjectName(u"RzBitBtnSend"_s);
+    RzBitBtnSend->setAccessibleName(u"发送"_s);
+    RzBitBtnSend->setMinimumWidth(88);
+    auto* hint = new QLabel(u"按 Ctrl+Enter 发送消息"_s, this);
+    hint->setObjectName(u"LabelSendHint"_s);
+    hint->setAccessibleName(hint->text());
+    hint->setEnabled(false);
+    auto* sendRow = new QHBoxLayout;
+    sendRow->addWidget(hint);
+    sendRow->addStretch(1);
+    sendRow->addWidget(RzBitBtnSend);
+    left->addLayout(sendRow);
+    columns->addLayout(left, 1);
+    columns->addWidget(BuildSidePane());
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(u"StatusBar1"_s);
+    StatusBar->setAccessibleName(u"状态栏"_s);
+    StatusBar->showMessage(u"欢迎来到Velamo聊天室..."_s);
+    StatusBar->setSizeGripEnabled(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addLayout(columns, 1);
+    layout->addWidget(StatusBar);
+
+    RichViewFace = new FacePalette(this);
+    RichViewFace->hide();
+    BuildPhraseMenu();
+
+    connect(RzBitBtnSend, &QPushButton::clicked, this, &TFormChatMain::RzBitBtnSendClick);
+    connect(rve6, &ChatEditor::sendRequested, this, &TFormChatMain::RzBitBtnSendClick);
+    connect(rve6, &ChatEditor::entered, this, &TFormChatMain::HideFacePalette);
+    connect(rv5, &ChatView::memberClicked, this, &TFormChatMain::SelectRecipient);
+    connect(RichViewFace, &FacePalette::faceChosen, this, &TFormChatMain::RichViewFaceJump);
+    // Ctrl+Enter anywhere in the window sends.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &TFormChatMain::RzBitBtnSendClick);
+    }
+    resize(700, 520);
+}
+
+QWidget* TFormChatMain::BuildConversation()
+{
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName(u"PageControlTalk"_s);
+    tabs->setAccessibleName(u"所有消息"_s);
+    rv5 = new ChatView(tabs);
+    rv5->setObjectName(u"rv5"_s);
+    rv5->setAccessibleName(u"聊天记录"_s);
+    tabs->addTab(rv5, ChatPictures::AvatarIcon(ChatPictures::TabIcon), u"所有消息"_s);
+    tabs->setIconSize(QSize(20, 20));
+    HidePaletteOnClick(rv5->viewport());
+    HidePaletteOnClick(tabs);
+    return tabs;
+}
+
+QWidget* TFormChatMain::BuildActionBar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(u"PanelAction"_s);
+    bar->setAccessibleName(u"操作栏"_s);
+    auto* to = new QLabel(u"对"_s, bar);
+    to->setObjectName(u"LabelTo"_s);
+    to->setAccessibleName(u"对"_s);
+    RzComboBox1 = new QComboBox(bar);
+    RzComboBox1->setObjectName(u"RzComboBox1"_s);
+    RzComboBox1->setAccessibleName(u"聊天对象"_s);
+    RzComboBox1->setMinimumWidth(150);
+    to->setBuddy(RzComboBox1);
+    ButtonFace = BarButton(u"ButtonFace"_s, u"表情"_s, u"表情"_s, bar);
+    ButtonFace->setIcon(ChatPictures::FaceIcon(10));
+    ButtonFace->setIconSize(QSize(20, 20));
+    RzBmpButton1 = BarButton(u"RzBmpButton1"_s, u"字体"_s, u"字体"_s, bar);
+    ButtonColour = BarButton(u"ButtonColour"_s, u"颜色"_s, u"文字颜色"_s, bar);
+    RzBmpButtonStatement = BarButton(u"RzBmpButtonStatement"_s, u"快捷短语"_s, u"快捷短语"_s, bar);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(to);
+    row->addWidget(RzComboBox1);
+    row->addSpacing(8);
+    for (QToolButton* button : {ButtonFace, RzBmpButton1, ButtonColour, RzBmpButtonStatement})
+        row->addWidget(button);
+    row->addStretch(1);
+
+    connect(ButtonFace, &QToolButton::clicked, this, &TFormChatMain::ButtonFaceClick);
+    connect(RzBmpButton1, &QToolButton::clicked, this, &TFormChatMain::RzBmpButton1Click);
+    connect(ButtonColour, &QToolButton::clicked, this, &TFormChatMain::ButtonColourClick);
+    connect(RzBmpButtonStatement, &QToolButton::clicked, this,
+            &TFormChatMain::RzBmpButtonStatementClick);
+    // Once a recipient is chosen the user goes on typing.
+    connect(RzComboBox1, &QComboBox::activated, this, [this] { rve6->setFocus(); });
+    for (QWidget* widget : {static_cast<QWidget*>(bar), static_cast<QWidget*>(to),
+                            static_cast<QWidget*>(RzComboBox1)})
+        HidePaletteOnClick(widget);
+    return bar;
+}
+
+QWidget* TFormChatMain::BuildSidePane()
+{
+    auto* pane = new QWidget(this);
+    pane->setObjectName(u"PanelRight"_s);
+    pane->setAccessibleName(u"在线会员"_s);
+    pane->setFixedWidth(SidePaneWidth);
+    RzListViewHead = new QTreeWidget(pane);
+    RzListViewHead->setObjectName(u"RzListViewHead"_s);
+    RzListViewHead->setAccessibleName(u"在线会员"_s);
+    RzListViewHead->setHeaderLabels({u"头像"_s, u"呢称"_s, u"用户名"_s, u"地区"_s});
+    RzListViewHead->setRootIsDecorated(false);
+    RzListViewHead->setSelectionBehavior(QAbstractItemView::SelectRows);
+    RzListViewHead->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    RzListViewHead->setIconSize(Pictures::AvatarSize);
+    RzListViewHead->setUniformRowHeights(true);
+    RzListViewHead->header()->setStretchLastSection(true);
+    const int widths[] = {36, 80, 60, 58};
+    for (int column = 0; column < 4; ++column)
+        RzListViewHead->setColumnWidth(column, widths[column]);
+    connect(RzListViewHead, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { RzListViewHeadClick(item); });
+
+    LabelName = new QLabel(pane);
+    LabelNick = new QLabel(pane);
+    LabelLocation = new QLabel(pane);
+    const QString names[] = {u"LabelName"_s, u"LabelNick"_s, u"LabelLocation"_s};
+    const QString captions[] = {u"用户名："_s, u"呢    称："_s, u"地    区："_s};
+    auto* profile = new QFormLayout;
+    profile->setContentsMargins(10, 4, 4, 4);
+    QLabel* values[] = {LabelName, LabelNick, LabelLocation};
+    for (int i = 0; i < 3; ++i) {
+        values[i]->setObjectName(names[i]);
+        values[i]->setAccessibleName(captions[i].simplified().remove(u' ').chopped(1));
+        values[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto* caption = new QLabel(captions[i], pane);
+        caption->setAccessibleName(values[i]->accessibleName());
+        profile->addRow(caption, values[i]);
+    }
+    auto* edit = new QPushButton(u"修改我的资料"_s, pane);
+    edit->setObjectName(u"RzURLLabel1"_s);
+    edit->setAccessibleName(edit->text());
+    edit->setFlat(true);
+    edit->setProperty("link", true);
+    edit->setCursor(Qt::PointingHandCursor);
+    connect(edit, &QPushButton::clicked, this, [this] {
+        HideFacePalette();
+        emit editProfileRequested();
+    });
+
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(PaneHeader(u"   在线会员"_s, pane));
+    layout->addWidget(RzListViewHead, 1);
+    layout->addWidget(PaneHeader(u"   我的资料"_s, pane));
+    layout->addLayout(profile);
+    layout->addWidget(edit, 0, Qt::AlignRight);
+    return pane;
+}
+
+void TFormChatMain::BuildPhraseMenu()
+{
+    PopupMenuStatement = new QMenu(this);
+    PopupMenuStatement->setObjectName(u"PopupMenuStatement"_s);
+    PopupMenuStatement->setAccessibleName(u"快捷短语"_s);
+    for (int i = 0; i < Phrases.size(); ++i) {
+        QAction* action = PopupMenuStatement->addAction(Phrases[i]);
+        action->setObjectName(u"N"_s + QString::number(i + 1));
+        const QString phrase = Phrases[i];
+        connect(action, &QAction::triggered, this, [this, phrase] { SendPhrase(phrase); });
+    }
+}
+
+void TFormChatMain::HidePaletteOnClick(QWidget* widget)
+{
+    widget->installEventFilter(this);
+}
+
+bool TFormChatMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn)
+        HideFacePalette();
+    return QWidget::eventFilter(watched, event);
+}

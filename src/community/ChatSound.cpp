@@ -1,0 +1,25 @@
+#include "ChatSound.h"
+
+#include "Pictures.h"
+#include "Settings.h"
+
+#include <QAudioDevice>
+#include <QFileInfo>
+#include <QMediaDevices>
+#include <QSoundEffect>
+#include <QUrl>
+
+ArrivalSound::ArrivalSound(QObject* parent) : QObject(parent) {}
+
+bool ArrivalSound::Play()
+{
+    const QString file = ProgramFile(Pictures::MessageSound);
+    if (!QFileInfo::exists(file) || QMediaDevices::audioOutputs().isEmpty())
+        return false;
+    if (!m_effect) {
+        m_effect = new QSoundEffect(this);
+        m_effect->setSource(QUrl::fromLocalFile(file));
+    }
+    m_effect->play();
+    return true;
+}

@@ -1,0 +1,119 @@
+#include "CommunityWindows.h"
+
+#include "ChatMain.h"
+#include "Dispatcher.h"
+#include "Htep.h"
+#include "Shop.h"
+#include "UserSetInfo.h"
+
+CommunityWindows::CommunityWindows(SendRequestFn send, QObject* parent)
+    : QObject(parent), m_send(std::move(send))
+{
+}
+
+CommunityWindows::~CommunityWindows()
+{
+    delete m_profile;
+    delete m_shop;
+    delete m_chat;
+}
+
+TFormChatMain* CommunityWindows::chat() const
+{
+    return m_chat;
+}
+
+TFormUserSetInfo* CommunityWindows::profile() const
+{
+    return m_profile;
+}
+
+TFormShop* CommunityWindows::shop() const
+{
+    return m_shop;
+}
+
+void CommunityWindows::Listen(TMessageDispatcher& dispatcher)
+{
+    connect(&dispatcher, &TMessageDispatcher::onlineListResponse, this,
+            &CommunityWindows::OnOnlineList);
+    connect(&dispatcher, &TMessageDispatcher::talkReceived, this, &CommunityWindows::OnTalk);
+    connect(&dispatcher, &TMessageDispatcher::talkResponse, this, &CommunityWindows::OnTalkResult);
+    connect(&dispatcher, &TMessageDispatcher::userGetInfoResponse, this,
+            &CommunityWindows::OnUserGetInfo);
+    connect(&dispatcher, &TMessageDispatcher::userSetInfoResponse, this,
+            &CommunityWindows::OnUserSetInfo);
+}
+
+TFormChatMain& CommunityWindows::Chat()
+{
+    if (!m_chat) {
+        m_chat = new TFormChatMain(m_send);
+        connect(m_chat, &TFormChatMain::editProfileRequested, this, &CommunityWindows::OpenProfile);
+    }
+    return *m_chat;
+}
+
+void CommunityWindows::OpenChat()
+{
+    TFormChatMain& chat = Chat();
+    chat.Prepare();
+    chat.show();
+    chat.raise();
+    chat.activateWindow();
+}
+
+void CommunityWindows::OpenShop()
+{
+    if (!m_shop)
+        m_shop = new TFormShop;
+    m_shop->Prepare();
+    m_shop->exec();
+}
+
+void CommunityWindows::OpenProfile()
+{
+    if (!m_profile) {
+        m_profile = new TFormUserSetInfo(m_send);
+        connect(m_profile, &TFormUserSetInfo::profileSaved, this, [this](const QString& nickname) {
+            if (m_chat)
+                m_chat->SetNickname(nickname);
+        });
+    }
+    m_profile->Prepare();
+    m_profile->exec();
+}
+
+void CommunityWindows::OnOnlineList(const TXMLClientReceive& response)
+{
+    if (m_chat)
+        m_chat->UpdateOnlineList(response);
+}
+
+void CommunityWindows::OnTalk(const TXMLClientReceive& message)
+{
+    TFormChatMain& chat = Chat();
+    chat.Prepare();
+    chat.show();
+    chat.ShowTalk(message);
+}
+
+void CommunityWindows::OnTalkResult(const TXMLClientReceive& response)
+{
+    if (m_chat)
+        m_chat->ShowTalkResult(response);
+}
+
+void CommunityWindows::OnUserGetInfo(const TXMLClientReceive& response)
+{
+    if (m_chat)
+        m_chat->SetOwnNames(SessionUserName(), SessionNickname());
+    if (m_profile)
+        m_profile->FillProfile(response);
+}
+
+void CommunityWindows::OnUserSetInfo(const TXMLClientReceive& response)
+{
+    if (m_profile)
+        m_profile->ShowSaveResult(response);
+}

@@ -1,0 +1,40 @@
+#include "FacePalette.h"
+
+#include "ChatPictures.h"
+#include "ChatText.h"
+#include "Pictures.h"
+
+#include <QGridLayout>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int Columns = 6;
+}
+
+FacePalette::FacePalette(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(u"RichViewFace"_s);
+    setAccessibleName(u"表情"_s);
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(3, 3, 3, 3);
+    grid->setSpacing(1);
+    for (int face = 0; face < ChatText::FaceCount; ++face) {
+        auto* button = new QToolButton(this);
+        const QString code = ChatText::FaceCode(face);
+        button->setObjectName(u"Face"_s + QString::number(face));
+        button->setAccessibleName(u"表情 "_s + code);
+        button->setToolTip(code);
+        button->setIcon(ChatPictures::FaceIcon(face));
+        button->setIconSize(Pictures::FaceSize);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, [this, face] { emit faceChosen(face); });
+        grid->addWidget(button, face / Columns, face % Columns);
+    }
+    adjustSize();
+}

@@ -1,0 +1,207 @@
+#include "UserSetInfo.h"
+
+#include "ChatPictures.h"
+#include "ChatText.h"
+#include "Dialogs.h"
+#include "Htep.h"
+#include "Pictures.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A field and, when it must be filled, the red "(必填)" beside it.
+QWidget* WithMark(QWidget* field, bool required)
+{
+    if (!required)
+        return field;
+    auto* row = new QWidget(field->parentWidget());
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    field->setParent(row);
+    layout->addWidget(field, 1);
+    auto* mark = new QLabel(u"(必填)"_s, row);
+    mark->setStyleSheet(u"color: red;"_s);
+    mark->setAccessibleName(u"必填"_s);
+    layout->addWidget(mark);
+    return row;
+}
+
+} // namespace
+
+TFormUserSetInfo::TFormUserSetInfo(SendRequestFn send, QWidget* parent)
+    : QDialog(parent), m_send(std::move(send))
+{
+    setObjectName(u"FormUserSetInfo"_s);
+    setWindowTitle(u"修改我的资料"_s);
+    setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setHorizontalSpacing(10);
+    form->setVerticalSpacing(7);
+    RzEditName = AddField(u"RzEditName"_s, u"用户名："_s);
+    RzEditName->setEnabled(false);
+    RzEditName->setReadOnly(true);
+    RzEditNick = AddField(u"RzEditNick"_s, u"昵称："_s);
+    RzRadioButtonMan = new QRadioButton(u"男"_s, this);
+    RzRadioButtonMan->setObjectName(u"RzRadioButtonMan"_s);
+    RzRadioButtonWoman = new QRadioButton(u"女"_s, this);
+    RzRadioButtonWoman->setObjectName(u"RzRadioButtonWoman"_s);
+    // Neither may be checked (gender "0"), so the two are not exclusive by themselves.
+    auto* gender = new QButtonGroup(this);
+    gender->setExclusive(false);
+    for (QRadioButton* button : {RzRadioButtonMan, RzRadioButtonWoman}) {
+        button->setAccessibleName(u"性别"_s + button->text());
+        button->setAutoExclusive(false);
+        gender->addButton(button);
+    }
+    connect(gender, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* button, bool on) {
+        if (on)
+            (button == RzRadioButtonMan ? RzRadioButtonWoman : RzRadioButtonMan)->setChecked(false);
+    });
+    auto* genderRow = new QHBoxLayout;
+    genderRow->addWidget(RzRadioButtonMan);
+    genderRow->addWidget(RzRadioButtonWoman);
+    genderRow->addStretch(1);
+    RzImageComboBoxHead = new QComboBox(this);
+    RzImageComboBoxHead->setObjectName(u"RzImageComboBoxHead"_s);
+    RzImageComboBoxHead->setAccessibleName(u"头像"_s);
+    RzImageComboBoxHead->setIconSize(Pictures::AvatarSize);
+    RzImageComboBoxHead->setMinimumHeight(Pictures::AvatarSize.height() + 8);
+    RzEditLocation = AddField(u"RzEditLocation"_s, u"所在地区："_s);
+    RzEditLocation->setEnabled(false);
+    RzEditEmail = AddField(u"RzEditEmail"_s, u"Email："_s);
+    RzEditQQ = AddField(u"RzEditQQ"_s, u"QQ号码："_s);
+    RzEditMsn = AddField(u"RzEditMsn"_s, u"msn："_s);
+    RzEditBirthDay = AddField(u"RzEditBirthDay"_s, u"生日："_s);
+    RzEditSite = AddField(u"RzEditSite"_s, u"个人主页："_s);
+
+    form->addRow(u"用户名："_s, RzEditName);
+    form->addRow(u"昵称："_s, WithMark(RzEditNick, true));
+    form->addRow(u"性别："_s, genderRow);
+    form->addRow(u"头像："_s, WithMark(RzImageComboBoxHead, true));
+    form->addRow(u"所在地区："_s, RzEditLocation);
+    form->addRow(u"Email："_s, WithMark(RzEditEmail, true));
+    form->addRow(u"QQ号码："_s, RzEditQQ);
+    form->addRow(u"msn："_s, RzEditMsn);
+    form->addRow(u"生日："_s, RzEditBirthDay);
+    form->addRow(u"个人主页："_s, RzEditSite);
+
+    auto* ok = new QPushButton(u"确定"_s, this);
+    ok->setObjectName(u"RzBitBtn1"_s);
+    ok->setAccessibleName(ok->text());
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(u"取消"_s, this);
+    cancel->setObjectName(u"RzBitBtn2"_s);
+    cancel->setAccessibleName(cancel->text());
+    connect(ok, &QPushButton::clicked, this, &TFormUserSetInfo::RzBitBtn1Click);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto* intro = new QLabel(u"请在下面填写我的个人资料："_s, this);
+    intro->setAccessibleName(intro->text());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 14, 18, 14);
+    layout->setSpacing(10);
+    layout->addWidget(intro);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    setMinimumWidth(380);
+}
+
+QLineEdit* TFormUserSetInfo::AddField(const QString& name, const QString& caption)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    edit->setAccessibleName(caption.chopped(1));
+    return edit;
+}
+
+void TFormUserSetInfo::Prepare()
+{
+    RzEditName->setText(SessionUserName());
+    m_send(BuildUserGetInfo(RzEditName->text()));
+    // One set of avatars, however often the window opens.
+    RzImageComboBoxHead->clear();
+    for (int avatar = 0; avatar < ChatText::AvatarCount; ++avatar)
+        RzImageComboBoxHead->addItem(ChatPictures::AvatarIcon(avatar), QString::number(avatar));
+    RzImageComboBoxHead->setCurrentIndex(-1);
+}
+
+void TFormUserSetInfo::showEvent(QShowEvent* event)
+{
+    RzEditLocation->setText(SessionLocation());
+    QDialog::showEvent(event);
+}
+
+void TFormUserSetInfo::FillProfile(const TXMLClientReceive& response)
+{
+    RzEditName->setText(response.GetValue(u"uname"_s));
+    RzEditNick->setText(response.GetValue(u"nickname"_s));
+    const QString gender = response.GetValue(u"gender"_s);
+    RzRadioButtonMan->setChecked(gender == u"1"_s);
+    RzRadioButtonWoman->setChecked(gender == u"2"_s);
+    const std::optional<int> avatar = ChatText::AvatarNumber(response.GetValue(u"iconid"_s));
+    RzImageComboBoxHead->setCurrentIndex(avatar && *avatar < RzImageComboBoxHead->count() ? *avatar
+                                                                                          : -1);
+    RzEditEmail->setText(response.GetValue(u"email"_s));
+    RzEditQQ->setText(response.GetValue(u"qq"_s));
+    RzEditMsn->setText(response.GetValue(u"msn"_s));
+    RzEditBirthDay->setText(response.GetValue(u"bday"_s));
+    RzEditSite->setText(response.GetValue(u"site"_s));
+}
+
+void TFormUserSetInfo::RzBitBtn1Click()
+{
+    if (RzEditNick->text().trimmed().isEmpty()) {
+        ShowInfo(u"呢称不能为空"_s);
+        RzEditNick->setFocus();
+        return;
+    }
+    UserInfo info;
+    info.gender = RzRadioButtonMan->isChecked()     ? u"1"_s
+                  : RzRadioButtonWoman->isChecked() ? u"2"_s
+                                                    : u"0"_s;
+    info.iconid = QString::number(RzImageComboBoxHead->currentIndex());
+    if (RzEditEmail->text().trimmed().isEmpty()) {
+        ShowInfo(u"Email不能为空"_s);
+        RzEditEmail->setFocus();
+        return;
+    }
+    info.uname = RzEditName->text();
+    info.email = RzEditEmail->text().trimmed();
+    info.bday = RzEditBirthDay->text().trimmed();
+    info.nickname = RzEditNick->text().trimmed();
+    info.location = RzEditLocation->text().trimmed();
+    info.qq = RzEditQQ->text().trimmed();
+    info.msn = RzEditMsn->text().trimmed();
+    info.site = RzEditSite->text().trimmed();
+    m_send(BuildUserSetInfo(info));
+}
+
+void TFormUserSetInfo::ShowSaveResult(const TXMLClientReceive& response)
+{
+    if (response.GetRes() != u"0"_s) {
+        ShowWarning(u"更新失败"_s);
+        return;
+    }
+    ShowInfo(u"更新成功"_s);
+    SetSessionNickname(RzEditNick->text());
+    emit profileSaved(RzEditNick->text());
+    accept();
+}

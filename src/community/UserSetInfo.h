@@ -1,0 +1,52 @@
+#pragma once
+
+#include "CommunitySend.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class TXMLClientReceive;
+
+// "修改我的资料": the member profile others see in the chat. Read with USER_GET_INFO, saved
+// with USER_SET_INFO; the window stays open until the server answers the save.
+class TFormUserSetInfo : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFormUserSetInfo(SendRequestFn send, QWidget* parent = nullptr);
+
+    // Fills the user name, asks the server for the profile, fills the avatar chooser.
+    void Prepare();
+    // USER_GET_INFO_RESP. An avatar number that is not one of the avatars chooses none; every
+    // field is still filled, so saving never blanks what the server holds.
+    void FillProfile(const TXMLClientReceive& response);
+    // USER_SET_INFO_RESP.
+    void ShowSaveResult(const TXMLClientReceive& response);
+
+signals:
+    // A save the server accepted, with the nickname now in use.
+    void profileSaved(const QString& nickname);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void RzBitBtn1Click(); // 确定
+    QLineEdit* AddField(const QString& name, const QString& caption);
+
+    SendRequestFn m_send;
+    QLineEdit* RzEditName = nullptr;
+    QLineEdit* RzEditNick = nullptr;
+    QRadioButton* RzRadioButtonMan = nullptr;
+    QRadioButton* RzRadioButtonWoman = nullptr;
+    QComboBox* RzImageComboBoxHead = nullptr;
+    QLineEdit* RzEditLocation = nullptr;
+    QLineEdit* RzEditEmail = nullptr;
+    QLineEdit* RzEditQQ = nullptr;
+    QLineEdit* RzEditMsn = nullptr;
+    QLineEdit* RzEditBirthDay = nullptr;
+    QLineEdit* RzEditSite = nullptr;
+};

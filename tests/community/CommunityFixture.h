@@ -1,0 +1,57 @@
+#pragma once
+
+#include "CommunitySend.h"
+#include "Htep.h"
+#include "Settings.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+// What the community windows need around them in a test: the session of user "demo"
+// (nickname 小明, region 上海), the pictures from beside the program, and a recorder of every
+// request the windows send.
+struct CommunityFixture
+{
+    QList<TXMLClientReceive> sent;
+
+    CommunityFixture()
+    {
+        Settings settings = AppSettings();
+        settings.programDir = qEnvironmentVariable("VELAMO_BIN_DIR");
+        SetAppSettings(settings);
+        ClearSession();
+        SetSessionUserName(QStringLiteral("demo"));
+        SetSessionNickname(QStringLiteral("小明"));
+        SetSessionLocation(QStringLiteral("上海"));
+        SetSessionCid(QStringLiteral("C1"));
+    }
+
+    SendRequestFn sender()
+    {
+        return [this](const QString& request) { sent.append(TXMLClientReceive(request)); };
+    }
+
+    // The requests with cmd, in order.
+    QList<TXMLClientReceive> sentOf(const QString& cmd) const
+    {
+        QList<TXMLClientReceive> matching;
+        for (const TXMLClientReceive& request : sent) {
+            if (request.GetCmd() == cmd)
+                matching.append(request);
+        }
+        return matching;
+    }
+};
+
+// A message as the server sends it: cmd and its parameters in order.
+inline TXMLClientReceive ServerMessage(const QString& cmd,
+                                       const QList<QPair<QString, QString>>& paras)
+{
+    TXMLClientSend message(cmd);
+    for (const auto& [name, value] : paras)
+        message.AddPara(name, value);
+    return TXMLClientReceive(message.GetXml());
+}
