@@ -83,7 +83,7 @@ Money CashLedger::total() const
 
 QList<CashRow> CashLedger::rows() const
 {
-    Statement query(m_db, kSelect + u" ORDER BY NAME, ID"_s);
+    Statement query(m_db, kSelect + u" ORDER BY NAME COLLATE PINYIN, ID"_s);
     query.exec();
     QList<CashRow> rows;
     while (query.next())

@@ -24,7 +24,7 @@ QList<GuestRow> PickerRows(const QSqlDatabase& db, const std::optional<QString>&
     const QString where = search
                               ? u"WHERE NAME LIKE ? ESCAPE '\\'"_s
                               : u"WHERE NOT EXISTS (SELECT 1 FROM CASH C WHERE C.NAME = G.NAME)"_s;
-    Statement query(db, select + where + u" ORDER BY NAME, ID"_s);
+    Statement query(db, select + where + u" ORDER BY NAME COLLATE PINYIN, ID"_s);
     if (search)
         query.bind(ContainsPattern(*search));
     query.exec();

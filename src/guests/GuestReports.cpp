@@ -164,9 +164,10 @@ Report GuestListReport::definition()
 
 RenderedReport GuestListReport::render(const QSqlDatabase& db, const QDate& printDate)
 {
-    return layoutQuery(definition(), db,
-                       u"SELECT NAME, RELATION, COME, TEL, EMAIL FROM GUEST ORDER BY NAME, ID"_s,
-                       printDate);
+    return layoutQuery(
+        definition(), db,
+        u"SELECT NAME, RELATION, COME, TEL, EMAIL FROM GUEST ORDER BY NAME COLLATE PINYIN, ID"_s,
+        printDate);
 }
 
 void GuestListReport::preview(const QSqlDatabase& db, QWidget* parent)
@@ -190,9 +191,10 @@ Report CashLedgerReport::definition(Money total)
 RenderedReport CashLedgerReport::render(const QSqlDatabase& db, const QDate& printDate)
 {
     const Money total = CashLedger(db).total();
-    return layoutQuery(definition(total), db,
-                       u"SELECT NAME, [FLAG], [RELATION], CASH FROM CASH ORDER BY NAME, ID"_s,
-                       printDate);
+    return layoutQuery(
+        definition(total), db,
+        u"SELECT NAME, [FLAG], [RELATION], CASH FROM CASH ORDER BY NAME COLLATE PINYIN, ID"_s,
+        printDate);
 }
 
 void CashLedgerReport::preview(const QSqlDatabase& db, QWidget* parent)
@@ -236,7 +238,7 @@ RenderedReport NamePlateReport::render(const QSqlDatabase& db, const QList<qint6
 {
     const QSet<qint64> chosen(guestIds.cbegin(), guestIds.cend());
     TableDataSource plates({u"NAME"_s});
-    Statement guests(db, u"SELECT ID, NAME FROM GUEST ORDER BY NAME, ID"_s);
+    Statement guests(db, u"SELECT ID, NAME FROM GUEST ORDER BY NAME COLLATE PINYIN, ID"_s);
     guests.exec();
     while (guests.next()) {
         if (chosen.contains(guests.integer(0)))

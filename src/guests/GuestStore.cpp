@@ -13,6 +13,12 @@ QVariant code(int value)
     return value;
 }
 
+// An empty editor stores empty text, not NULL.
+QVariant text(const QString& value)
+{
+    return value.isNull() ? QVariant(u""_s) : QVariant(value);
+}
+
 GuestRow readRow(const Statement& query)
 {
     GuestRow row;
@@ -74,10 +80,15 @@ qint64 GuestStore::addGuest(const GuestFields& guest, const QList<GuestFields>& 
     Transaction transaction(m_db);
     const qint64 guestId = NextId(m_db, u"GUEST"_s);
     insertRow(guestId, guest, std::nullopt);
-    for (const GuestFields& companion : companions)
-        insertRow(NextId(m_db, u"GUEST"_s), companion, 0);
+    addCompanions(companions);
     transaction.commit();
     return guestId;
+}
+
+void GuestStore::addCompanions(const QList<GuestFields>& companions)
+{
+    for (const GuestFields& companion : companions)
+        insertRow(NextId(m_db, u"GUEST"_s), companion, 0);
 }
 
 void GuestStore::insertRow(qint64 id, const GuestFields& fields, std::optional<int> peopleAndDesk)
@@ -87,7 +98,7 @@ void GuestStore::insertRow(qint64 id, const GuestFields& fields, std::optional<i
                          : u") VALUES (?, ?, ?, ?, ?, ?, ?)"_s;
     Statement insert(m_db, sql);
     insert.bind(id).bind(fields.name).bind(code(fields.flag)).bind(code(fields.relation));
-    insert.bind(code(fields.come)).bind(fields.tel).bind(fields.email);
+    insert.bind(code(fields.come)).bind(text(fields.tel)).bind(text(fields.email));
     if (peopleAndDesk)
         insert.bind(*peopleAndDesk).bind(*peopleAndDesk);
     insert.exec();
@@ -121,7 +132,8 @@ int GuestStore::countAttendance(int come) const
 
 QList<GuestRow> GuestStore::rows() const
 {
-    Statement query(m_db, u"SELECT "_s + kColumns + u" FROM GUEST ORDER BY NAME, ID"_s);
+    Statement query(m_db,
+                    u"SELECT "_s + kColumns + u" FROM GUEST ORDER BY NAME COLLATE PINYIN, ID"_s);
     query.exec();
     QList<GuestRow> rows;
     while (query.next())

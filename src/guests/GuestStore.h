@@ -18,6 +18,12 @@ struct GuestFields
     QString email;
 };
 
+inline GuestFields MakeGuest(const QString& name, int flag = 0, int relation = 0, int come = 0,
+                             const QString& tel = QString(), const QString& email = QString())
+{
+    return GuestFields{name, flag, relation, come, tel, email};
+}
+
 // One GUEST row as the lists show it.
 struct GuestRow
 {
@@ -65,6 +71,9 @@ public:
     // Inserts a new guest (ID from NextId; PEOPLE and DESK keep their defaults) and one row per
     // companion (PEOPLE 0, DESK 0), all or nothing. Returns the guest's id.
     qint64 addGuest(const GuestFields& guest, const QList<GuestFields>& companions = {});
+    // The companion rows alone (PEOPLE 0, DESK 0), each with the next free ID; the caller holds
+    // the transaction that also writes the guest.
+    void addCompanions(const QList<GuestFields>& companions);
     // Rewrites the guest's own columns; PEOPLE and DESK stay.
     void updateGuest(qint64 id, const GuestFields& guest);
     // Deletes the row alone (companions and seats stay as they are).

@@ -1,11 +1,10 @@
-// XLSX reading (a ZIP of XML parts, opened with QuaZip and read with QXmlStreamReader) and
+// XLSX reading (a ZIP of XML parts, opened with minizip and read with QXmlStreamReader) and
 // writing (libxlsxwriter).
 #include "Spreadsheet.h"
 
 #include <xlsxwriter.h>
 
-#include <quazip.h>
-#include <quazipfile.h>
+#include <unzip.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,29 +28,38 @@ const QString kRelationsNs =
                            u"”已损坏，或不是 Excel 电子表格（.xlsx），无法读取。"_s);
 }
 
+// The parts of an XLSX file. A file that is no ZIP, a part that is missing where it must be or
+// whose bytes do not match their checksum makes the file damaged.
 class XlsxArchive
 {
 public:
-    explicit XlsxArchive(const QString& path) : m_path(path), m_zip(path)
+    explicit XlsxArchive(const QString& path)
+        : m_path(path), m_zip(unzOpen64(QFile::encodeName(path).constData()))
     {
-        if (!m_zip.open(QuaZip::mdUnzip))
+        if (!m_zip)
             damaged(m_path);
     }
+    ~XlsxArchive() { unzClose(m_zip); }
+    XlsxArchive(const XlsxArchive&) = delete;
+    XlsxArchive& operator=(const XlsxArchive&) = delete;
 
     // The bytes of one part; an empty array when the part is missing and may be.
     QByteArray part(const QString& name, bool required)
     {
-        if (!m_zip.setCurrentFile(name)) {
+        if (unzLocateFile(m_zip, name.toUtf8().constData(), 1) != UNZ_OK) {
             if (required)
                 damaged(m_path);
             return {};
         }
-        QuaZipFile file(&m_zip);
-        if (!file.open(QIODevice::ReadOnly))
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.uncompressed_size > kLargestPart || unzOpenCurrentFile(m_zip) != UNZ_OK)
             damaged(m_path);
-        const QByteArray bytes = file.readAll();
-        file.close(); // checks the part's CRC
-        if (file.getZipError() != UNZ_OK)
+        QByteArray bytes(qsizetype(info.uncompressed_size), Qt::Uninitialized);
+        const int read = unzReadCurrentFile(m_zip, bytes.data(), unsigned(bytes.size()));
+        // Closing checks the part's CRC once every byte was read.
+        const int closed = unzCloseCurrentFile(m_zip);
+        if (read != bytes.size() || closed != UNZ_OK)
             damaged(m_path);
         return bytes;
     }
@@ -59,8 +67,10 @@ public:
     const QString& path() const { return m_path; }
 
 private:
+    static constexpr quint64 kLargestPart = 512ull * 1024 * 1024;
+
     QString m_path;
-    QuaZip m_zip;
+    unzFile m_zip;
 };
 
 void finish(const QXmlStreamReader& xml, const QString& path)

@@ -29,45 +29,69 @@ QString FilterHeader::onlyText(const QString& value)
 
 void FilterHeader::setFilterColumn(int column)
 {
-    m_filterColumn = column;
+    m_filters.clear();
+    m_filterColumn = -1;
+    if (column >= 0)
+        addFilterColumn(column);
     viewport()->update();
 }
 
-void FilterHeader::setFilterValues(const QStringList& values)
+void FilterHeader::addFilterColumn(int column)
 {
-    m_values = values;
-}
-
-void FilterHeader::chooseFilter(const QString& value)
-{
-    m_current = value;
+    if (m_filterColumn < 0)
+        m_filterColumn = column;
+    m_filters.insert(column, m_filters.value(column));
     viewport()->update();
-    emit filterChanged(m_filterColumn, value);
 }
 
-QMenu* FilterHeader::buildFilterMenu(QWidget* parent)
+void FilterHeader::setFilterValues(int column, const QStringList& values)
+{
+    if (m_filters.contains(column))
+        m_filters[column].values = values;
+}
+
+QStringList FilterHeader::filterValues(int column) const
+{
+    return m_filters.value(column).values;
+}
+
+QString FilterHeader::currentFilter(int column) const
+{
+    return m_filters.value(column).current;
+}
+
+void FilterHeader::chooseFilter(int column, const QString& value)
+{
+    if (m_filters.contains(column))
+        m_filters[column].current = value;
+    viewport()->update();
+    emit filterChanged(column, value);
+}
+
+QMenu* FilterHeader::buildFilterMenu(int column, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->setObjectName(u"FilterMenu"_s);
-    menu->addAction(showAllText(), this, [this] { chooseFilter(QString()); });
-    for (const QString& value : std::as_const(m_values))
-        menu->addAction(onlyText(value), this, [this, value] { chooseFilter(value); });
+    menu->addAction(showAllText(), this, [this, column] { chooseFilter(column, QString()); });
+    for (const QString& value : filterValues(column))
+        menu->addAction(onlyText(value), this,
+                        [this, column, value] { chooseFilter(column, value); });
     return menu;
 }
 
-QRect FilterHeader::filterButtonRect() const
+QRect FilterHeader::filterButtonRect(int column) const
 {
-    if (m_filterColumn < 0 || isSectionHidden(m_filterColumn))
+    if (column < 0 || !m_filters.contains(column) || isSectionHidden(column))
         return {};
-    const int left = sectionViewportPosition(m_filterColumn);
-    const int width = sectionSize(m_filterColumn);
+    const int left = sectionViewportPosition(column);
+    const int width = sectionSize(column);
     return QRect(left + width - kArrowWidth, 0, kArrowWidth, height());
 }
 
 void FilterHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     QHeaderView::paintSection(painter, rect, logicalIndex);
-    if (logicalIndex != m_filterColumn)
+    if (!m_filters.contains(logicalIndex))
         return;
     // A small down arrow; filled when a filter is active so the user sees the list is cut.
     const QRectF arrow(rect.right() - kArrowWidth + 4, rect.center().y() - 2, 8, 5);
@@ -79,19 +103,24 @@ void FilterHeader::paintSection(QPainter* painter, const QRect& rect, int logica
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(palette().color(QPalette::ButtonText));
-    painter->setBrush(m_current.isEmpty() ? Qt::transparent : palette().color(QPalette::Highlight));
+    painter->setBrush(currentFilter(logicalIndex).isEmpty() ? Qt::transparent
+                                                            : palette().color(QPalette::Highlight));
     painter->drawPath(path);
     painter->restore();
 }
 
 void FilterHeader::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton &&
-        filterButtonRect().contains(event->position().toPoint())) {
-        QMenu* menu = buildFilterMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(mapToGlobal(filterButtonRect().bottomLeft()));
-        return;
+    if (event->button() == Qt::LeftButton) {
+        for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it) {
+            const QRect arrow = filterButtonRect(it.key());
+            if (!arrow.contains(event->position().toPoint()))
+                continue;
+            QMenu* menu = buildFilterMenu(it.key(), this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(mapToGlobal(arrow.bottomLeft()));
+            return;
+        }
     }
     QHeaderView::mousePressEvent(event);
 }

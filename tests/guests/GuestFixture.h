@@ -1,0 +1,76 @@
+#pragma once
+
+#include "CashLedger.h"
+#include "Collation.h"
+#include "GuestStore.h"
+#include "Money.h"
+#include "Schema.h"
+#include "Statement.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUuid>
+
+// An account database with the real schema in a temporary folder, and small helpers to put
+// guests and gifts into it and read them back.
+class GuestFixture
+{
+public:
+    GuestFixture() : m_name(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(m_dir.filePath(QStringLiteral("guests.ini")));
+        m_db.open();
+        RegisterPinyinCollation(m_db);
+        Schema::Create(m_db);
+    }
+    ~GuestFixture()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    QSqlDatabase db() const { return m_db; }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    qint64 addGuest(const QString& name, int flag = 0, int relation = 0, int come = 0,
+                    const QString& tel = QString(), const QString& email = QString())
+    {
+        return GuestStore(m_db).addGuest(MakeGuest(name, flag, relation, come, tel, email));
+    }
+
+    qint64 addGift(const QString& name, const QString& amount, int flag = 0, int relation = 0)
+    {
+        return CashLedger(m_db).addGift({name, flag, relation, *Money::parse(amount)});
+    }
+
+    int count(const QString& table)
+    {
+        Statement s(m_db, QStringLiteral("SELECT COUNT(*) FROM ") + table);
+        s.exec();
+        return s.next() ? int(s.integer(0)) : -1;
+    }
+
+    // "NAME|FLAG|RELATION|COME|PEOPLE|TEL|EMAIL|DESK" of every guest in ID order.
+    QStringList guestLines()
+    {
+        Statement s(m_db, QStringLiteral("SELECT NAME, FLAG, RELATION, COME, PEOPLE, TEL, EMAIL, "
+                                         "DESK FROM GUEST ORDER BY ID"));
+        s.exec();
+        QStringList lines;
+        while (s.next()) {
+            QStringList values;
+            for (int i = 0; i < 8; ++i)
+                values.append(s.value(i).isNull() ? QStringLiteral("NULL") : s.text(i));
+            lines.append(values.join(QLatin1Char('|')));
+        }
+        return lines;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_name;
+    QSqlDatabase m_db;
+};
