@@ -7,16 +7,22 @@
 #include "Skin.h"
 #include "TaskGrid.h"
 #include "TaskPane.h"
+#include "TaskScheduleReport.h"
 #include "Title.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -32,7 +38,10 @@ private slots:
     void caption_data();
     void caption();
     void failedLoginEndsBeforeShowing();
+    void missingPicturesEndTheStart_data();
     void missingPicturesEndTheStart();
+    void databaseFailuresAreShown_data();
+    void databaseFailuresAreShown();
     void startUpWritesAndSends();
 
     void featureAt_data();
@@ -121,23 +130,179 @@ void TestMainWindow::failedLoginEndsBeforeShowing()
     QVERIFY(f.requests.isEmpty());
 }
 
+void TestMainWindow::missingPicturesEndTheStart_data()
+{
+    QTest::addColumn<QString>("missing"); // empty: no picture at all
+    QTest::addColumn<QString>("named");
+    QTest::newRow("no pictures") << QString() << u"ear_r1.png"_s;
+    QTest::newRow("no red background") << u"r.png"_s << u"r.png"_s;
+    QTest::newRow("no blue background") << u"b.png"_s << u"b.png"_s;
+    QTest::newRow("no feature picture") << u"9.png"_s << u"9.png"_s;
+}
+
 void TestMainWindow::missingPicturesEndTheStart()
 {
+    QFETCH(QString, missing);
+    QFETCH(QString, named);
     MainFixture f;
+    QTemporaryDir pictures;
+    if (!missing.isEmpty()) {
+        const QDir installed(qEnvironmentVariable("VELAMO_BIN_DIR"));
+        for (const QString& file : installed.entryList({u"*.png"_s}, QDir::Files)) {
+            if (file != missing && !file.startsWith(missing.chopped(4) + u"@"_s))
+                QVERIFY(QFile::copy(installed.filePath(file), pictures.filePath(file)));
+        }
+    }
     Settings settings = AppSettings();
-    settings.programDir = f.dir.path();
+    settings.programDir = pictures.path();
     SetAppSettings(settings);
     ScriptedDialogs dialogs;
     dialogs.expect(DialogService::Kind::Warning);
     f.create();
     QVERIFY(!f.created);
-    QVERIFY(dialogs.lastText().contains(u"ear_r1.png"_s));
+    QVERIFY2(dialogs.lastText().endsWith(named), qPrintable(dialogs.lastText()));
     QVERIFY(!f.window->isVisible());
+}
+
+namespace {
+
+// Another program holding the account file: an exclusive transaction on a second connection.
+class FileLock
+{
+public:
+    explicit FileLock(const QString& file)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
+        db.setDatabaseName(file);
+        m_locked = db.open() && QSqlQuery(db).exec(u"BEGIN EXCLUSIVE"_s);
+    }
+    ~FileLock()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name);
+            QSqlQuery(db).exec(u"ROLLBACK"_s);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool locked() const { return m_locked; }
+
+private:
+    const QString m_name = QUuid::createUuid().toString();
+    bool m_locked = false;
+};
+
+// The account file made unusable for the window's connection: locked by another program
+// (the window gives up waiting after 50 ms instead of 5 s) or refusing every write.
+class FileFault
+{
+public:
+    FileFault(MainFixture& f, const QString& fault) : m_f(f), m_readOnly(fault == u"read-only"_s)
+    {
+        f.exec(u"PRAGMA busy_timeout = 50"_s);
+        if (m_readOnly)
+            f.exec(u"PRAGMA query_only = 1"_s);
+        else
+            m_lock = std::make_unique<FileLock>(f.data.databaseFile());
+    }
+    ~FileFault() { clear(); }
+    bool active() const { return m_readOnly || (m_lock && m_lock->locked()); }
+    void clear()
+    {
+        m_lock.reset();
+        if (std::exchange(m_readOnly, false))
+            m_f.exec(u"PRAGMA query_only = 0"_s);
+    }
+
+private:
+    MainFixture& m_f;
+    bool m_readOnly;
+    std::unique_ptr<FileLock> m_lock;
+};
+
+} // namespace
+
+// A refused or failed statement in a user action or a start-up step shows the engine's own
+// message through the dialogs service, and the window goes on.
+void TestMainWindow::databaseFailuresAreShown_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("warnings");
+    QTest::addColumn<QString>("engineSays");
+
+    const QString readOnly = u"readonly database"_s;
+    const QString locked = u"locked"_s;
+    QTest::newRow("start-up, read-only file") << u"start-up"_s << u"read-only"_s << 2 << readOnly;
+    QTest::newRow("start-up, locked file") << u"start-up"_s << u"locked"_s << 3 << locked;
+    QTest::newRow("delete a task, read-only file")
+        << u"delete"_s << u"read-only"_s << 1 << readOnly;
+    QTest::newRow("delete a task, locked file") << u"delete"_s << u"locked"_s << 1 << locked;
+    QTest::newRow("change the filter, locked file") << u"filter"_s << u"locked"_s << 1 << locked;
+    QTest::newRow("print, locked file") << u"print"_s << u"locked"_s << 1 << locked;
+}
+
+void TestMainWindow::databaseFailuresAreShown()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, fault);
+    QFETCH(int, warnings);
+    QFETCH(QString, engineSays);
+    using Kind = DialogService::Kind;
+
+    MainFixture f;
+    f.hooks.print = [&f](TFormMain& window) {
+        TaskScheduleReport::preview(f.data.database(), TaskFilter::All, &window);
+    };
+    std::unique_ptr<FileFault> broken;
+    f.prepare = [&] {
+        f.exec(u"INSERT INTO TASK (ID, NAME, ITEM_ID, DEFINE_ID) VALUES (1, '预订酒店', 30, 1)"_s);
+        if (action == u"start-up"_s)
+            broken = std::make_unique<FileFault>(f, fault);
+    };
+    ScriptedDialogs dialogs;
+    if (action == u"delete"_s)
+        dialogs.expect(Kind::Confirm, true);
+    for (int i = 0; i < warnings; ++i)
+        dialogs.expect(Kind::Warning);
+
+    TFormMain& window = f.create();
+    QVERIFY(f.created);
+    window.show();
+    TaskPane* pane = window.taskPane();
+    if (action != u"start-up"_s) {
+        broken = std::make_unique<FileFault>(f, fault);
+        QVERIFY(broken->active());
+        pane->grid()->setCurrentIndex(pane->grid()->model()->index(0, TaskModel::Name));
+    }
+    if (action == u"delete"_s)
+        pane->findChild<QPushButton*>(u"LinkDeleteTask"_s)->click();
+    else if (action == u"filter"_s)
+        QTest::mouseClick(pane->findChild<QPushButton*>(u"ButtonDone"_s), Qt::LeftButton);
+    else if (action == u"print"_s)
+        window.findChild<QAction*>(u"ActionPrint"_s)->trigger();
+
+    QVERIFY(dialogs.allShown());
+    for (const ScriptedDialogs::Box& box : dialogs.shown()) {
+        if (box.kind == Kind::Warning)
+            QVERIFY2(box.text.contains(engineSays), qPrintable(box.text));
+    }
+    // The window is still there and works once the file is usable again.
+    broken->clear();
+    QVERIFY(window.isVisible());
+    QVERIFY(window.findChild<QWidget*>(u"PanelBody"_s)->isVisible());
+    if (action == u"delete"_s) {
+        QCOMPARE(f.value(u"SELECT COUNT(*) FROM TASK WHERE ID = 1"_s).toInt(), 1);
+        dialogs.expect(Kind::Confirm, true);
+        pane->findChild<QPushButton*>(u"LinkDeleteTask"_s)->click();
+        QCOMPARE(f.value(u"SELECT COUNT(*) FROM TASK WHERE ID = 1"_s).toInt(), 0);
+    }
 }
 
 void TestMainWindow::startUpWritesAndSends()
 {
     MainFixture f;
+    SetSessionUserName(u"张三 "_s); // typed with a blank; the profile is asked for by the name
     f.prepare = [&] {
         f.exec(
             u"INSERT INTO TASK (ID, NAME, ITEM_ID, DEFINE_ID) VALUES (1, '确定婚礼预算', 30, 1)"_s);
@@ -148,7 +313,9 @@ void TestMainWindow::startUpWritesAndSends()
     QCOMPARE(f.value(u"SELECT COUNT(*) FROM DEFINE WHERE NAME = '确定婚礼预算'"_s).toInt(), 0);
     // The profile request goes out; the skin choice is written back.
     QCOMPARE(f.requests.size(), 1);
-    QVERIFY(f.requests.first().contains(u"USER_GET_INFO"_s));
+    const TXMLClientReceive getInfo(f.requests.first());
+    QCOMPARE(getInfo.GetCmd(), u"USER_GET_INFO"_s);
+    QCOMPARE(getInfo.GetValue(u"uname"_s), u"张三"_s);
     QCOMPARE(f.value(u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'IS_MAN'"_s).toString(),
              u"0"_s);
     auto* heart = window.findChild<QTimer*>(u"TimerHeart"_s);

@@ -27,6 +27,8 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 TFormMain::TFormMain(TDataModule1& data, MainHooks hooks, QWidget* parent)
@@ -226,7 +228,7 @@ bool TFormMain::FormCreate()
 {
     m_images = new TFormImage(this);
     QString missing;
-    if (!m_images->Load(&missing) || !loadPictures(Skin::Red)) {
+    if (!m_images->Load(&missing) || !picturesInstalled(&missing)) {
         ShowWarning(u"缺少图片文件，请重新安装本软件。"_s + missing);
         return false;
     }
@@ -236,14 +238,14 @@ bool TFormMain::FormCreate()
     if (!m_hooks.login || !m_hooks.login(*this))
         return false;
 
-    // Each step that reads or writes the account file is guarded on its own: a locked or
-    // read-only file costs the step, with the engine's message, never the start.
-    RunGuarded([this] {
+    // The steps that use the account file are guarded: a locked or read-only file costs them,
+    // with the engine's message, never the start.
+    bool guide = false;
+    RunGuarded([&] {
         ExecSql(u"DELETE FROM TASK WHERE NAME = '确定婚礼预算'"_s);
         ExecSql(u"DELETE FROM DEFINE WHERE NAME = '确定婚礼预算'"_s);
+        guide = wizardWanted();
     });
-    bool guide = false;
-    RunGuarded([&] { guide = wizardWanted(); });
     RunGuarded([this] { ReloadTasks(); });
     if (guide && m_hooks.openGuide)
         RunGuarded([this] { m_hooks.openGuide(*this); });
@@ -256,17 +258,21 @@ bool TFormMain::FormCreate()
         m_hooks.sendRequest(BuildUserGetInfo(SessionUserName().trimmed()));
 
     SetCompactLayout(true);
-    RunGuarded([this] {
+    std::optional<int> skin;
+    RunGuarded([&] {
         m_taskPane->UpdateTotals();
         UpdateCountdown();
-    });
-    SkinClick(savedSkin());
-    RunGuarded([this] {
+        skin = savedSkin();
         Statement hint(m_data.database(),
                        u"SELECT * FROM PARAM WHERE PARAM_NAME = 'DISPLAY_HINT'"_s);
         hint.exec();
         m_showBubbles = !hint.next();
     });
+    // The choice is written back only when it could be read.
+    if (skin)
+        SkinClick(*skin);
+    else
+        showSkin(Skin::Red);
 
     SelectPage(0);
     m_timerFirstBubble->start();
@@ -276,15 +282,10 @@ bool TFormMain::FormCreate()
 
 int TFormMain::savedSkin()
 {
-    int skin = Skin::Red;
-    RunGuarded([&] {
-        Statement isMan(m_data.database(),
-                        u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'IS_MAN'"_s);
-        isMan.exec();
-        if (isMan.next() && isMan.text(0).trimmed() != u"0"_s)
-            skin = Skin::Blue;
-    });
-    return skin;
+    Statement isMan(m_data.database(),
+                    u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'IS_MAN'"_s);
+    isMan.exec();
+    return isMan.next() && isMan.text(0).trimmed() != u"0"_s ? Skin::Blue : Skin::Red;
 }
 
 bool TFormMain::wizardWanted()
@@ -313,25 +314,48 @@ void TFormMain::setCaption()
     setWindowTitle(caption);
 }
 
-bool TFormMain::loadPictures(int skin)
+bool TFormMain::loadPictures(int skin, QString* missing)
 {
-    if (!TFormImage::LoadPicture(m_background, Skin::BackgroundPicture(skin)))
+    auto load = [missing](QPixmap& target, const QString& name) {
+        if (TFormImage::LoadPicture(target, name))
+            return true;
+        if (missing)
+            *missing = name;
+        return false;
+    };
+    if (!load(m_background, Skin::BackgroundPicture(skin)))
         return false;
     for (int number = 1; number <= Pictures::FeatureCount; ++number) {
         if (m_featurePictures[number - 1].isNull() &&
-            !TFormImage::LoadPicture(m_featurePictures[number - 1], Pictures::Feature(number)))
+            !load(m_featurePictures[number - 1], Pictures::Feature(number)))
             return false;
     }
     return true;
 }
 
+// Both backgrounds and the feature pictures: a skin switch later must find its picture.
+bool TFormMain::picturesInstalled(QString* missing)
+{
+    QPixmap blue;
+    if (!TFormImage::LoadPicture(blue, Skin::BackgroundPicture(Skin::Blue))) {
+        *missing = Skin::BackgroundPicture(Skin::Blue);
+        return false;
+    }
+    return loadPictures(Skin::Red, missing);
+}
+
 void TFormMain::SkinClick(int skin)
+{
+    showSkin(skin);
+    writeSkinChoice(skin);
+}
+
+void TFormMain::showSkin(int skin)
 {
     loadPictures(skin);
     Skin::ApplySkin(skin);
     for (FeaturePage* page : m_featurePages)
         page->update();
-    writeSkinChoice(skin);
 }
 
 void TFormMain::writeSkinChoice(int skin)

@@ -92,7 +92,9 @@ private:
     bool wizardWanted();
     int savedSkin();
     void setCaption();
-    bool loadPictures(int skin);
+    bool loadPictures(int skin, QString* missing = nullptr);
+    bool picturesInstalled(QString* missing);
+    void showSkin(int skin);
     void writeSkinChoice(int skin);
 
     // Feature pane (TFormMainFeatures.cpp).
