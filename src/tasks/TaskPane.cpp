@@ -1,6 +1,7 @@
 #include "TaskPane.h"
 
 #include "ActionGuard.h"
+#include "Assignments.h"
 #include "Delegates.h"
 #include "Dialogs.h"
 #include "Shell.h"
@@ -170,7 +171,7 @@ void TaskPane::RebuildTaskPersons()
     // The grid is paused while the texts are rewritten and always resumed, even on an error.
     m_grid->setUpdatesEnabled(false);
     const auto resume = qScopeGuard([this] { m_grid->setUpdatesEnabled(true); });
-    RebuildPersonTexts(m_db);
+    AssignmentService(m_db).RebuildPersons();
     ReloadTasks();
 }
 

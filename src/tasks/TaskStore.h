@@ -5,13 +5,9 @@
 
 // The task list's own writes and reads beyond the grid. Each raises SqlError on failure.
 
-// Purges assignments whose preparer or task is gone and rewrites every task's PERSONS from
-// DISPATCH (names in assignment order joined by "; ", shortened by JoinPersonNames). All in
-// one transaction: a failure leaves every row as it was.
-void RebuildPersonTexts(const QSqlDatabase& db);
-
-// Deletes a task and marks its catalogue entry (same NAME) as not chosen (CURRENT_STYLE 0), in
-// one transaction. Its DISPATCH rows stay until the next rebuild.
+// Deletes a task with its assignments (DISPATCH rows) and marks its catalogue entry (same NAME)
+// as not chosen (CURRENT_STYLE 0), in one transaction. PERSONS texts are rewritten through
+// AssignmentService (Assignments.h).
 void DeleteTask(const QSqlDatabase& db, qint64 taskId, const QString& taskName);
 
 // The stored wedding date (MARRY_DATE); empty when there is no row or no value.

@@ -261,8 +261,8 @@ void TestTasks::deleteTaskClearsCatalogueEntry()
     QCOMPARE(f.value(u"SELECT COUNT(*) FROM TASK WHERE NAME = '拍婚纱照'").toInt(), 0);
     QCOMPARE(f.value(u"SELECT CURRENT_STYLE FROM DEFINE WHERE NAME = '拍婚纱照'").toInt(), 0);
     QCOMPARE(f.value(u"SELECT CURRENT_STYLE FROM DEFINE WHERE NAME = '预订酒店'").toInt(), 7);
-    // The assignment stays until the next rebuild.
-    QCOMPARE(f.value(u"SELECT COUNT(*) FROM DISPATCH").toInt(), 1);
+    // Its assignments go with it.
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM DISPATCH").toInt(), 0);
     QCOMPARE(pane.grid()->model()->rowCount(), 2);
 }
 
@@ -288,7 +288,8 @@ void TestTasks::rebuildAfterPreparerIsGone()
     TaskPane pane(f.db());
     pane.ReloadTasks();
     pane.RebuildTaskPersons();
-    QCOMPARE(f.value(u"SELECT PERSONS FROM TASK WHERE ID = 1").toString(), u"李四; 张三"_s);
+    // Names in preparer order (as the check lists show them), whatever the assignment order.
+    QCOMPARE(f.value(u"SELECT PERSONS FROM TASK WHERE ID = 1").toString(), u"张三; 李四"_s);
     QCOMPARE(f.value(u"SELECT COUNT(*) FROM DISPATCH").toInt(), 3);
 
     f.exec(u"DELETE FROM PERSON WHERE ID = 1");
