@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "Collation.h"
 #include "Schema.h"
 #include "SqlError.h"
 #include "Statement.h"
@@ -47,6 +48,7 @@ QSqlDatabase OpenConnection(const QString& file, const QString& connectionName, 
         throw SqlError(u"Could not find file '"_s + file + u"'."_s);
     if (!db.open())
         throw SqlError(db.lastError().text());
+    RegisterPinyinCollation(db);
     if (checkUsable) {
         try {
             CheckUsable(db);
