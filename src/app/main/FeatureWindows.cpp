@@ -2,7 +2,10 @@
 
 #include "CommunityWindows.h"
 #include "DataModule.h"
+#include "TFormDispatch.h"
 #include "TFormMain.h"
+#include "TFormPerson.h"
+#include "TFormSelectPerson.h"
 
 namespace {
 
@@ -15,6 +18,37 @@ template <typename Window, typename... Args> Window& WindowOf(TFormMain& main, A
     return *window;
 }
 
+// "筹备人员": the preparer window; after a save or a delete the task list is rebuilt.
+void OpenPersonWindow(TFormMain& main, TDataModule1& data)
+{
+    auto& window = WindowOf<TFormPerson>(main, data.database());
+    QObject::connect(&window, &TFormPerson::tasksChanged, &main, &TFormMain::RebuildTaskPersons,
+                     Qt::UniqueConnection);
+    window.Prepare();
+    window.exec();
+}
+
+// "人员分工": the assignment window; after a change the task list is reloaded.
+void OpenDispatchWindow(TFormMain& main, TDataModule1& data)
+{
+    auto& window = WindowOf<TFormDispatch>(main, data.database());
+    QObject::connect(&window, &TFormDispatch::tasksChanged, &main, &TFormMain::ReloadTasks,
+                     Qt::UniqueConnection);
+    window.Prepare();
+    window.exec();
+}
+
+// The "…" button of a task's preparer cell: the picker for that task.
+void OpenPreparerPicker(TFormMain& main, TDataModule1& data, qint64 taskId)
+{
+    auto& picker = WindowOf<TFormSelectPerson>(main, data.database());
+    QObject::connect(&picker, &TFormSelectPerson::tasksChanged, &main, &TFormMain::ReloadTasks,
+                     Qt::UniqueConnection);
+    picker.setManagePreparers([&main, &data] { OpenPersonWindow(main, data); });
+    picker.Prepare(taskId);
+    picker.exec();
+}
+
 void OpenFeatureWindow(TFormMain& main, TDataModule1& data, int feature)
 {
     Q_UNUSED(main);
@@ -25,8 +59,10 @@ void OpenFeatureWindow(TFormMain& main, TDataModule1& data, int feature)
     case 3: // 预算管理
         break;
     case 4: // 筹备人员
+        OpenPersonWindow(main, data);
         break;
     case 5: // 人员分工
+        OpenDispatchWindow(main, data);
         break;
     case 6: // 在线交流
         if (auto* community = main.findChild<CommunityWindows*>())
@@ -68,8 +104,6 @@ void AddFeatureWindows(MainHooks& hooks, TDataModule1& data)
     };
     // The "…" button of a task's preparer cell.
     hooks.openPreparerPicker = [&data](TFormMain& main, qint64 taskId) {
-        Q_UNUSED(main);
-        Q_UNUSED(data);
-        Q_UNUSED(taskId);
+        OpenPreparerPicker(main, data, taskId);
     };
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Collation.h"
+#include "TaskFixture.h"
+
+// The task fixture with preparers: three tasks, and the pinyin collation on its connection as
+// every connection of the program has it.
+class PreparerFixture : public TaskFixture
+{
+public:
+    PreparerFixture()
+    {
+        RegisterPinyinCollation(db());
+        addTask({1, QStringLiteral("购买婚戒"), 20, 30});
+        addTask({2, QStringLiteral("拍婚纱照"), 30, 10});
+        addTask({3, QStringLiteral("预订酒店"), 30, 20});
+    }
+
+    void addPerson(int id, const QString& name)
+    {
+        exec(u"INSERT INTO PERSON (ID, NAME) VALUES (?, ?)", {id, name});
+    }
+
+    QString persons(int taskId)
+    {
+        return value(u"SELECT PERSONS FROM TASK WHERE ID = ?", {taskId}).toString();
+    }
+
+    int count(const char16_t* sql, const QVariantList& values = {})
+    {
+        return value(sql, values).toInt();
+    }
+};
