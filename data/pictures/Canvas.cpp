@@ -51,6 +51,14 @@ void Writer::file(const QString& name, const QByteArray& bytes)
     ++written_;
 }
 
+bool Writer::makeFolder(const QString& name)
+{
+    if (QDir(outputDir_).mkpath(name))
+        return true;
+    failures_ << name;
+    return false;
+}
+
 QColor Faded(const QColor& colour, qreal alpha)
 {
     QColor faded = colour;
@@ -80,13 +88,18 @@ void FillHeart(QPainter& p, const QRectF& rect, const QBrush& brush)
     p.fillPath(HeartPath(rect), brush);
 }
 
-void DrawRings(QPainter& p, const QRectF& r, const QColor& colour, qreal width)
+RingLayout LayOutRings(const QRectF& r, qreal width)
 {
     const qreal d = std::min(r.width() / 1.6, r.height());
     const qreal inset = width / 2;
     const QRectF left = QRectF(r.center().x() - d * 0.8, r.center().y() - d / 2, d, d)
                             .adjusted(inset, inset, -inset, -inset);
-    const QRectF right = left.translated(d * 0.6, 0);
+    return {left, left.translated(d * 0.6, 0), QRectF(left.center().x(), left.center().y(), d, d)};
+}
+
+void DrawRings(QPainter& p, const QRectF& r, const QColor& colour, qreal width)
+{
+    const auto [left, right, crossing] = LayOutRings(r, width);
     p.save();
     p.setBrush(Qt::NoBrush);
     if (colour.alpha() < 255) {
@@ -110,7 +123,7 @@ void DrawRings(QPainter& p, const QRectF& r, const QColor& colour, qreal width)
     ring(left);
     ring(right);
     // Redraw the left ring's lower-right crossing over the right ring so the rings look linked.
-    p.setClipRect(QRectF(left.center().x(), left.center().y(), d, d));
+    p.setClipRect(crossing);
     ring(left);
     p.restore();
 }

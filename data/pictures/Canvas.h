@@ -25,6 +25,8 @@ public:
     void picture(const QString& name, QSize size, const PaintFn& paint, bool hiDpi = true);
     // Writes a file as it stands (the sound).
     void file(const QString& name, const QByteArray& bytes);
+    // Creates a sub-folder of the output folder; a failure is recorded.
+    bool makeFolder(const QString& name);
 
     QStringList failures() const { return failures_; }
     int written() const { return written_; }
@@ -64,6 +66,14 @@ void FillHeart(QPainter& p, const QRectF& rect, const QBrush& brush);
 
 // Two interlocked wedding rings inside rect.
 void DrawRings(QPainter& p, const QRectF& rect, const QColor& colour, qreal width);
+
+// Where DrawRings puts the rings inside rect: the boxes of the two rings (the pen runs along
+// them) and the clip through which the left ring is drawn again over the right one.
+struct RingLayout
+{
+    QRectF left, right, crossing;
+};
+RingLayout LayOutRings(const QRectF& rect, qreal width);
 
 // A person's bust (head and shoulders) inside rect.
 void FillPerson(QPainter& p, const QRectF& rect, const QBrush& brush);

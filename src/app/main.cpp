@@ -14,6 +14,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Velamo"_s);
+    // Lets the desktop match the windows to the installed desktop entry (and its icon).
+    QGuiApplication::setDesktopFileName(u"org.velamo.Velamo"_s);
     InitSettings();
 
     // The transport starts its handshake at once; the data module and the window follow.

@@ -28,14 +28,40 @@ QString defaultProgramDir()
     return QDir::currentPath();
 }
 
+// The read-only files ship beside the executable (the build folder, a copied folder) or, in an
+// installed tree, in share/velamo next to bin/ (the install rules lay it out so).
+QString findDataDir(const QString& programDir)
+{
+    const QString marker = QStringLiteral("marry.ini");
+    if (QFileInfo::exists(QDir(programDir).filePath(marker)))
+        return programDir;
+    const QString installed =
+        QDir::cleanPath(QDir(programDir).filePath(QStringLiteral("../share/velamo")));
+    if (QFileInfo::exists(QDir(installed).filePath(marker)))
+        return installed;
+    return programDir;
+}
+
+// velamo.conf beside the program; an installed program without one there reads the per-user
+// file, since its program folder belongs to the system.
+QString findConfFile(const Settings& s)
+{
+    const QString beside = QDir(s.programDir).filePath(QStringLiteral("velamo.conf"));
+    if (QFileInfo::exists(beside) || s.dataDir == s.programDir)
+        return beside;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        .filePath(QStringLiteral("velamo.conf"));
+}
+
 } // namespace
 
 Settings Settings::load(const QString& dir)
 {
     Settings s;
     s.programDir = QDir(dir.isEmpty() ? defaultProgramDir() : dir).absolutePath();
+    s.dataDir = findDataDir(s.programDir);
 
-    const QString confPath = QDir(s.programDir).filePath(QStringLiteral("velamo.conf"));
+    const QString confPath = findConfFile(s);
     if (QFileInfo::exists(confPath)) {
         QSettings conf(confPath, QSettings::IniFormat);
         conf.beginGroup(QStringLiteral("velamo"));
@@ -59,7 +85,8 @@ Settings Settings::load(const QString& dir)
         s.shopBaseUrl.chop(1);
 
     if (s.accountDir.isEmpty()) {
-        s.accountDir = isWritableFolder(s.programDir)
+        const bool besideProgram = s.dataDir == s.programDir;
+        s.accountDir = besideProgram && isWritableFolder(s.programDir)
                            ? s.programDir
                            : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     }
@@ -89,7 +116,8 @@ void SetAppSettings(const Settings& settings)
 
 QString ProgramFile(const QString& name)
 {
-    return QDir(AppSettings().programDir).filePath(name);
+    const Settings& s = AppSettings();
+    return QDir(s.dataDir.isEmpty() ? s.programDir : s.dataDir).filePath(name);
 }
 
 QString AccountFile(const QString& name)

@@ -16,11 +16,18 @@ struct Settings
 
     // The folder of the executable (or the one a test chose).
     QString programDir;
-    // Where account files (NAME.ini, NAME.mdb, user.ini) live: the program directory when it
-    // is writable, else the per-user data folder.
+    // Where the read-only files that ship with the program live (marry.ini, pictures,
+    // msg.wav): beside the executable, or share/velamo of the tree the program is installed
+    // in. Empty means the program directory.
+    QString dataDir;
+    // Where account files (NAME.ini, NAME.mdb, user.ini) live: the program directory when the
+    // program runs from its own writable folder, else (not writable, or installed) the
+    // per-user data folder.
     QString accountDir;
 
     // Reads velamo.conf from programDir over the defaults; a missing file keeps the defaults.
+    // An installed program without one there reads the per-user velamo.conf
+    // (~/.config/Velamo/velamo.conf) instead.
     static Settings load(const QString& programDir);
 };
 
@@ -35,7 +42,7 @@ void InitSettings(const QString& programDir = QString());
 // Replaces the settings of this process as a whole (tests and the server use this).
 void SetAppSettings(const Settings& settings);
 
-// Absolute path of a file that ships beside the program (marry.ini, pictures, msg.wav).
+// Absolute path of a read-only file that ships with the program (marry.ini, pictures, msg.wav).
 QString ProgramFile(const QString& name);
 
 // Absolute path of an account file (NAME.ini, NAME.mdb, user.ini).
