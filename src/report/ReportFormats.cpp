@@ -7,11 +7,7 @@ using namespace Qt::StringLiterals;
 
 QString YuanText(Money amount)
 {
-    // Rounded first, so an amount that rounds to nothing prints without a minus sign.
-    const Money cents = amount.rounded(2);
-    if (cents < Money())
-        return u"￥-"_s + (-cents).formatted(2);
-    return u"￥"_s + cents.formatted(2);
+    return amount.toDisplay();
 }
 
 ValueFormat YuanFormat()

@@ -104,5 +104,10 @@ QString Money::formatted(int decimals, const QString& prefix) const
 
 QString Money::toDisplay() const
 {
-    return formatted(2, QStringLiteral("￥"));
+    // The sign follows the currency mark ("￥-1,234.13"), in the grids as on the printouts.
+    // Rounded first, so an amount that rounds to nothing shows without a minus sign.
+    const Money cents = rounded(2);
+    if (cents < Money())
+        return QStringLiteral("￥-") + (-cents).formatted(2);
+    return cents.formatted(2, QStringLiteral("￥"));
 }

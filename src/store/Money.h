@@ -41,10 +41,10 @@ public:
     Money rounded(int decimals) const;
 
     // Text for people: grouped thousands and a fixed count of decimals, rounded half away from
-    // zero ("1,500.50"); with a prefix such as "￥" placed after the sign ("-￥3.00").
+    // zero ("1,500.50"); with a prefix placed after the sign ("-$3.00").
     QString formatted(int decimals, const QString& prefix = QString()) const;
 
-    // The display format "￥,0.00": "￥1,500.50".
+    // The display format "￥,0.00;￥-,0.00" of grids and printouts: "￥1,500.50", "￥-3.00".
     QString toDisplay() const;
 
     constexpr Money operator-() const { return fromRaw(-m_raw); }

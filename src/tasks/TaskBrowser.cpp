@@ -14,21 +14,26 @@ TaskBrowserState::Step TaskBrowserState::focus(const QString& url)
         return Step::Hide;
     if (url != m_remembered) {
         m_remembered = url;
+        m_rememberedEmpty = false;
         return Step::Load;
     }
-    return Step::Show;
+    // The page is not loaded again, so its marker still counts.
+    return m_rememberedEmpty ? Step::Hide : Step::Show;
 }
 
 TaskBrowserState::Step TaskBrowserState::loadFinished(bool open, const QString& focusedUrl,
-                                                      const QString& html) const
+                                                      const QString& html)
 {
     if (!open)
         return Step::Keep;
     if (focusedUrl.isEmpty())
         return Step::Hide;
     // The portal marks pages that have nothing to show this way.
-    if (html.contains(u"<!--EMPTY-->"_s))
+    if (html.contains(u"<!--EMPTY-->"_s)) {
+        if (focusedUrl == m_remembered)
+            m_rememberedEmpty = true;
         return Step::Hide;
+    }
     return focusedUrl == m_remembered ? Step::Show : Step::Keep;
 }
 

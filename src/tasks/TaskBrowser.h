@@ -22,12 +22,13 @@ public:
     Step focus(const QString& url);
     Step loadStarted() const { return Step::Hide; }
     // A load ended; `open` is false while the task list is closed.
-    Step loadFinished(bool open, const QString& focusedUrl, const QString& html) const;
+    Step loadFinished(bool open, const QString& focusedUrl, const QString& html);
 
     QString remembered() const { return m_remembered; }
 
 private:
     QString m_remembered;
+    bool m_rememberedEmpty = false; // the remembered page carries the marker
 };
 
 // The pane under the feature pane that shows the focused task's portal page.

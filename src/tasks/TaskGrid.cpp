@@ -194,6 +194,15 @@ void TaskGrid::keyPressEvent(QKeyEvent* event)
             setCurrentIndex(next);
         return;
     }
+    // Delete or Backspace on a date cell that is not being edited empties it.
+    const QModelIndex current = currentIndex();
+    const bool dateCell =
+        current.column() == TaskModel::BeginDate || current.column() == TaskModel::EndDate;
+    if (dateCell && state() != EditingState &&
+        (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
+        model()->setData(current, QDate(), Qt::EditRole);
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 

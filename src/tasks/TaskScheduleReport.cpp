@@ -67,8 +67,8 @@ QString taskQuery(TaskFilter filter)
     QString sql = u"SELECT NAME, BUDGET, PERSONS, BEGIN_DATE, END_DATE, STATUS FROM TASK"_s;
     if (filter != TaskFilter::All)
         sql += u" WHERE STATUS = ?"_s;
-    // Catalogue order as in the task list; tasks of one catalogue entry keep their ID order.
-    return sql + u" ORDER BY DEFINE_ID, ID"_s;
+    // The task set's own order (its rows by ID); a sort chosen in the grid does not apply.
+    return sql + u" ORDER BY ID"_s;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -81,6 +82,20 @@ void DateDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     const QDate value = chosen == kNoDate ? QDate() : chosen;
     if (value != index.data(Qt::EditRole).toDate())
         model->setData(index, value, Qt::EditRole);
+}
+
+bool DateDelegate::eventFilter(QObject* editor, QEvent* event)
+{
+    // A date editor cannot delete its way to an empty text; these keys mean "no date".
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* edit = qobject_cast<QDateEdit*>(editor);
+        if (edit && (key == Qt::Key_Delete || key == Qt::Key_Backspace)) {
+            edit->setDate(kNoDate);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
 }
 
 void CheckDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

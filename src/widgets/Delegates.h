@@ -24,7 +24,8 @@ public:
 };
 
 // Dates that may be empty: a date editor with a calendar whose lowest date stands for "none".
-// The edit value is a QDate; an invalid QDate is an empty cell.
+// The edit value is a QDate; an invalid QDate is an empty cell. Delete or Backspace in the
+// editor empties it.
 class DateDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -35,6 +36,9 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override;
 };
 
 // A check box centred in the cell over Qt::CheckStateRole; one click toggles it.

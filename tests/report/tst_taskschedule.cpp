@@ -42,7 +42,7 @@ class TestTaskSchedule : public QObject
 private slots:
     void init();
     void cleanup();
-    void linesFollowTheCatalogue();
+    void linesFollowTheTaskSet();
     void filterChoosesTheTasks_data();
     void filterChoosesTheTasks();
     void longScheduleRepeatsHeaderAndFooter();
@@ -98,18 +98,19 @@ QStringList TestTaskSchedule::bodyTexts(const RenderedReport& rendered, int page
     return texts.mid(kHeaderTexts.size(), texts.size() - kHeaderTexts.size() - 4);
 }
 
-void TestTaskSchedule::linesFollowTheCatalogue()
+void TestTaskSchedule::linesFollowTheTaskSet()
 {
     addFixtureTasks();
     const RenderedReport rendered = TaskScheduleReport::render(m_db, TaskFilter::All, kPrintDate);
     QCOMPARE(rendered.pages.size(), 1);
     const QStringList texts = rendered.pages.first().texts();
     QCOMPARE(texts.mid(0, kHeaderTexts.size()), kHeaderTexts);
+    // In the set's own (ID) order, not in the catalogue order the grid sorts by.
     const QStringList expectedBody = {
-        u"拍婚纱照"_s,   u"￥5,000.51"_s,   u"王五"_s,        u"2008-02-01"_s, u"2008-02-10"_s,
-        u"待办"_s,       u"预订婚宴酒店"_s, u"￥30,000.00"_s, u"张三; 李四"_s, u"2008-03-01"_s,
-        u"2008-03-15"_s, u"已完成"_s,       u"退还定金"_s,    u"￥-200.00"_s,  QString(),
-        QString(),       QString(),         u"待办"_s};
+        u"预订婚宴酒店"_s, u"￥30,000.00"_s, u"张三; 李四"_s, u"2008-03-01"_s, u"2008-03-15"_s,
+        u"已完成"_s,       u"拍婚纱照"_s,    u"￥5,000.51"_s, u"王五"_s,       u"2008-02-01"_s,
+        u"2008-02-10"_s,   u"待办"_s,        u"退还定金"_s,   u"￥-200.00"_s,  QString(),
+        QString(),         QString(),        u"待办"_s};
     QCOMPARE(bodyTexts(rendered, 0), expectedBody);
     QCOMPARE(texts.mid(texts.size() - 4),
              QStringList({u"打印日期："_s, u"2008-04-01"_s, u"页数："_s, u"1"_s}));
@@ -122,7 +123,7 @@ void TestTaskSchedule::filterChoosesTheTasks_data()
     QTest::addColumn<TaskFilter>("filter");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("全部") << TaskFilter::All
-                          << QStringList{u"拍婚纱照"_s, u"预订婚宴酒店"_s, u"退还定金"_s};
+                          << QStringList{u"预订婚宴酒店"_s, u"拍婚纱照"_s, u"退还定金"_s};
     QTest::newRow("已办") << TaskFilter::Done << QStringList{u"预订婚宴酒店"_s};
     QTest::newRow("未办") << TaskFilter::Open << QStringList{u"拍婚纱照"_s, u"退还定金"_s};
 }
@@ -213,7 +214,7 @@ void TestTaskSchedule::pdfEmbedsAChineseFontAndHoldsTheTexts()
                                   u"页数："_s};
     for (const QString& printed : expected)
         QVERIFY2(text.contains(Folded(printed)), qPrintable(printed + u" missing from\n"_s + text));
-    QVERIFY(text.indexOf(Folded(u"拍婚纱照"_s)) < text.indexOf(Folded(u"预订婚宴酒店"_s)));
+    QVERIFY(text.indexOf(Folded(u"预订婚宴酒店"_s)) < text.indexOf(Folded(u"拍婚纱照"_s)));
 }
 
 QTEST_MAIN(TestTaskSchedule)

@@ -94,7 +94,8 @@ void TestMoney::displayRoundsHalfAwayFromZero_data()
     QTest::newRow("half a fen rounds up") << u"0.005"_s << u"￥0.01"_s;
     QTest::newRow("below half rounds down") << u"0.0049"_s << u"￥0.00"_s;
     QTest::newRow("carry into the group") << u"999.995"_s << u"￥1,000.00"_s;
-    QTest::newRow("negative rounds away from zero") << u"-1234.125"_s << u"-￥1,234.13"_s;
+    QTest::newRow("negative rounds away from zero") << u"-1234.125"_s << u"￥-1,234.13"_s;
+    QTest::newRow("negative that rounds to nothing") << u"-0.004"_s << u"￥0.00"_s;
 }
 
 void TestMoney::displayRoundsHalfAwayFromZero()
