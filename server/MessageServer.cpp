@@ -13,6 +13,10 @@ constexpr char kStx = 0x02;
 constexpr char kEtx = 0x03;
 // The client reads each datagram into an 8192-byte buffer; answers stay under it.
 constexpr qsizetype kMaxAnswerDatagram = 8000;
+// Avatars 0..19 a member can choose.
+constexpr int kAvatarCount = 20;
+// IM_TALK_RESP when the relayed message would not fit one datagram of the recipient.
+const QString kTalkTooLong = QStringLiteral("2");
 
 const QStringList kProfileFields = {QStringLiteral("uname"),    QStringLiteral("nickname"),
                                     QStringLiteral("gender"),   QStringLiteral("iconid"),
@@ -259,7 +263,16 @@ void MessageServer::relayTalk(const Session& session, const TXMLClientReceive& r
         talk.AddPara(QStringLiteral("tuname"), to);
         for (const char* field : {"font", "font_size", "color", "style", "cnt"})
             talk.AddPara(QLatin1String(field), request.GetValue(QLatin1String(field)));
-        if (sendText(target.endpoint, talk.GetXmlWithSeq(nextSeq())))
+        const QString text = talk.GetXmlWithSeq(nextSeq());
+        // The recipient reads one datagram at a time: a message that does not fit is refused
+        // as a whole rather than arriving cut.
+        if (frame(text).size() + 10 > kMaxAnswerDatagram) {
+            LogRefused(QStringLiteral("message from \"%1\" to \"%2\" too long for a datagram")
+                           .arg(session.name, to.left(40)));
+            answerRes(session, request, kTalkTooLong);
+            return;
+        }
+        if (sendText(target.endpoint, text))
             ++delivered;
     }
     answerRes(session, request, delivered > 0 ? QStringLiteral("0") : QStringLiteral("1"));
@@ -287,6 +300,15 @@ void MessageServer::answerSetInfo(const Session& session, const TXMLClientReceiv
     if (request.GetValue(QStringLiteral("uname")) != session.name) {
         LogRefused(QStringLiteral("\"%1\" tried to change the profile of \"%2\"")
                        .arg(session.name, request.GetValue(QStringLiteral("uname")).left(40)));
+        answerRes(session, request, QStringLiteral("1"));
+        return;
+    }
+    // The client shows avatars 0..19; -1 is "none chosen".
+    bool numeric = false;
+    const int iconid = request.GetValue(QStringLiteral("iconid")).toInt(&numeric);
+    if (!numeric || iconid < -1 || iconid >= kAvatarCount) {
+        LogRefused(QStringLiteral("\"%1\" sent the avatar \"%2\"")
+                       .arg(session.name, request.GetValue(QStringLiteral("iconid")).left(20)));
         answerRes(session, request, QStringLiteral("1"));
         return;
     }

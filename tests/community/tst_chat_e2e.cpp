@@ -1,7 +1,428 @@
+// End-to-end: two members, each with the real transport, dispatcher and community windows,
+// chat, see each other come and go, save a profile and receive pushed notices through a
+// velamo-server started in this process on free loopback ports.
+//
+// Both members live in one process, while the program keeps one session: whatever a member's
+// windows do runs with that member's session values in place (AsMember), and their requests
+// carry their own cid.
+#include "ChatEditor.h"
+#include "ChatMain.h"
+#include "ChatView.h"
+#include "CommunityFixture.h"
+#include "CommunityWindows.h"
+#include "E2eSupport.h"
+#include "PushMessage.h"
+#include "ScriptedDialogs.h"
+#include "Shell.h"
+#include "UserSetInfo.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Member
+{
+    QString name;
+    QString nickname;
+    QString region;
+    TestClient client;
+    std::unique_ptr<CommunityWindows> community;
+};
+
+// The session values of one member for as long as it lives; a nickname the member's windows
+// set (a saved profile) stays with the member.
+class AsMember
+{
+public:
+    explicit AsMember(Member& member)
+        : m_member(member), m_cid(SessionCid()), m_name(SessionUserName()),
+          m_nickname(SessionNickname()), m_region(SessionLocation()), m_given(member.nickname)
+    {
+        Set(member.client.cid, member.name, member.nickname, member.region);
+    }
+    ~AsMember()
+    {
+        if (SessionNickname() != m_given)
+            m_member.nickname = SessionNickname();
+        Set(m_cid, m_name, m_nickname, m_region);
+    }
+
+private:
+    static void Set(const QString& cid, const QString& name, const QString& nickname,
+                    const QString& region)
+    {
+        SetSessionCid(cid);
+        SetSessionUserName(name);
+        SetSessionNickname(nickname);
+        SetSessionLocation(region);
+    }
+    Member& m_member;
+    QString m_cid, m_name, m_nickname, m_region;
+    QString m_given; // the member's nickname when this began
+};
+
+// Wires a member's windows to its own dispatcher, each message handled as that member.
+void Connect(Member& m)
+{
+    auto send = [&m](const QString& request) {
+        QString text = request;
+        text.replace(QRegularExpression(u"<cid>[^<]*</cid>"_s),
+                     u"<cid>"_s + m.client.cid + u"</cid>"_s);
+        m.client.dispatcher.SendRequest(text);
+    };
+    m.community = std::make_unique<CommunityWindows>(send);
+    CommunityWindows* c = m.community.get();
+    TMessageDispatcher* d = &m.client.dispatcher;
+    auto as = [&m](void (CommunityWindows::*handler)(const TXMLClientReceive&)) {
+        return [&m, handler](const TXMLClientReceive& message) {
+            AsMember as(m);
+            (m.community.get()->*handler)(message);
+        };
+    };
+    QObject::connect(d, &TMessageDispatcher::onlineListResponse, c,
+                     as(&CommunityWindows::OnOnlineList));
+    QObject::connect(d, &TMessageDispatcher::talkReceived, c, as(&CommunityWindows::OnTalk));
+    QObject::connect(d, &TMessageDispatcher::talkResponse, c, as(&CommunityWindows::OnTalkResult));
+    QObject::connect(d, &TMessageDispatcher::userSetInfoResponse, c,
+                     as(&CommunityWindows::OnUserSetInfo));
+    QObject::connect(d, &TMessageDispatcher::userGetInfoResponse, c,
+                     [&m](const TXMLClientReceive& answer) {
+                         if (answer.GetValue(u"uname"_s) == m.name)
+                             m.nickname = answer.GetValue(u"nickname"_s);
+                         AsMember as(m);
+                         m.community->OnUserGetInfo(answer);
+                     });
+}
+
+QTreeWidget* OnlineList(Member& m)
+{
+    return m.community->chat()->findChild<QTreeWidget*>(u"RzListViewHead"_s);
+}
+
+QTreeWidgetItem* RowOf(Member& m, const QString& name)
+{
+    QTreeWidget* list = OnlineList(m);
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        if (list->topLevelItem(row)->text(2) == name)
+            return list->topLevelItem(row);
+    }
+    return nullptr;
+}
+
+const QTextDocument* Conversation(Member& m)
+{
+    return m.community->chat()->findChild<ChatView*>(u"rv5"_s)->document();
+}
+
+QList<int> FacesOf(const QTextBlock& block)
+{
+    QList<int> faces;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().isImageFormat())
+            faces.append(it.fragment().charFormat().toImageFormat().name().mid(5).toInt());
+    }
+    return faces;
+}
+
+// The heading of the newest message (the block before its single line).
+QString LastHeading(Member& m)
+{
+    return Conversation(m)->lastBlock().previous().text();
+}
+
+// The member's list is asked for every 50 ms instead of every 10 seconds.
+void FollowQuickly(Member& m)
+{
+    m.community->chat()->findChild<QTimer*>(u"TimerGetUserList"_s)->setInterval(50);
+}
+
+void Type(Member& m, const QString& asciiText)
+{
+    AsMember as(m);
+    // Keys go to the active window, as they do for a person at the keyboard.
+    TFormChatMain* chat = m.community->chat();
+    chat->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(chat));
+    auto* editor = chat->findChild<ChatEditor*>(u"rve6"_s);
+    QTest::keyClicks(editor, asciiText);
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+}
+
+void ChooseRow(Member& m, const QString& name)
+{
+    AsMember as(m);
+    QTreeWidget* list = OnlineList(m);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(RowOf(m, name)).center());
+}
+
+} // namespace
+
 class TestChatE2e : public QObject
 {
     Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void chatBothWaysWithFaces();
+    void onlineListFollowsWhoComesAndGoes();
+    void profileSavesAndShowsInChat();
+    void serverChecksAvatar_data();
+    void serverChecksAvatar();
+    void tooLongMessageRefused();
+    void pushReplacesAndOpensPortalLink();
+
+private:
+    bool loginBoth();
+
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<Member> m_demo;
+    std::unique_ptr<Member> m_li;
 };
+
+void TestChatE2e::init()
+{
+    m_server = std::make_unique<TestServer>();
+    QVERIFY(m_server->start());
+    Settings settings = AppSettings();
+    settings.programDir = qEnvironmentVariable("VELAMO_BIN_DIR");
+    SetAppSettings(settings);
+    m_demo.reset(new Member{u"demo"_s, QString(), u"上海"_s, {}, {}});
+    m_li.reset(new Member{u"li ming"_s, QString(), u"北京"_s, {}, {}});
+    Connect(*m_demo);
+    Connect(*m_li);
+    QVERIFY(loginBoth());
+}
+
+void TestChatE2e::cleanup()
+{
+    m_demo.reset();
+    m_li.reset();
+    m_server.reset();
+    ClearSession();
+}
+
+bool TestChatE2e::loginBoth()
+{
+    return m_demo->client.login(u"demo"_s, u"demo"_s) == u"0"_s &&
+           m_li->client.login(u"li ming"_s, u"secret"_s) == u"0"_s;
+}
+
+void TestChatE2e::chatBothWaysWithFaces()
+{
+    Member& demo = *m_demo;
+    Member& li = *m_li;
+    {
+        AsMember as(demo);
+        demo.community->OpenChat();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(RowOf(demo, u"li ming"_s), 10000);
+    QVERIFY(!RowOf(demo, u"demo"_s));
+    ChooseRow(demo, u"li ming"_s);
+    Type(demo, u"hi:)"_s);
+
+    // li's chat window opens by itself with the message; the sender shows by user name.
+    QTRY_VERIFY_WITH_TIMEOUT(li.community->chat() && li.community->chat()->isVisible(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(Conversation(li)->lastBlock().text().left(2), u"hi"_s, 10000);
+    QCOMPARE(FacesOf(Conversation(li)->lastBlock()), QList<int>{10});
+    QVERIFY(LastHeading(li).startsWith(u"demo (demo) 对 "_s));
+
+    // li answers from the online list, which refills after the window was prepared.
+    QTRY_VERIFY_WITH_TIMEOUT(RowOf(li, u"demo"_s), 10000);
+    ChooseRow(li, u"demo"_s);
+    Type(li, u"ok:~"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(Conversation(demo)->lastBlock().text().left(2), u"ok"_s, 10000);
+    QCOMPARE(FacesOf(Conversation(demo)->lastBlock()), QList<int>{0});
+    QVERIFY(LastHeading(demo).startsWith(u"li ming (li ming) 对 "_s));
+    // Both messages were delivered: neither side shows a notice.
+    QVERIFY(!Conversation(demo)->toPlainText().contains(u"没有送到"_s));
+    QVERIFY(!Conversation(li)->toPlainText().contains(u"没有送到"_s));
+}
+
+void TestChatE2e::onlineListFollowsWhoComesAndGoes()
+{
+    Member& demo = *m_demo;
+    {
+        AsMember as(demo);
+        demo.community->OpenChat();
+    }
+    FollowQuickly(demo);
+    QTRY_VERIFY_WITH_TIMEOUT(RowOf(demo, u"li ming"_s), 10000);
+    QCOMPARE(RowOf(demo, u"li ming"_s)->text(3), u"北京"_s);
+    {
+        AsMember as(demo);
+        demo.community->chat()->SelectRecipient(u"li ming"_s, QString());
+    }
+    m_li->client.send([] { return BuildLogout(); });
+    QTRY_VERIFY_WITH_TIMEOUT(!RowOf(demo, u"li ming"_s), 10000);
+    QVERIFY(demo.community->chat()->Recipient().isEmpty());
+
+    // Back again.
+    QCOMPARE(m_li->client.login(u"li ming"_s, u"secret"_s), u"0"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(RowOf(demo, u"li ming"_s), 10000);
+
+    // After closing, the list is no longer asked for.
+    demo.community->chat()->close();
+    QVERIFY(!demo.community->chat()->findChild<QTimer*>(u"TimerGetUserList"_s)->isActive());
+}
+
+void TestChatE2e::profileSavesAndShowsInChat()
+{
+    Member& demo = *m_demo;
+    Member& li = *m_li;
+    {
+        AsMember as(li);
+        li.community->OpenChat();
+    }
+    // The chat's own USER_GET_INFO is answered before the profile window asks again.
+    QTRY_VERIFY_WITH_TIMEOUT(li.client.count(u"USER_GET_INFO_RESP"_s) == 1, 10000);
+    ScriptedDialogs dialogs;
+    dialogs.expect(DialogService::Kind::Info);
+    QTimer::singleShot(0, this, [&] {
+        TFormUserSetInfo* profile = li.community->profile();
+        auto edit = [profile](const QString& name) { return profile->findChild<QLineEdit*>(name); };
+        // The answer fills the window first (an empty profile here).
+        if (!QTest::qWaitFor([&] { return li.client.count(u"USER_GET_INFO_RESP"_s) == 2; }, 10000))
+            return;
+        AsMember as(li);
+        edit(u"RzEditNick"_s)->setText(u"小李"_s);
+        edit(u"RzEditEmail"_s)->setText(u"li@example.com"_s);
+        profile->findChild<QComboBox*>(u"RzImageComboBoxHead"_s)->setCurrentIndex(7);
+        QTest::mouseClick(profile->findChild<QPushButton*>(u"RzBitBtn1"_s), Qt::LeftButton);
+    });
+    {
+        AsMember as(li);
+        li.community->OpenProfile(); // modal until the server has accepted the save
+    }
+    QCOMPARE(dialogs.lastText(), u"更新成功"_s);
+    QCOMPARE(li.community->chat()->findChild<QLabel*>(u"LabelNick"_s)->text(), u"小李"_s);
+    const auto stored = m_server->server->accounts().profile(u"li ming"_s);
+    QVERIFY(stored);
+    QCOMPARE(stored->nickname, u"小李"_s);
+    QCOMPARE(stored->iconid, u"7"_s);
+    QCOMPARE(stored->email, u"li@example.com"_s);
+
+    // demo sees the new nickname and avatar in the list, and li's messages carry it.
+    {
+        AsMember as(demo);
+        demo.community->OpenChat();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(RowOf(demo, u"li ming"_s), 10000);
+    QCOMPARE(RowOf(demo, u"li ming"_s)->text(1), u"小李"_s);
+    QCOMPARE(RowOf(demo, u"li ming"_s)->data(0, Qt::UserRole).toInt(), 7);
+    {
+        AsMember as(li);
+        li.community->chat()->SelectRecipient(u"demo"_s, QString());
+    }
+    Type(li, u"hello"_s);
+    QVERIFY(LastHeading(li).startsWith(u"小李 (li ming) 对 "_s));
+    QTRY_COMPARE_WITH_TIMEOUT(Conversation(demo)->lastBlock().text(), u"hello"_s, 10000);
+}
+
+void TestChatE2e::serverChecksAvatar_data()
+{
+    QTest::addColumn<QString>("iconid");
+    QTest::addColumn<QString>("res");
+    QTest::newRow("none") << u"-1"_s << u"0"_s;
+    QTest::newRow("first") << u"0"_s << u"0"_s;
+    QTest::newRow("last") << u"19"_s << u"0"_s;
+    QTest::newRow("20") << u"20"_s << u"1"_s;
+    QTest::newRow("-2") << u"-2"_s << u"1"_s;
+    QTest::newRow("abc") << u"abc"_s << u"1"_s;
+    QTest::newRow("empty") << QString() << u"1"_s;
+}
+
+void TestChatE2e::serverChecksAvatar()
+{
+    QFETCH(QString, iconid);
+    TestClient& client = m_li->client;
+    const int before = client.count(u"USER_SET_INFO_RESP"_s);
+    client.send([&] {
+        UserInfo info;
+        info.uname = u"li ming"_s;
+        info.nickname = u"Li"_s;
+        info.email = u"li@example.com"_s;
+        info.gender = u"1"_s;
+        info.iconid = iconid;
+        return BuildUserSetInfo(info);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(client.count(u"USER_SET_INFO_RESP"_s) > before, 10000);
+    QTEST(client.last(u"USER_SET_INFO_RESP"_s)->GetRes(), "res");
+}
+
+void TestChatE2e::tooLongMessageRefused()
+{
+    Member& demo = *m_demo;
+    {
+        AsMember as(demo);
+        demo.community->OpenChat();
+        demo.community->chat()->SelectRecipient(u"li ming"_s, QString());
+    }
+    // Text that hardly compresses: random characters of the common GBK range.
+    QString text;
+    auto* random = QRandomGenerator::global();
+    for (int i = 0; i < 4000; ++i)
+        text += QChar(char16_t(0x4E00 + random->bounded(0x2000)));
+    {
+        AsMember as(demo);
+        auto* editor = demo.community->chat()->findChild<ChatEditor*>(u"rve6"_s);
+        editor->insertPlainText(text);
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Conversation(demo)->lastBlock().text().startsWith(u"消息太长"_s),
+                             10000);
+    QCOMPARE(m_li->client.count(u"IM_TALK"_s), 0);
+
+    // A message to someone who is not there says so.
+    {
+        AsMember as(demo);
+        demo.community->chat()->SelectRecipient(u"nobody"_s, QString());
+    }
+    Type(demo, u"hello"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(Conversation(demo)->lastBlock().text().contains(u"没有送到"_s), 10000);
+}
+
+void TestChatE2e::pushReplacesAndOpensPortalLink()
+{
+    TFormPushMessage push;
+    QObject::connect(&m_demo->client.dispatcher, &TMessageDispatcher::pushReceived, &push,
+                     [&push](const TXMLClientReceive& message) {
+                         push.SetMessage(message.GetValue(u"cnt"_s), message.GetValue(u"url"_s));
+                         push.show();
+                     });
+    const QString page = u"http://127.0.0.1:%1/shop/autumn.php"_s.arg(m_server->server->httpPort());
+    QCOMPARE(m_server->server->messages()->push(u"demo"_s, u"秋季婚博会"_s, page), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(push.text(), u"秋季婚博会"_s, 10000);
+    QVERIFY(push.findChild<QPushButton*>(u"RzBitBtnView"_s)->isEnabled());
+    QStringList opened;
+    SetUrlOpener([&](const QString& url) { opened.append(url); });
+    QTest::mouseClick(push.findChild<QPushButton*>(u"RzBitBtnView"_s), Qt::LeftButton);
+    SetUrlOpener({});
+    QCOMPARE(opened.size(), 1);
+    const QUrl link(opened.first());
+    QCOMPARE(link.path(), u"/redirect.php"_s);
+    QCOMPARE(QUrlQuery(link).queryItemValue(u"rurl"_s, QUrl::FullyDecoded), page);
+
+    // A second notice, without a link, replaces the first.
+    QCOMPARE(m_server->server->messages()->push(u"demo"_s, u"系统维护通知"_s, QString()), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(push.text(), u"系统维护通知"_s, 10000);
+    QVERIFY(!push.findChild<QPushButton*>(u"RzBitBtnView"_s)->isEnabled());
+}
+
 QTEST_MAIN(TestChatE2e)
 #include "tst_chat_e2e.moc"
