@@ -11,11 +11,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Velamo")
 set(CPACK_PACKAGE_CONTACT "Velamo developers <velamo@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wedding planning assistant for couples (Chinese)")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Velamo helps an engaged couple prepare their wedding: a task checklist with budgets and \
-helpers, the guest list, a cash-gift ledger, a seating canvas, an almanac with a countdown, a \
-planning wizard, printed reports and a small chat community. Its texts are Chinese.
-This package also holds velamo-server, the message server and portal the program logs in to.")
+# Debian wants the long description in lines of under 80 characters.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Velamo helps an engaged couple prepare their wedding: a task checklist with"
+    "budgets and helpers, the guest list, a cash-gift ledger, a seating canvas, an"
+    "almanac with a countdown, a planning wizard, printed reports and a small chat"
+    "community. Its texts are Chinese."
+    "This package also holds velamo-server, the message server and portal the"
+    "program logs in to.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

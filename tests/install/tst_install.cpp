@@ -159,16 +159,28 @@ void TestInstall::validators_data()
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("package");
+    QTest::addColumn<bool>("silent"); // the tool says nothing when all is well
     QTest::newRow("desktop entry")
         << u"desktop-file-validate"_s
         << QStringList{prefixPath(u"share/applications/"_s + AppId + u".desktop"_s)}
-        << u"desktop-file-utils"_s;
+        << u"desktop-file-utils"_s << true;
     // --strict fails on warnings and hints too; --no-net keeps the check on this machine.
     QTest::newRow("AppStream metadata")
         << u"appstreamcli"_s
         << QStringList{u"validate"_s, u"--no-net"_s, u"--strict"_s, u"--explain"_s,
                        prefixPath(u"share/metainfo/"_s + AppId + u".metainfo.xml"_s)}
-        << u"appstream"_s;
+        << u"appstream"_s << false;
+    // The page's source (the installed copy is compressed): every macro known, nothing lost.
+    QTest::newRow("manual page") << u"groff"_s
+                                 << QStringList{u"-Tutf8"_s,
+                                                u"-man"_s,
+                                                u"-ww"_s,
+                                                u"-z"_s,
+                                                u"-K"_s,
+                                                u"utf8"_s,
+                                                qEnvironmentVariable("VELAMO_SOURCE_DIR") +
+                                                    u"/data/desktop/velamo-server.1"_s}
+                                 << u"groff-base"_s << true;
 }
 
 void TestInstall::validators()
@@ -176,11 +188,14 @@ void TestInstall::validators()
     QFETCH(QString, tool);
     QFETCH(QStringList, arguments);
     QFETCH(QString, package);
+    QFETCH(bool, silent);
     const QString program = QStandardPaths::findExecutable(tool);
     QVERIFY2(!program.isEmpty(), qPrintable(tool + u" is missing: install "_s + package +
                                             u" (scripts/packages.txt)"_s));
     const Run check = run(program, arguments);
     QVERIFY2(check.exitCode == 0, qPrintable(check.output));
+    if (silent)
+        QVERIFY2(check.output.trimmed().isEmpty(), qPrintable(check.output));
 }
 
 // The installed program, started as a desktop would start it, finds its data in share/velamo
