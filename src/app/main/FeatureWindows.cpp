@@ -2,10 +2,16 @@
 
 #include "CommunityWindows.h"
 #include "DataModule.h"
+#include "TFormBudget.h"
+#include "TFormDays.h"
 #include "TFormDispatch.h"
 #include "TFormMain.h"
 #include "TFormPerson.h"
 #include "TFormSelectPerson.h"
+#include "TFormSelectTask.h"
+#include "TaskEntryDialogs.h"
+#include "TaskGrid.h"
+#include "TaskPane.h"
 
 namespace {
 
@@ -49,14 +55,60 @@ void OpenPreparerPicker(TFormMain& main, TDataModule1& data, qint64 taskId)
     picker.exec();
 }
 
+// "事项管理": the catalogue check lists; after a change the task list is reloaded.
+void OpenSelectTaskWindow(TFormMain& main, TDataModule1& data)
+{
+    auto& window = WindowOf<TFormSelectTask>(main, data.database());
+    QObject::connect(&window, &TFormSelectTask::tasksChanged, &main, &TFormMain::ReloadTasks,
+                     Qt::UniqueConnection);
+    window.Prepare();
+    window.exec();
+}
+
+// "预算管理": the budget; closing it after a change reloads the task list.
+void OpenBudgetWindow(TFormMain& main, TDataModule1& data)
+{
+    auto& window = WindowOf<TFormBudget>(main, data.database());
+    QObject::connect(&window, &TFormBudget::tasksChanged, &main, &TFormMain::ReloadTasks,
+                     Qt::UniqueConnection);
+    window.Prepare();
+    window.exec();
+}
+
+// "选择吉日": the almanac; a stored wedding date moves the countdown at once.
+void OpenDaysWindow(TFormMain& main, TDataModule1& data)
+{
+    auto& window = WindowOf<TFormDays>(main, data.database());
+    QObject::connect(&window, &TFormDays::marryDateStored, &main, &TFormMain::UpdateCountdown,
+                     Qt::UniqueConnection);
+    window.Prepare();
+    window.exec();
+}
+
+// "添加事项": a new entry and its task; the task list shows it with the cursor on the last row.
+void OpenTaskAddDialog(TFormMain& main, TDataModule1& data)
+{
+    auto& dialog = WindowOf<TFormTaskAdd>(main, data.database());
+    dialog.Prepare();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    main.ReloadTasks();
+    TaskGrid* grid = main.taskPane()->grid();
+    const int rows = grid->model()->rowCount();
+    if (rows > 0)
+        grid->setCurrentIndex(grid->model()->index(rows - 1, TaskModel::Name));
+}
+
 void OpenFeatureWindow(TFormMain& main, TDataModule1& data, int feature)
 {
     Q_UNUSED(main);
     Q_UNUSED(data);
     switch (feature) {
     case 2: // 事项管理
+        OpenSelectTaskWindow(main, data);
         break;
     case 3: // 预算管理
+        OpenBudgetWindow(main, data);
         break;
     case 4: // 筹备人员
         OpenPersonWindow(main, data);
@@ -77,6 +129,7 @@ void OpenFeatureWindow(TFormMain& main, TDataModule1& data, int feature)
     case 10: // 红包记账
         break;
     case 11: // 选择吉日
+        OpenDaysWindow(main, data);
         break;
     case 12: // 坐席安排
         break;
@@ -98,10 +151,7 @@ void AddFeatureWindows(MainHooks& hooks, TDataModule1& data)
         Q_UNUSED(data);
     };
     // "添加事项" under the task list.
-    hooks.openTaskAdd = [&data](TFormMain& main) {
-        Q_UNUSED(main);
-        Q_UNUSED(data);
-    };
+    hooks.openTaskAdd = [&data](TFormMain& main) { OpenTaskAddDialog(main, data); };
     // The "…" button of a task's preparer cell.
     hooks.openPreparerPicker = [&data](TFormMain& main, qint64 taskId) {
         OpenPreparerPicker(main, data, taskId);
