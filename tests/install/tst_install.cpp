@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
 
 using namespace Qt::StringLiterals;
 
@@ -200,9 +201,20 @@ void TestInstall::validators()
 
 // The installed program, started as a desktop would start it, finds its data in share/velamo
 // and shows the login window with its pictures. A probe plugin reports the windows it shows.
+// Its settings come from the per-user velamo.conf: it knocks at the message server named there.
 void TestInstall::installedProgramReachesLogin()
 {
     QTemporaryDir home;
+    QUdpSocket messageServer;
+    QVERIFY(messageServer.bind(QHostAddress::LocalHost, 0));
+    QVERIFY(QDir(home.path()).mkpath(u"config/Velamo"_s));
+    QFile conf(home.filePath(u"config/Velamo/velamo.conf"_s));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("[velamo]\nserver_address=127.0.0.1\nserver_port=" +
+               QByteArray::number(messageServer.localPort()) +
+               "\nportal_url=http://127.0.0.1:1\nshop_url=http://127.0.0.1:1\n");
+    conf.close();
+
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     env.insert(u"HOME"_s, home.path());
@@ -221,14 +233,16 @@ void TestInstall::installedProgramReachesLogin()
     QVERIFY(velamo.waitForStarted());
 
     const QRegularExpression login(u"shown: 用户登录 pictures: (\\d+)"_s);
-    QTRY_VERIFY2_WITH_TIMEOUT(login.match(output).hasMatch() ||
-                                  velamo.state() == QProcess::NotRunning,
-                              qPrintable(output), 120000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (login.match(output).hasMatch() && messageServer.hasPendingDatagrams()) ||
+            velamo.state() == QProcess::NotRunning,
+        qPrintable(output), 120000);
     const QRegularExpressionMatch shown = login.match(output);
     velamo.kill();
     velamo.waitForFinished();
     QVERIFY2(shown.hasMatch(), qPrintable(u"no login window; the program said:\n"_s + output));
     QVERIFY2(shown.captured(1).toInt() > 0, "the login window shows no picture");
+    QVERIFY2(messageServer.hasPendingDatagrams(), "the program did not read ~/.config/Velamo");
     // The installed program keeps its account files in the per-user folder, not in bin/.
     QCOMPARE(filesUnder(prefixPath(u"bin"_s)), QStringList({u"velamo"_s, u"velamo-server"_s}));
 }
