@@ -3,9 +3,9 @@
 #include "BudgetModel.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QHorizontalBarSeries>
 #include <QMap>
 #include <QValueAxis>
 
@@ -62,26 +62,28 @@ void BudgetChart::rebuild()
     QStringList categories;
     double highest = 0;
     double lowest = 0;
-    for (const CategorySums& sums : std::as_const(m_sums)) {
+    // Horizontal bars run from the bottom up: the last category first, so the first is on top.
+    for (auto it = m_sums.crbegin(); it != m_sums.crend(); ++it) {
+        const CategorySums& sums = *it;
         categories.append(sums.category.isEmpty() ? u"（无类别）"_s : sums.category);
         budget->append(yuan(sums.budget));
         fact->append(yuan(sums.fact));
         highest = qMax(highest, qMax(yuan(sums.budget), yuan(sums.fact)));
         lowest = qMin(lowest, qMin(yuan(sums.budget), yuan(sums.fact)));
     }
-    auto* series = new QBarSeries;
+    auto* series = new QHorizontalBarSeries;
     series->append(budget);
     series->append(fact);
     chart->addSeries(series);
 
     auto* categoryAxis = new QBarCategoryAxis;
     categoryAxis->append(categories);
-    chart->addAxis(categoryAxis, Qt::AlignBottom);
+    chart->addAxis(categoryAxis, Qt::AlignLeft);
     series->attachAxis(categoryAxis);
     auto* amountAxis = new QValueAxis;
     amountAxis->setLabelFormat(u"%.0f"_s);
     amountAxis->setRange(lowest * 1.1, highest > 0 ? highest * 1.1 : 1);
     amountAxis->applyNiceNumbers();
-    chart->addAxis(amountAxis, Qt::AlignLeft);
+    chart->addAxis(amountAxis, Qt::AlignBottom);
     series->attachAxis(amountAxis);
 }

@@ -89,7 +89,8 @@ RenderedReport BudgetSheetReport::render(const QSqlDatabase& db, const QDate& pr
 {
     Statement items(db, u"SELECT IFNULL(I.NAME, '') AS ITEM_NAME, T.NAME AS TASK_NAME, T.BUDGET "
                         "FROM TASK T LEFT JOIN ITEM I ON I.ID = T.ITEM_ID "
-                        "WHERE T.FLAG = 2 ORDER BY ITEM_NAME, TASK_NAME"_s);
+                        "WHERE T.FLAG = 2 "
+                        "ORDER BY ITEM_NAME COLLATE PINYIN, TASK_NAME COLLATE PINYIN"_s);
     items.exec();
     const QueryDataSource rows(items.query());
     Report report = definition();

@@ -54,6 +54,8 @@ QWidget* TFormBudget::buildBanner()
     banner->setObjectName(u"PanelBanner"_s);
     banner->setProperty("skinRole", u"banner"_s);
     banner->setAttribute(Qt::WA_StyledBackground);
+    // The texts stand on the banner's dark gradient in both skins.
+    banner->setStyleSheet(u"QLabel { color: #FFFFFF; background: transparent; }"_s);
     auto* column = new QVBoxLayout(banner);
     column->setContentsMargins(16, 10, 16, 10);
     auto* title = new QLabel(u"制定婚礼预算"_s, banner);

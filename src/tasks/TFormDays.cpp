@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -69,6 +70,8 @@ QWidget* TFormDays::buildLeftPane()
     RzCalendar1->setObjectName(u"RzCalendar1"_s);
     RzCalendar1->setAccessibleName(u"日历"_s);
     RzCalendar1->setMinimumDate(Almanac::kFirstDay);
+    RzCalendar1->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    RzCalendar1->setFirstDayOfWeek(Qt::Sunday);
     RzCalendar1->setGridVisible(true);
     RzCalendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     connect(RzCalendar1, &QCalendarWidget::selectionChanged, this, &TFormDays::RzCalendar1Change);
@@ -182,31 +185,27 @@ void TFormDays::showCards()
 
 QWidget* TFormDays::card(const AlmanacDay& day)
 {
-    auto* frame = new QFrame(m_cards);
-    frame->setObjectName(u"Card"_s + day.gongli);
-    frame->setAccessibleName(day.gongli);
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFixedWidth(kCardWidth);
-    frame->setAutoFillBackground(true);
-    frame->setBackgroundRole(QPalette::Base);
-    auto* rows = new QFormLayout(frame);
-    rows->setContentsMargins(6, 6, 6, 6);
-    rows->setVerticalSpacing(2);
+    // One label per card, its rows a table, so long lists of 宜 and 忌 wrap and the card grows.
+    QString rows;
     const QStringList values = columnsOf(day);
     for (int i = 0; i < 10; ++i) {
-        auto* caption = new QLabel(kCardCaptions[i] + u"："_s, frame);
-        caption->setStyleSheet(u"color: #808080;"_s);
-        auto* value = new QLabel(values.at(i), frame);
-        value->setWordWrap(true);
-        value->setAccessibleName(kCardCaptions[i]);
-        if (i == 0) {
-            QFont bold = value->font();
-            bold.setBold(true);
-            value->setFont(bold);
-        }
-        rows->addRow(caption, value);
+        const QString value = values.at(i).toHtmlEscaped();
+        rows += u"<tr><td style='color:#808080' nowrap>"_s + kCardCaptions[i] + u"：</td><td>"_s +
+                (i == 0 ? u"<b>"_s + value + u"</b>"_s : value) + u"</td></tr>"_s;
     }
-    return frame;
+    auto* card = new QLabel(u"<table cellspacing='2'>"_s + rows + u"</table>"_s, m_cards);
+    card->setObjectName(u"Card"_s + day.gongli);
+    card->setAccessibleName(day.gongli);
+    card->setTextFormat(Qt::RichText);
+    card->setWordWrap(true);
+    card->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    card->setFrameShape(QFrame::StyledPanel);
+    card->setMargin(4);
+    card->setAutoFillBackground(true);
+    card->setBackgroundRole(QPalette::Base);
+    card->setFixedWidth(kCardWidth);
+    card->setMinimumHeight(card->heightForWidth(kCardWidth));
+    return card;
 }
 
 void TFormDays::RzBitBtn1Click()

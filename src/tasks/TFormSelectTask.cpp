@@ -86,6 +86,8 @@ QWidget* TFormSelectTask::buildBanner()
     banner->setObjectName(u"PanelBanner"_s);
     banner->setProperty("skinRole", u"banner"_s);
     banner->setAttribute(Qt::WA_StyledBackground);
+    // The texts stand on the banner's dark gradient in both skins.
+    banner->setStyleSheet(u"QLabel { color: #FFFFFF; background: transparent; }"_s);
     auto* column = new QVBoxLayout(banner);
     column->setContentsMargins(16, 10, 16, 10);
     auto* title = new QLabel(u"确定婚礼事项"_s, banner);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Collation.h"
 #include "Money.h"
 #include "Schema.h"
 #include "Statement.h"
@@ -20,6 +21,7 @@ public:
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_db.setDatabaseName(m_dir.filePath(QStringLiteral("account.ini")));
         m_db.open();
+        RegisterPinyinCollation(m_db);
         Schema::Create(m_db);
         const char16_t* items[] = {u"婚俗礼仪", u"婚礼用品采购", u"婚礼预定", u"婚礼筹备",
                                    u"其它事项"};

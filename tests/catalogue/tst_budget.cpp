@@ -219,12 +219,13 @@ void TestBudget::sheetAddsUpItsLines()
     const QStringList texts = sheet.pages.first().texts();
     const QStringList header = {u"婚礼预算表"_s, u"预算类别"_s, u"预算项目"_s, u"预算金额(元)"_s};
     QCOMPARE(texts.mid(0, 4), header);
-    // The task of the missing category prints first, under an empty category.
+    // The task of the missing category prints first, under an empty category; categories and
+    // names in pinyin order.
     const QStringList body = texts.mid(4, texts.size() - 4 - 6);
-    const QStringList expected = {QString(),         u"神秘事项"_s,     u"￥50.00"_s,
-                                  u"婚礼用品采购"_s, u"购买喜糖"_s,     u"￥0.00"_s,
-                                  u"婚礼预定"_s,     u"预订婚宴酒店"_s, u"￥30,000.00"_s,
-                                  u"预订婚车"_s,     u"￥2,000.50"_s};
+    const QStringList expected = {QString(),         u"神秘事项"_s,   u"￥50.00"_s,
+                                  u"婚礼用品采购"_s, u"购买喜糖"_s,   u"￥0.00"_s,
+                                  u"婚礼预定"_s,     u"预订婚车"_s,   u"￥2,000.50"_s,
+                                  u"预订婚宴酒店"_s, u"￥30,000.00"_s};
     QCOMPARE(body, expected);
     QCOMPARE(texts.mid(texts.size() - 6),
              QStringList({u"预算合计："_s, u"￥32050.5"_s, u"打印日期："_s, u"2008-04-01"_s,
@@ -276,7 +277,8 @@ void TestBudget::sheetAsPdf()
     for (const QString& printed : expected)
         QVERIFY2(text.contains(Folded(printed)), qPrintable(printed + u" missing from\n"_s + text));
     QVERIFY(!text.contains(u"选定结婚吉日"_s)); // FLAG 1 is no budget item
-    QVERIFY(text.indexOf(Folded(u"预订婚宴酒店"_s)) < text.indexOf(Folded(u"预订婚车"_s)));
+    // Names in pinyin order: 婚车 (che) before 婚宴 (yan).
+    QVERIFY(text.indexOf(Folded(u"预订婚车"_s)) < text.indexOf(Folded(u"预订婚宴酒店"_s)));
 }
 
 QTEST_MAIN(TestBudget)
