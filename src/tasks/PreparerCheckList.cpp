@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +30,11 @@ void PreparerCheckList::fitColumns()
 {
     if (m_columns > 1) {
         const int height = fontMetrics().height() + 6;
-        setGridSize(QSize(viewport()->width() / m_columns, height));
+        // An even share of the width less room for a scroll bar, which the wrapping layout
+        // always keeps free.
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const int width = (viewport()->width() - scrollBar - 4) / m_columns;
+        setGridSize(QSize(std::max(width, 40), height));
     }
 }
 

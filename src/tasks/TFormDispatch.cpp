@@ -78,7 +78,7 @@ QWidget* TFormDispatch::buildTaskSide()
 QWidget* TFormDispatch::buildPersonSide()
 {
     auto* side = new QWidget(this);
-    side->setFixedWidth(159);
+    side->setFixedWidth(190); // two columns of names of four characters
     auto* column = new QVBoxLayout(side);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(caption(u" 请选择办事人员:"_s, side));
