@@ -49,6 +49,7 @@ private slots:
     void hoverAndClickOnFeatures();
     void menuItems();
     void layoutsAndEar();
+    void featurePaneFillsItsColumn();
     void skinSwitcherWritesIsMan();
 
     void pushPlacement_data();
@@ -446,6 +447,21 @@ void TestMainWindow::layoutsAndEar()
     QTest::mouseClick(ear, Qt::LeftButton);
     QVERIFY(window.isCompactLayout());
     QTRY_COMPARE(window.taskPane()->width(), 383);
+}
+
+// On a 1366 x 768 screen the feature pages and their background reach down to the footer:
+// no blank band under them while no task page is open.
+void TestMainWindow::featurePaneFillsItsColumn()
+{
+    MainFixture f;
+    TFormMain& window = f.create();
+    window.resize(1366, 740);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* right = window.findChild<QWidget*>(u"PanelRight"_s);
+    auto* pages = window.findChild<QWidget*>(u"RzPageControl1"_s);
+    QTRY_COMPARE(pages->geometry().bottom(), right->rect().bottom());
+    QVERIFY(pages->height() > 420);
 }
 
 void TestMainWindow::skinSwitcherWritesIsMan()

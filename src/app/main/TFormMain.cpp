@@ -121,7 +121,9 @@ QWidget* TFormMain::buildFeaturePane()
 
     m_pages = new QStackedWidget(m_rightPane);
     m_pages->setObjectName(u"RzPageControl1"_s);
-    m_pages->setFixedHeight(Pictures::BackgroundSize.height());
+    // The pages fill the column down to the footer; with the task's page open below them they
+    // keep the background's own height.
+    m_pages->setMinimumHeight(Pictures::BackgroundSize.height());
     const QString statusNames[2] = {u"RzPanelStatus1"_s, u"RzPanelStatus2"_s};
     for (int page = 0; page < 2; ++page) {
         m_featurePages[page] = new FeaturePage(page, m_pages);
@@ -146,7 +148,7 @@ QWidget* TFormMain::buildFeaturePane()
     m_shop = new QWebEngineView(m_pages);
     m_shop->setObjectName(u"WebShop"_s);
     m_pages->addWidget(m_shop);
-    column->addWidget(m_pages);
+    column->addWidget(m_pages, 1);
 
     m_browserSeparator = new QWidget(m_rightPane);
     m_browserSeparator->setObjectName(u"SplitterTaskBrowser"_s);
@@ -154,11 +156,10 @@ QWidget* TFormMain::buildFeaturePane()
     m_taskBrowser = new TaskBrowserPane(m_rightPane);
     column->addWidget(m_browserSeparator);
     column->addWidget(m_taskBrowser, 1);
-    // Without a page to show, the space under the features stays empty.
-    column->addStretch(0);
     m_browserSeparator->hide();
     m_taskBrowser->hide();
     connect(m_taskBrowser, &TaskBrowserPane::paneWanted, this, [this](bool visible) {
+        m_pages->setMaximumHeight(visible ? Pictures::BackgroundSize.height() : QWIDGETSIZE_MAX);
         m_browserSeparator->setVisible(visible);
         m_taskBrowser->setVisible(visible);
     });
