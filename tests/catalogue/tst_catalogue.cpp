@@ -6,6 +6,7 @@
 #include "TFormStyleDiy.h"
 #include "TaskEntryDialogs.h"
 #include "WeddingStyles.h"
+#include "WhenModal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,30 +16,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QtTest>
-
-#include <functional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Runs action on the next modal window of class Window once it is shown (the caller then
-// starts the modal loop).
-template <typename Window> void whenModal(std::function<void(Window*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(window);
-        }
-    });
-    timer->start();
-}
 
 QListWidgetItem* itemNamed(QListWidget* list, const QString& text)
 {
@@ -271,7 +253,7 @@ void TestCatalogue::styleDiyCancelUndoesOnlyItsOwn()
     diy.list()->item(0)->setCheckState(Qt::Unchecked); // dropped by "高级..."
 
     // "高级...": the selection window writes at once; here it makes the task of entry 3.
-    whenModal<TFormSelectTask>([](TFormSelectTask* selection) {
+    WhenModal<TFormSelectTask>([](TFormSelectTask* selection) {
         itemNamed(selection->listOf(40), u"拍婚纱照"_s)->setCheckState(Qt::Checked);
         selection->accept();
     });
@@ -406,7 +388,7 @@ void TestCatalogue::addLinkKeepsItsCategory()
     TFormSelectTask window(f.db());
     QSignalSpy changed(&window, &TFormSelectTask::tasksChanged);
     window.Prepare();
-    whenModal<TFormAddTask>([](TFormAddTask* dialog) {
+    WhenModal<TFormAddTask>([](TFormAddTask* dialog) {
         QVERIFY(!dialog->categoryBox()->isEnabled());
         QCOMPARE(dialog->categoryBox()->currentText(), u"婚礼筹备"_s);
         QTRY_COMPARE(QApplication::focusWidget(), dialog->nameEdit());
