@@ -36,9 +36,11 @@ public:
     void RzBitBtn2Click();
     void RzBitBtn3Click();
 
+    // Closing drops the held marks.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override;
 
 private:
     QWidget* buildBanner();

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Schema.h"
+#include "Settings.h"
+#include "Statement.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QVariant>
+
+// An account database with the real schema and nothing in GUEST or DESK, plus small helpers to
+// put guests and tables in and read values back. The pictures are read from the build's
+// program folder.
+class SeatingFixture
+{
+public:
+    SeatingFixture() : m_name(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        InitSettings(qEnvironmentVariable("VELAMO_BIN_DIR"));
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(m_dir.filePath(QStringLiteral("seating.ini")));
+        m_db.open();
+        Schema::Create(m_db);
+    }
+    ~SeatingFixture()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    QSqlDatabase db() const { return m_db; }
+    QString dir() const { return m_dir.path(); }
+
+    void exec(const QString& sql, const QVariantList& values = {})
+    {
+        Statement s(m_db, sql);
+        for (const QVariant& value : values)
+            s.bind(value);
+        s.exec();
+    }
+
+    // A guest row; desk may be a null QVariant for an empty DESK.
+    void guest(int id, const QString& name, const QVariant& desk = 0, int flag = 1,
+               int relation = 5, int come = 1, const QString& tel = QString())
+    {
+        exec(QStringLiteral("INSERT INTO GUEST (ID, NAME, FLAG, RELATION, COME, TEL, DESK) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+             {id, name, flag, relation, come, tel, desk});
+    }
+
+    void desk(int id, const QString& name, int left, int top)
+    {
+        exec(QStringLiteral("INSERT INTO DESK (ID, NAME, [LEFT], [TOP]) VALUES (?, ?, ?, ?)"),
+             {id, name, left, top});
+    }
+
+    QVariant value(const QString& sql, const QVariantList& values = {})
+    {
+        Statement s(m_db, sql);
+        for (const QVariant& v : values)
+            s.bind(v);
+        s.exec();
+        return s.next() ? s.value(0) : QVariant();
+    }
+    int integer(const QString& sql, const QVariantList& values = {})
+    {
+        return value(sql, values).toInt();
+    }
+    int deskOf(int guestId)
+    {
+        return integer(QStringLiteral("SELECT DESK FROM GUEST WHERE ID = ?"), {guestId});
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_name;
+    QSqlDatabase m_db;
+};

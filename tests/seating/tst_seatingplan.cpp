@@ -1,0 +1,514 @@
+// The seating plan "座席安排" driven with the mouse: default tables, guest texts, dragging,
+// stage turns, adding, renaming and removing tables, the table guest dialog, the automatic
+// seating proposal, and the main window waiting hidden while the plan is open.
+#include "DeskGuestModel.h"
+#include "DeskItems.h"
+#include "DeskStore.h"
+#include "Pictures.h"
+#include "ScriptedDialogs.h"
+#include "SeatingFixture.h"
+#include "TFormDesk.h"
+#include "TFormDeskGuestSet.h"
+#include "TFormDeskHelp.h"
+
+#include <QApplication>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QTableView>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kIndent(13, u' ');
+
+// A mouse move with no button held, straight to the widget (QTest moves the system cursor for
+// that, which reaches whatever window lies under it).
+void MoveMouse(QWidget* widget, const QPoint& at)
+{
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+// The plan window on the fixture's database, shown and prepared.
+struct Plan
+{
+    explicit Plan(SeatingFixture& f) : desk(f.db())
+    {
+        desk.resize(1300, 760);
+        desk.show();
+        desk.Prepare();
+        QVERIFY(QTest::qWaitForWindowExposed(&desk));
+    }
+    ~Plan() { desk.hide(); }
+
+    QWidget* viewport() const { return desk.view()->viewport(); }
+    QPoint at(const QPointF& scenePoint) const { return desk.view()->mapFromScene(scenePoint); }
+
+    // The mouse onto a piece: its picture's top-left corner, away from its links and from the
+    // neighbouring tables' guest texts.
+    void hover(int id)
+    {
+        DeskPieceItem* piece = desk.piece(id);
+        const QPointF spot(5, 5);
+        MoveMouse(viewport(), at(piece->mapToScene(spot)));
+    }
+    void clickLink(int id, const QString& name)
+    {
+        hover(id);
+        DeskLinkItem* link = desk.piece(id)->link(name);
+        QVERIFY2(link && link->isVisible(), qPrintable(name));
+        QTest::mouseClick(viewport(), Qt::LeftButton, {},
+                          at(link->mapToScene(link->boundingRect().center())));
+    }
+    // Presses on a piece, moves by delta in a few steps and lets go.
+    void drag(int id, const QPoint& delta)
+    {
+        DeskPieceItem* piece = desk.piece(id);
+        const QPoint from = at(piece->mapToScene(QPointF(5, 5)));
+        QTest::mousePress(viewport(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(viewport(), from + delta * step / 4);
+        QTest::mouseRelease(viewport(), Qt::LeftButton, {}, from + delta);
+    }
+
+    TFormDesk desk;
+};
+
+} // namespace
+
+class TestSeatingPlan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void guestText_data();
+    void guestText();
+    void stageAngle_data();
+    void stageAngle();
+
+    void emptyPlanGetsDefaultTablesAndStage();
+    void tablesShowTheirGuests();
+    void dragPastAnEdgeStoresZero_data();
+    void dragPastAnEdgeStoresZero();
+    void dragShowsTheFocusRectangle();
+    void negativePositionIsDrawnAtZero();
+    void eightTurnsComeBackAndPersist();
+    void hoverShowsOnlyThatPiecesLinks();
+    void addRenameRemove();
+    void newTableTakesTheNextFreeId();
+    void seatDialogOffersUnseatedAndOwnGuests();
+    void seatDialogWritesOnlyOnOk();
+    void autoSeatingShowsProposalAndWritesOnOk();
+    void mainWindowWaitsHidden();
+};
+
+void TestSeatingPlan::guestText_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << QStringList() << u" "_s;
+    QTest::newRow("one") << QStringList{u"A"_s} << kIndent + u"A"_s;
+    QTest::newRow("two") << QStringList{u"A"_s, u"B"_s} << kIndent + u"A  B\r\n"_s;
+    QTest::newRow("three") << QStringList{u"A"_s, u"B"_s, u"C"_s}
+                           << kIndent + u"A  B\r\n"_s + kIndent + u"C"_s;
+    QTest::newRow("names with a space")
+        << QStringList{u"Li Lei"_s, u"Han Meimei"_s, u"王 五"_s}
+        << kIndent + u"Li Lei  Han Meimei\r\n"_s + kIndent + u"王 五"_s;
+}
+
+void TestSeatingPlan::guestText()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, text);
+    QCOMPARE(GuestText(names), text);
+    QCOMPARE(GuestNamesOf(text), names);
+}
+
+void TestSeatingPlan::stageAngle_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("angle");
+    QTest::newRow("upright") << u"0"_s << 0;
+    QTest::newRow("diagonal") << u"135"_s << 135;
+    QTest::newRow("not a number is crosswise") << u"横"_s << 90;
+    QTest::newRow("empty is crosswise") << QString() << 90;
+    QTest::newRow("full turn") << u"360"_s << 0;
+    QTest::newRow("between steps snaps down") << u"100"_s << 90;
+}
+
+void TestSeatingPlan::stageAngle()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, angle);
+    QCOMPARE(StageAngleOf(stored), angle);
+}
+
+void TestSeatingPlan::emptyPlanGetsDefaultTablesAndStage()
+{
+    SeatingFixture f;
+    Plan plan(f);
+    const QList<DeskRow> tables = DeskStore(f.db()).tables();
+    QCOMPARE(tables.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        QCOMPARE(tables[i].id, i + 1);
+        QCOMPARE(tables[i].name, DefaultTables()[i].name);
+        QCOMPARE(tables[i].left, DefaultTables()[i].left);
+        QCOMPARE(tables[i].top, DefaultTables()[i].top);
+        DeskTableItem* item = plan.desk.tableItem(i + 1);
+        QVERIFY(item);
+        QCOMPARE(item->pos(), QPointF(tables[i].left, tables[i].top));
+        QCOMPARE(item->nameText(), tables[i].name);
+        QCOMPARE(item->guestText(), u" "_s);
+    }
+    QCOMPARE(f.value(u"SELECT NAME FROM DESK WHERE ID = 0"_s).toString(), u"90"_s);
+    QCOMPARE(f.integer(u"SELECT [LEFT] FROM DESK WHERE ID = 0"_s), 416);
+    QCOMPARE(f.integer(u"SELECT [TOP] FROM DESK WHERE ID = 0"_s), 32);
+    QCOMPARE(plan.desk.stageItem()->pos(), QPointF(416, 32));
+    QCOMPARE(Pictures::Stage(plan.desk.stageItem()->angle()), Pictures::StageCrosswise);
+    // Every link starts hidden.
+    for (int id : plan.desk.tableIds()) {
+        for (DeskLinkItem* link : plan.desk.tableItem(id)->links())
+            QVERIFY(!link->isVisible());
+    }
+}
+
+void TestSeatingPlan::tablesShowTheirGuests()
+{
+    SeatingFixture f;
+    f.desk(0, u"90"_s, 416, 32);
+    f.desk(3, u""_s, 100, 100);
+    f.desk(4, u"四号桌"_s, 500, 100);
+    f.guest(1, u"A"_s, 3);
+    f.guest(2, u"B"_s, 3);
+    f.guest(3, u"X"_s, 0);
+    f.guest(4, u"C"_s, 3);
+    f.guest(5, u"D"_s, 4);
+    f.guest(6, u"Lost"_s, 77);
+    Plan plan(f);
+    QCOMPARE(plan.desk.tableItem(3)->guestText(), kIndent + u"A  B\r\n"_s + kIndent + u"C"_s);
+    QCOMPARE(plan.desk.tableItem(4)->guestText(), kIndent + u"D"_s);
+    // An empty name shows as one space.
+    QCOMPARE(plan.desk.tableItem(3)->nameText(), u" "_s);
+    QCOMPARE(plan.desk.tableIds(), (QList<int>{3, 4}));
+}
+
+void TestSeatingPlan::dragPastAnEdgeStoresZero_data()
+{
+    QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<QPoint>("stored");
+    // Table 1 starts at (250, 180).
+    QTest::newRow("inside") << QPoint(40, -30) << QPoint(290, 150);
+    QTest::newRow("past the left edge") << QPoint(-400, 20) << QPoint(0, 200);
+    QTest::newRow("past the top edge") << QPoint(10, -260) << QPoint(260, 0);
+    QTest::newRow("past both") << QPoint(-300, -300) << QPoint(0, 0);
+}
+
+void TestSeatingPlan::dragPastAnEdgeStoresZero()
+{
+    QFETCH(QPoint, delta);
+    QFETCH(QPoint, stored);
+    SeatingFixture f;
+    Plan plan(f);
+    // The stage moves the same way.
+    plan.drag(0, delta);
+    const QPoint stage(qMax(0, 416 + delta.x()), qMax(0, 32 + delta.y()));
+    QCOMPARE(f.integer(u"SELECT [LEFT] FROM DESK WHERE ID = 0"_s), stage.x());
+    QCOMPARE(f.integer(u"SELECT [TOP] FROM DESK WHERE ID = 0"_s), stage.y());
+
+    plan.drag(1, delta);
+    QCOMPARE(f.integer(u"SELECT [LEFT] FROM DESK WHERE ID = 1"_s), stored.x());
+    QCOMPARE(f.integer(u"SELECT [TOP] FROM DESK WHERE ID = 1"_s), stored.y());
+    QCOMPARE(plan.desk.tableItem(1)->pos(), QPointF(stored));
+    QVERIFY(!plan.desk.isFocusRectVisible());
+}
+
+void TestSeatingPlan::dragShowsTheFocusRectangle()
+{
+    SeatingFixture f;
+    Plan plan(f);
+    const QPoint from = plan.at(QPointF(250 + 5, 180 + 5));
+    QTest::mousePress(plan.viewport(), Qt::LeftButton, {}, from);
+    QVERIFY(plan.desk.isFocusRectVisible());
+    QCOMPARE(plan.desk.focusRect(), QRectF(250, 180, 300, 100));
+    QTest::mouseMove(plan.viewport(), from + QPoint(30, 40));
+    QCOMPARE(plan.desk.focusRect(), QRectF(280, 220, 300, 100));
+    // Nothing is stored before the release.
+    QCOMPARE(f.integer(u"SELECT [LEFT] FROM DESK WHERE ID = 1"_s), 250);
+    QTest::mouseRelease(plan.viewport(), Qt::LeftButton, {}, from + QPoint(30, 40));
+    QVERIFY(!plan.desk.isFocusRectVisible());
+    QCOMPARE(f.integer(u"SELECT [LEFT] FROM DESK WHERE ID = 1"_s), 280);
+}
+
+void TestSeatingPlan::negativePositionIsDrawnAtZero()
+{
+    SeatingFixture f;
+    f.desk(0, u"90"_s, 416, 32);
+    f.desk(1, u"角落桌"_s, -40, -15);
+    Plan plan(f);
+    QCOMPARE(plan.desk.tableItem(1)->pos(), QPointF(0, 0));
+    // The stored value stays until the table is dragged.
+    QCOMPARE(f.integer(u"SELECT [LEFT] FROM DESK WHERE ID = 1"_s), -40);
+    QCOMPARE(f.integer(u"SELECT [TOP] FROM DESK WHERE ID = 1"_s), -15);
+    plan.drag(1, QPoint(5, 6));
+    QCOMPARE(f.integer(u"SELECT [LEFT] FROM DESK WHERE ID = 1"_s), 5);
+    QCOMPARE(f.integer(u"SELECT [TOP] FROM DESK WHERE ID = 1"_s), 6);
+}
+
+void TestSeatingPlan::eightTurnsComeBackAndPersist()
+{
+    SeatingFixture f;
+    f.desk(0, u"135"_s, 416, 32);
+    f.desk(1, u"一号桌"_s, 100, 200);
+    {
+        Plan plan(f);
+        QCOMPARE(plan.desk.stageItem()->angle(), 135);
+        QStringList stored;
+        for (int turn = 0; turn < 8; ++turn) {
+            plan.clickLink(0, u"RzURLLabel3"_s);
+            stored << f.value(u"SELECT NAME FROM DESK WHERE ID = 0"_s).toString();
+        }
+        QCOMPARE(stored, (QStringList{u"180"_s, u"225"_s, u"270"_s, u"315"_s, u"0"_s, u"45"_s,
+                                      u"90"_s, u"135"_s}));
+        QCOMPARE(plan.desk.stageItem()->angle(), 135);
+        plan.clickLink(0, u"RzURLLabel3"_s);
+    }
+    // A new window continues from the stored angle.
+    Plan again(f);
+    QCOMPARE(again.desk.stageItem()->angle(), 180);
+    again.clickLink(0, u"RzURLLabel2"_s);
+    QCOMPARE(f.value(u"SELECT NAME FROM DESK WHERE ID = 0"_s).toString(), u"0"_s);
+    QCOMPARE(Pictures::Stage(again.desk.stageItem()->angle()), Pictures::StageUpright);
+    again.clickLink(0, u"RzURLLabel1"_s);
+    QCOMPARE(f.value(u"SELECT NAME FROM DESK WHERE ID = 0"_s).toString(), u"90"_s);
+}
+
+void TestSeatingPlan::hoverShowsOnlyThatPiecesLinks()
+{
+    SeatingFixture f;
+    Plan plan(f);
+    plan.hover(2);
+    QCOMPARE(plan.desk.hover(), 2);
+    QVERIFY(plan.desk.tableItem(2)->link(u"DelUrl2"_s)->isVisible());
+    QVERIFY(!plan.desk.tableItem(1)->link(u"DelUrl1"_s)->isVisible());
+    const qreal front = plan.desk.tableItem(2)->zValue();
+    plan.hover(0);
+    QCOMPARE(plan.desk.hover(), 0);
+    QVERIFY(!plan.desk.tableItem(2)->link(u"DelUrl2"_s)->isVisible());
+    QVERIFY(plan.desk.stageItem()->link(u"RzURLLabel3"_s)->isVisible());
+    plan.hover(1);
+    QVERIFY(plan.desk.tableItem(1)->zValue() > front);
+    // The empty plan hides everything.
+    MoveMouse(plan.viewport(), plan.at(QPointF(1200, 700)));
+    QCOMPARE(plan.desk.hover(), -1);
+    QVERIFY(!plan.desk.tableItem(1)->link(u"DelUrl1"_s)->isVisible());
+}
+
+void TestSeatingPlan::addRenameRemove()
+{
+    SeatingFixture f;
+    Plan plan(f);
+    ScriptedDialogs dialogs;
+    f.guest(1, u"甲"_s, 2);
+    f.guest(2, u"乙"_s, 2);
+    f.guest(3, u"丙"_s, 3);
+
+    // Adding: the name as typed, at the mouse; blanks add nothing.
+    dialogs.expectInput(u"   "_s);
+    plan.desk.AddTableAt(plan.desk.frameGeometry().topLeft() + QPoint(379, 397));
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DESK"_s), 7);
+    dialogs.expectInput(u" 贵宾桌"_s);
+    plan.desk.AddTableAt(plan.desk.frameGeometry().topLeft() + QPoint(379, 397));
+    QCOMPARE(f.value(u"SELECT NAME FROM DESK WHERE ID = 7"_s).toString(), u" 贵宾桌"_s);
+    QCOMPARE(f.integer(u"SELECT [LEFT] FROM DESK WHERE ID = 7"_s), 300);
+    QCOMPARE(f.integer(u"SELECT [TOP] FROM DESK WHERE ID = 7"_s), 300);
+    QVERIFY(plan.desk.tableItem(7));
+    // Three at once, near the corner: stored as given, drawn at 0.
+    plan.desk.AddThreeTablesAt(plan.desk.frameGeometry().topLeft() + QPoint(29, 37));
+    QCOMPARE(f.value(u"SELECT NAME FROM DESK WHERE ID = 8"_s).toString(), u"桌子一"_s);
+    QCOMPARE(f.integer(u"SELECT [LEFT] FROM DESK WHERE ID = 8"_s), -50);
+    QCOMPARE(f.integer(u"SELECT [TOP] FROM DESK WHERE ID = 10"_s), 140);
+    QCOMPARE(plan.desk.tableItem(8)->pos(), QPointF(0, 0));
+
+    // Renaming: blank keeps the name, otherwise as typed.
+    dialogs.expectInput(QString());
+    plan.clickLink(2, u"NameUrl2"_s);
+    QCOMPARE(dialogs.shown().last().title, u"修改桌子命名"_s);
+    QCOMPARE(f.value(u"SELECT NAME FROM DESK WHERE ID = 2"_s).toString(), u"男方亲戚桌"_s);
+    dialogs.expectInput(u"舅舅家"_s);
+    plan.clickLink(2, u"NameUrl2"_s);
+    QCOMPARE(f.value(u"SELECT NAME FROM DESK WHERE ID = 2"_s).toString(), u"舅舅家"_s);
+    QCOMPARE(plan.desk.tableItem(2)->nameText(), u"舅舅家"_s);
+
+    // Removing: No keeps it; Yes removes it and unseats its guests only.
+    dialogs.expect(DialogService::Kind::Confirm, false);
+    plan.clickLink(2, u"DelUrl2"_s);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DESK WHERE ID = 2"_s), 1);
+    dialogs.expect(DialogService::Kind::Confirm, true);
+    plan.clickLink(2, u"DelUrl2"_s);
+    QCOMPARE(dialogs.lastText(), u"是否真的要删除?"_s);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DESK WHERE ID = 2"_s), 0);
+    QVERIFY(!plan.desk.tableItem(2));
+    QCOMPARE(f.deskOf(1), 0);
+    QCOMPARE(f.deskOf(2), 0);
+    QCOMPARE(f.deskOf(3), 3);
+    QVERIFY(dialogs.allShown());
+}
+
+void TestSeatingPlan::newTableTakesTheNextFreeId()
+{
+    SeatingFixture f;
+    Plan plan(f);
+    // Rows that arrive while the window is open (a restore) are never overwritten.
+    f.desk(9, u"恢复的桌子"_s, 10, 10);
+    const int id = plan.desk.AddTable(u"新桌"_s, 20, 20);
+    QCOMPARE(id, 10);
+    QCOMPARE(f.value(u"SELECT NAME FROM DESK WHERE ID = 9"_s).toString(), u"恢复的桌子"_s);
+    QCOMPARE(f.value(u"SELECT NAME FROM DESK WHERE ID = 10"_s).toString(), u"新桌"_s);
+}
+
+void TestSeatingPlan::seatDialogOffersUnseatedAndOwnGuests()
+{
+    SeatingFixture f;
+    f.desk(0, u"90"_s, 416, 32);
+    f.desk(5, u"五号桌"_s, 100, 100);
+    f.desk(6, u"六号桌"_s, 500, 100);
+    f.guest(1, u"赵"_s, 0);
+    f.guest(2, u"钱"_s, 5);
+    f.guest(3, u"孙"_s, 6);
+    f.guest(4, u"李"_s, QVariant());
+    f.guest(5, u"周"_s, 42); // a table that is gone: unseated
+    Plan plan(f);
+    QStringList offered;
+    QList<bool> marked;
+    QTimer::singleShot(0, this, [&] {
+        TFormDeskGuestSet* dialog = plan.desk.guestDialog();
+        QTRY_VERIFY(dialog->isVisible());
+        const auto close = qScopeGuard([dialog] { dialog->reject(); });
+        for (int row = 0; row < dialog->model()->rowCount(); ++row) {
+            offered << dialog->model()->index(row, DeskGuestModel::Name).data().toString();
+            marked << dialog->model()->isSelected(row);
+        }
+        dialog->findChild<QPushButton*>(u"RzBitBtn2"_s)->click();
+    });
+    plan.clickLink(5, u"SetUrl5"_s);
+    QCOMPARE(offered.size(), 3);
+    QCOMPARE(QSet<QString>(offered.begin(), offered.end()),
+             (QSet<QString>{u"赵"_s, u"钱"_s, u"周"_s}));
+    QCOMPARE(marked.count(true), 1);
+    QCOMPARE(marked[offered.indexOf(u"钱"_s)], true);
+}
+
+void TestSeatingPlan::seatDialogWritesOnlyOnOk()
+{
+    SeatingFixture f;
+    f.desk(0, u"90"_s, 416, 32);
+    f.desk(5, u"五号桌"_s, 100, 100);
+    f.guest(1, u"A"_s, 0);
+    f.guest(2, u"B"_s, 0);
+    f.guest(3, u"C"_s, 5);
+    Plan plan(f);
+    const QString before = plan.desk.tableItem(5)->guestText();
+
+    // Clicks the check boxes of the named guests, then the button.
+    auto markAndPress = [&](const QStringList& names, const QString& button) {
+        QTimer::singleShot(0, this, [&, names, button] {
+            TFormDeskGuestSet* dialog = plan.desk.guestDialog();
+            QTRY_VERIFY(dialog->isVisible());
+            auto close = qScopeGuard([dialog] { dialog->reject(); });
+            QTableView* grid = dialog->grid();
+            for (int row = 0; row < grid->model()->rowCount(); ++row) {
+                const QModelIndex box = grid->model()->index(row, DeskGuestModel::Select);
+                if (names.contains(grid->model()->index(row, DeskGuestModel::Name).data()))
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                      grid->visualRect(box).center());
+            }
+            close.dismiss();
+            dialog->findChild<QPushButton*>(button)->click();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        plan.clickLink(5, u"SetUrl5"_s);
+    };
+
+    markAndPress({u"A"_s, u"B"_s, u"C"_s}, u"RzBitBtn2"_s); // 取消
+    QCOMPARE(f.deskOf(1), 0);
+    QCOMPARE(f.deskOf(3), 5);
+    QCOMPARE(plan.desk.tableItem(5)->guestText(), before);
+
+    markAndPress({u"A"_s, u"B"_s}, u"RzBitBtn1"_s); // 确定
+    QCOMPARE(f.deskOf(1), 5);
+    QCOMPARE(f.deskOf(2), 5);
+    QCOMPARE(plan.desk.tableItem(5)->guestText(), kIndent + u"A  B\r\n"_s + kIndent + u"C"_s);
+
+    markAndPress({u"C"_s}, u"RzBitBtn1"_s);
+    QCOMPARE(f.deskOf(3), 0);
+    QCOMPARE(plan.desk.tableItem(5)->guestText(), kIndent + u"A  B\r\n"_s);
+}
+
+void TestSeatingPlan::autoSeatingShowsProposalAndWritesOnOk()
+{
+    SeatingFixture f;
+    f.desk(0, u"90"_s, 416, 32);
+    f.desk(1, u"一号桌"_s, 100, 100);
+    f.desk(2, u"二号桌"_s, 500, 100);
+    f.guest(1, u"张三"_s, 2);
+    f.guest(2, u"张三的爱人"_s, 0);
+    f.guest(3, u"李四"_s, 0, 2, 3);
+    Plan plan(f);
+
+    auto* button = plan.desk.findChild<QPushButton*>(u"ButtonAutoSeat"_s);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(plan.desk.hasProposal());
+    QCOMPARE(plan.desk.tableItem(2)->proposedNames(), QStringList{u"张三的爱人"_s});
+    QCOMPARE(plan.desk.tableItem(1)->proposedNames(), QStringList{u"李四"_s});
+    QCOMPARE(f.deskOf(2), 0);
+
+    // "取消" drops it; nothing was written.
+    QTest::mouseClick(plan.desk.findChild<QPushButton*>(u"ButtonProposalCancel"_s), Qt::LeftButton);
+    QVERIFY(!plan.desk.hasProposal());
+    QVERIFY(plan.desk.tableItem(2)->proposedNames().isEmpty());
+    QCOMPARE(f.deskOf(2), 0);
+
+    // With one seat a table, the companion cannot join his full table: he takes the empty one
+    // and 李四 is left for a table still to come.
+    QTest::mouseClick(button, Qt::LeftButton);
+    plan.desk.findChild<QSpinBox*>(u"SpinCapacity"_s)->setValue(1);
+    QVERIFY(plan.desk.tableItem(2)->proposedNames().isEmpty());
+    QCOMPARE(plan.desk.tableItem(1)->proposedNames(), QStringList{u"张三的爱人"_s});
+    QVERIFY(plan.desk.findChild<QLabel*>(u"LabelProposal"_s)->text().contains(u"还有 1 位客人"_s));
+    QTest::mouseClick(plan.desk.findChild<QPushButton*>(u"ButtonProposalOk"_s), Qt::LeftButton);
+    QVERIFY(!plan.desk.hasProposal());
+    QCOMPARE(f.deskOf(2), 1);
+    QCOMPARE(f.deskOf(3), 0);
+    QCOMPARE(
+        f.value(u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'DESK_CAPACITY'"_s).toString(),
+        u"1"_s);
+    QCOMPARE(plan.desk.tableItem(1)->guestText(), kIndent + u"张三的爱人"_s);
+    QVERIFY(plan.desk.tableItem(1)->proposedNames().isEmpty());
+}
+
+void TestSeatingPlan::mainWindowWaitsHidden()
+{
+    SeatingFixture f;
+    QWidget main;
+    main.show();
+    TFormDesk desk(f.db());
+    desk.Open(&main);
+    QVERIFY(desk.isVisible());
+    QVERIFY(desk.helpWindow()->isVisible());
+    QVERIFY(!main.isVisible());
+    QTest::mouseClick(desk.findChild<QPushButton*>(u"RzBitBtn1"_s), Qt::LeftButton);
+    QVERIFY(!desk.isVisible());
+    QVERIFY(!desk.helpWindow()->isVisible());
+    QVERIFY(main.isVisible());
+}
+
+QTEST_MAIN(TestSeatingPlan)
+#include "tst_seatingplan.moc"
