@@ -97,9 +97,12 @@ void BudgetGrid::expandAndGoFirst()
     fitColumns();
 }
 
-void BudgetGrid::postPendingEdit()
+bool BudgetGrid::postPendingEdit()
 {
+    if (m_view->indexWidget(m_view->currentIndex()) == nullptr)
+        return true;
     static_cast<BudgetTreeView*>(m_view)->postPendingEdit();
+    return !m_model->lastWriteFailed();
 }
 
 void BudgetGrid::fitColumns()

@@ -27,8 +27,8 @@ public:
 
     // Opens every category and puts the cursor on the first task.
     void expandAndGoFirst();
-    // Writes what the open amount editor holds.
-    void postPendingEdit();
+    // Writes what the open amount editor holds; false when the amount could not be stored.
+    bool postPendingEdit();
 
 private:
     void updateFooter();

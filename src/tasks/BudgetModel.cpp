@@ -175,6 +175,7 @@ Qt::ItemFlags BudgetModel::flags(const QModelIndex& index) const
 
 bool BudgetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
+    m_lastWriteFailed = false;
     const int row = rowOf(index);
     if (role != Qt::EditRole || row < 0 || index.column() != Budget)
         return false;
@@ -184,7 +185,8 @@ bool BudgetModel::setData(const QModelIndex& index, const QVariant& value, int r
     BudgetRow& task = m_rows[row];
     if (*amount == task.budget)
         return true;
-    if (m_writer && !RunGuarded([&] { m_writer(task.id, *amount); }))
+    m_lastWriteFailed = m_writer && !RunGuarded([&] { m_writer(task.id, *amount); });
+    if (m_lastWriteFailed)
         return false;
     task.budget = *amount;
     emit dataChanged(index.siblingAtColumn(Name), index);

@@ -37,6 +37,8 @@ public:
     Money total() const;
     // The index of a task's amount cell, invalid when the task is not shown.
     QModelIndex amountIndex(qint64 taskId) const;
+    // Whether the writer refused the last amount given to the model.
+    bool lastWriteFailed() const { return m_lastWriteFailed; }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -61,6 +63,7 @@ private:
     QHash<qint64, QString> m_categories;
     bool m_grouped = false;
     Writer m_writer;
+    bool m_lastWriteFailed = false;
     // Grouped: the categories shown and, per category, positions in m_rows.
     QList<qint64> m_groupIds;
     QList<QList<int>> m_groupRows;

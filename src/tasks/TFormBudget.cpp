@@ -135,7 +135,9 @@ void TFormBudget::RzBitBtn3Click()
 void TFormBudget::done(int result)
 {
     DebugLog(u"TFormBudget.FormClose"_s);
-    m_grid->postPendingEdit();
+    // An amount the database refused keeps the window open (its message was shown).
+    if (!m_grid->postPendingEdit())
+        return;
     QDialog::done(result);
     if (m_changed) {
         m_changed = false;

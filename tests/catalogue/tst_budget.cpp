@@ -77,6 +77,7 @@ private slots:
     void footerTotal();
     void windowShowsBudgetItemsByCategory();
     void closingReloadsOnlyAfterAChange();
+    void refusedAmountKeepsTheWindowOpen();
     void chartFollowsEdits();
     void heldBackGridWritesNothing();
     void sheetAddsUpItsLines();
@@ -167,6 +168,33 @@ void TestBudget::closingReloadsOnlyAfterAChange()
     window.Prepare();
     window.reject();
     QCOMPARE(reloads.count(), 1);
+}
+
+void TestBudget::refusedAmountKeepsTheWindowOpen()
+{
+    CatalogueFixture f;
+    addBudgetTasks(f);
+    TFormBudget window(f.db());
+    QSignalSpy reloads(&window, &TFormBudget::tasksChanged);
+    window.Prepare();
+    window.show();
+    f.exec(u"CREATE TRIGGER refuse BEFORE UPDATE ON TASK BEGIN SELECT RAISE(ABORT, 'disk full'); "
+           u"END");
+    QTreeView* view = window.grid()->view();
+    const QModelIndex cell = window.grid()->model()->amountIndex(2);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    qobject_cast<QLineEdit*>(view->indexWidget(cell))->setText(u"999"_s);
+    ScriptedDialogs boxes;
+    boxes.expect(DialogService::Kind::Warning);
+    window.close();
+    QVERIFY(boxes.lastText().contains(u"disk full"_s));
+    QVERIFY(window.isVisible());
+    QCOMPARE(reloads.count(), 0);
+    QCOMPARE(window.grid()->model()->rows().at(1).budget, Money());
+    f.exec(u"DROP TRIGGER refuse");
+    window.close(); // nothing pending any more
+    QVERIFY(!window.isVisible());
 }
 
 void TestBudget::chartFollowsEdits()
