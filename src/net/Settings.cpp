@@ -29,17 +29,18 @@ QString defaultProgramDir()
 }
 
 // The read-only files ship beside the executable (the build folder, a copied folder) or, in an
-// installed tree, in share/velamo next to bin/ (the install rules lay it out so).
+// installed tree, in share/velamo next to bin/ (the install rules lay it out so). Empty means
+// beside the executable, so a copy of the settings with another programDir stays right.
 QString findDataDir(const QString& programDir)
 {
     const QString marker = QStringLiteral("marry.ini");
     if (QFileInfo::exists(QDir(programDir).filePath(marker)))
-        return programDir;
+        return QString();
     const QString installed =
         QDir::cleanPath(QDir(programDir).filePath(QStringLiteral("../share/velamo")));
     if (QFileInfo::exists(QDir(installed).filePath(marker)))
         return installed;
-    return programDir;
+    return QString();
 }
 
 // velamo.conf beside the program; an installed program without one there reads the per-user
@@ -47,7 +48,7 @@ QString findDataDir(const QString& programDir)
 QString findConfFile(const Settings& s)
 {
     const QString beside = QDir(s.programDir).filePath(QStringLiteral("velamo.conf"));
-    if (QFileInfo::exists(beside) || s.dataDir == s.programDir)
+    if (QFileInfo::exists(beside) || s.dataDir.isEmpty())
         return beside;
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
         .filePath(QStringLiteral("velamo.conf"));
@@ -85,7 +86,7 @@ Settings Settings::load(const QString& dir)
         s.shopBaseUrl.chop(1);
 
     if (s.accountDir.isEmpty()) {
-        const bool besideProgram = s.dataDir == s.programDir;
+        const bool besideProgram = s.dataDir.isEmpty();
         s.accountDir = besideProgram && isWritableFolder(s.programDir)
                            ? s.programDir
                            : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

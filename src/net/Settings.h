@@ -18,7 +18,7 @@ struct Settings
     QString programDir;
     // Where the read-only files that ship with the program live (marry.ini, pictures,
     // msg.wav): beside the executable, or share/velamo of the tree the program is installed
-    // in. Empty means the program directory.
+    // in. Empty when they lie in the program directory.
     QString dataDir;
     // Where account files (NAME.ini, NAME.mdb, user.ini) live: the program directory when the
     // program runs from its own writable folder, else (not writable, or installed) the

@@ -30,6 +30,7 @@ private slots:
     void settingsDataFolder_data();
     void settingsDataFolder();
     void settingsInstalledConf();
+    void settingsCopyWithAnotherProgramDir();
 };
 
 // One table for the text helpers: which helper, its input and the expected output.
@@ -243,6 +244,20 @@ void TestCommon::settingsInstalledConf()
              QStringLiteral("10.0.0.8"));
     QFile::remove(userConf);
     QStandardPaths::setTestModeEnabled(false);
+}
+
+// Tests and tools copy the settings and point them at another program folder: the read-only
+// files then come from that folder, not from where the first settings found them.
+void TestCommon::settingsCopyWithAnotherProgramDir()
+{
+    QTemporaryDir first, second;
+    writeFile(first.filePath(QStringLiteral("marry.ini")), "template");
+    writeFile(second.filePath(QStringLiteral("marry.ini")), "template");
+    Settings settings = Settings::load(first.path());
+    settings.programDir = second.path();
+    SetAppSettings(settings);
+    QCOMPARE(ProgramFile(QStringLiteral("marry.ini")),
+             second.filePath(QStringLiteral("marry.ini")));
 }
 
 QTEST_GUILESS_MAIN(TestCommon)
