@@ -3,8 +3,10 @@
 #include "CommunityWindows.h"
 #include "DataModule.h"
 #include "TFormBudget.h"
+#include "TFormCash.h"
 #include "TFormDays.h"
 #include "TFormDispatch.h"
+#include "TFormGuest.h"
 #include "TFormMain.h"
 #include "TFormPerson.h"
 #include "TFormSelectPerson.h"
@@ -99,6 +101,14 @@ void OpenTaskAddDialog(TFormMain& main, TDataModule1& data)
         grid->setCurrentIndex(grid->model()->index(rows - 1, TaskModel::Name));
 }
 
+// "客人名单" and "红包记账": the guest list and the ledger.
+template <typename Window> void OpenRecordWindow(TFormMain& main, TDataModule1& data)
+{
+    auto& window = WindowOf<Window>(main, data.database());
+    window.Prepare();
+    window.exec();
+}
+
 void OpenFeatureWindow(TFormMain& main, TDataModule1& data, int feature)
 {
     Q_UNUSED(main);
@@ -125,8 +135,10 @@ void OpenFeatureWindow(TFormMain& main, TDataModule1& data, int feature)
             community->OpenShop();
         break;
     case 9: // 客人名单
+        OpenRecordWindow<TFormGuest>(main, data);
         break;
     case 10: // 红包记账
+        OpenRecordWindow<TFormCash>(main, data);
         break;
     case 11: // 选择吉日
         OpenDaysWindow(main, data);

@@ -1,0 +1,367 @@
+#include "TFormGuest.h"
+
+#include "ActionGuard.h"
+#include "Dialogs.h"
+#include "GuestEditors.h"
+#include "GuestFilter.h"
+#include "GuestReports.h"
+#include "GuestSpreadsheet.h"
+#include "SpreadsheetFiles.h"
+#include "TFormGuestImport.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kCompanionRowHeight = 32;
+
+QLabel* caption(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAccessibleName(text);
+    return label;
+}
+
+QLineEdit* lineEdit(const QString& name, const QString& accessibleName, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setAccessibleName(accessibleName);
+    return edit;
+}
+
+QLabel* counterLabel(const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    QFont font(u"宋体"_s);
+    font.setPixelSize(14);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QString counterText(const QString& title, int count)
+{
+    return title + QString::number(count) + u"人"_s;
+}
+
+} // namespace
+
+TFormGuest::TFormGuest(QSqlDatabase db, QWidget* parent)
+    : RecordWindow(std::move(db), u"GUEST"_s, parent)
+{
+    setObjectName(u"FormGuest"_s);
+    setWindowTitle(u"客人管理"_s);
+    resize(862, 615);
+    setBanner(u"客人管理"_s, u"拟制邀请客人名单，不会错过任何客人。"_s);
+    buildInputPanel();
+    buildCompanionPanel();
+    buildCommandBar();
+    setupGrid();
+}
+
+void TFormGuest::buildInputPanel()
+{
+    QWidget* panel = inputPanel();
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(12, 6, 12, 0);
+    EditName = lineEdit(u"EditName"_s, u"嘉宾姓名"_s, panel);
+    ComboFlag = MakeCodeBox(GuestCodes::Sides(), u"ComboFlag"_s, u"所属"_s, panel);
+    ComboRelation = MakeCodeBox(GuestCodes::Relations(), u"ComboRelation"_s, u"关系"_s, panel);
+    ComboCome = MakeCodeBox(GuestCodes::Attendances(), u"ComboCome"_s, u"是否参加"_s, panel);
+    EditTel = lineEdit(u"EditTel"_s, u"电话"_s, panel);
+    EditEmail = lineEdit(u"EditEmail"_s, u"Email"_s, panel);
+    const std::pair<QString, QWidget*> fields[] = {
+        {u"嘉宾姓名："_s, EditName},  {u"所属："_s, ComboFlag}, {u"关系："_s, ComboRelation},
+        {u"是否参加："_s, ComboCome}, {u"电话："_s, EditTel},   {u"Email："_s, EditEmail}};
+    for (int i = 0; i < 6; ++i) {
+        grid->addWidget(caption(fields[i].first, panel), i / 3, (i % 3) * 2, Qt::AlignRight);
+        grid->addWidget(fields[i].second, i / 3, (i % 3) * 2 + 1);
+    }
+    for (int column : {1, 3, 5})
+        grid->setColumnStretch(column, 1);
+    bindName(EditName, u"NAME"_s, u"嘉宾姓名不能为空"_s);
+    bindCode(ComboFlag, u"FLAG"_s);
+    bindCode(ComboRelation, u"RELATION"_s);
+    bindCode(ComboCome, u"COME"_s);
+    bindText(EditTel, u"TEL"_s);
+    bindText(EditEmail, u"EMAIL"_s);
+
+    PanelCompanionBar = new QWidget(panel);
+    PanelCompanionBar->setObjectName(u"PanelCompanionBar"_s);
+    auto* bar = new QHBoxLayout(PanelCompanionBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(caption(u"随行人员："_s, PanelCompanionBar));
+    const QString boxNames[] = {u"CheckBoxLove"_s, u"CheckBoxSon"_s, u"CheckBoxFriend"_s};
+    QCheckBox** boxes[] = {&CheckBoxLove, &CheckBoxSon, &CheckBoxFriend};
+    for (int i = 0; i < 3; ++i) {
+        const Companion companion = kCompanions[i];
+        auto* box = new QCheckBox(CompanionCaption(companion), PanelCompanionBar);
+        box->setObjectName(boxNames[i]);
+        box->setAccessibleName(box->text());
+        bar->addWidget(box);
+        *boxes[i] = box;
+        m_companions[i].box = box;
+        connect(box, &QCheckBox::clicked, this,
+                [this, companion] { CheckBoxLoveClick(companion); });
+    }
+    bar->addStretch(1);
+    grid->addWidget(PanelCompanionBar, 2, 0, 1, 6);
+}
+
+void TFormGuest::buildCompanionPanel()
+{
+    PanelCompanions = new QWidget(this);
+    PanelCompanions->setObjectName(u"PanelCompanions"_s);
+    auto* column = new QVBoxLayout(PanelCompanions);
+    column->setContentsMargins(12, 0, 12, 0);
+    column->setSpacing(0);
+    const QString prefixes[] = {u"Love"_s, u"Son"_s, u"Friend"_s};
+    for (int i = 0; i < 3; ++i) {
+        CompanionRow& row = m_companions[i];
+        const QString who = CompanionCaption(kCompanions[i]);
+        row.row = new QWidget(PanelCompanions);
+        row.row->setObjectName(u"PanelCompanion"_s + prefixes[i]);
+        row.row->setFixedHeight(kCompanionRowHeight);
+        auto* line = new QHBoxLayout(row.row);
+        line->setContentsMargins(0, 2, 0, 2);
+        row.name = lineEdit(u"EditName"_s + prefixes[i], who + u"姓名"_s, row.row);
+        row.side = MakeCodeBox(GuestCodes::Sides(), u"ComboFlag"_s + prefixes[i], who + u"所属"_s,
+                               row.row);
+        row.relation = MakeCodeBox(GuestCodes::Relations(), u"ComboRelation"_s + prefixes[i],
+                                   who + u"关系"_s, row.row);
+        row.come = MakeCodeBox(GuestCodes::Attendances(), u"ComboCome"_s + prefixes[i],
+                               who + u"是否参加"_s, row.row);
+        row.tel = lineEdit(u"EditTel"_s + prefixes[i], who + u"电话"_s, row.row);
+        row.email = lineEdit(u"EditEmail"_s + prefixes[i], who + u"Email"_s, row.row);
+        const std::pair<QString, QWidget*> fields[] = {
+            {u"姓名："_s, row.name},     {u"所属："_s, row.side}, {u"关系："_s, row.relation},
+            {u"是否参加："_s, row.come}, {u"电话："_s, row.tel},  {u"Email："_s, row.email}};
+        for (const auto& [text, editor] : fields) {
+            line->addWidget(caption(text, row.row));
+            line->addWidget(editor, 1);
+        }
+        column->addWidget(row.row);
+    }
+    addPanelBelowInput(PanelCompanions);
+}
+
+void TFormGuest::buildCommandBar()
+{
+    auto* importButton = new QPushButton(u"导入"_s, this);
+    importButton->setObjectName(u"ButtonImport"_s);
+    auto* exportButton = new QPushButton(u"导出"_s, this);
+    exportButton->setObjectName(u"ButtonExport"_s);
+    for (QPushButton* button : {importButton, exportButton}) {
+        button->setAccessibleName(button->text());
+        button->setAutoDefault(false);
+        addToCommandBar(button);
+    }
+    importButton->setToolTip(u"从 Excel（.xlsx）或 CSV 文件导入客人"_s);
+    exportButton->setToolTip(u"把客人名单导出为 Excel（.xlsx）或 CSV 文件"_s);
+    connect(importButton, &QPushButton::clicked, this, &TFormGuest::ImportClick);
+    connect(exportButton, &QPushButton::clicked, this, &TFormGuest::ExportClick);
+    LabelComing = counterLabel(u"LabelComing"_s, this);
+    LabelUndecided = counterLabel(u"LabelUndecided"_s, this);
+    addToCommandBar(LabelComing);
+    addToCommandBar(LabelUndecided);
+}
+
+void TFormGuest::setupGrid()
+{
+    model()->addColumn(u"嘉宾姓名"_s, u"NAME"_s);
+    model()->addColumn(u"所属"_s, u"FLAG"_s,
+                       [](const QVariant& v) { return GuestCodes::SideText(v); });
+    model()->addColumn(u"关系"_s, u"RELATION"_s,
+                       [](const QVariant& v) { return GuestCodes::RelationText(v); });
+    model()->addColumn(u"是否参加"_s, u"COME"_s,
+                       [](const QVariant& v) { return GuestCodes::AttendanceText(v); });
+    model()->addColumn(u"电话"_s, u"TEL"_s);
+    model()->addColumn(u"Email"_s, u"EMAIL"_s);
+    InstallCodeFilters(grid(), {1, 2, 3});
+}
+
+void TFormGuest::Prepare()
+{
+    m_lastSide = -1;
+    m_lastRelation = -1;
+    RecordWindow::Prepare();
+}
+
+TFormGuest::CompanionRow& TFormGuest::companionRow(Companion companion)
+{
+    return m_companions[int(companion)];
+}
+
+void TFormGuest::insertStarted()
+{
+    // The side and relation of the last new guest preset the next one.
+    if (m_lastSide >= 0)
+        ComboFlag->setCurrentIndex(m_lastSide);
+    if (m_lastRelation >= 0)
+        ComboRelation->setCurrentIndex(m_lastRelation);
+}
+
+void TFormGuest::CheckBoxLoveClick(Companion companion)
+{
+    CompanionRow& clicked = companionRow(companion);
+    if (clicked.box->isChecked() && EditName->text().isEmpty()) {
+        ShowInfo(u"请先输入嘉宾姓名！"_s);
+        clicked.box->setChecked(false);
+        EditName->setFocus();
+        return;
+    }
+    for (CompanionRow& row : m_companions) {
+        if (!row.box->isChecked())
+            clearCompanion(row);
+    }
+    layoutCompanions();
+    if (!clicked.box->isChecked() || !clicked.name->text().trimmed().isEmpty())
+        return;
+    clicked.name->setText(CompanionDefaultName(EditName->text(), companion));
+    const std::pair<QComboBox*, QComboBox*> presets[] = {
+        {ComboFlag, clicked.side}, {ComboRelation, clicked.relation}, {ComboCome, clicked.come}};
+    for (const auto& [guestBox, companionBox] : presets) {
+        if (guestBox->currentIndex() >= 0)
+            companionBox->setCurrentIndex(guestBox->currentIndex());
+    }
+}
+
+void TFormGuest::clearCompanion(CompanionRow& row)
+{
+    for (QLineEdit* edit : {row.name, row.tel, row.email})
+        edit->clear();
+    for (QComboBox* box : {row.side, row.relation, row.come})
+        box->setCurrentIndex(-1);
+}
+
+void TFormGuest::resetCompanions()
+{
+    for (CompanionRow& row : m_companions) {
+        row.box->setChecked(false);
+        clearCompanion(row);
+    }
+    layoutCompanions();
+}
+
+void TFormGuest::layoutCompanions()
+{
+    int open = 0;
+    for (CompanionRow& row : m_companions) {
+        row.row->setVisible(row.box->isChecked());
+        open += row.box->isChecked() ? 1 : 0;
+    }
+    PanelCompanions->setVisible(state() == State::Insert && open > 0);
+}
+
+GuestFields TFormGuest::companionFields(const CompanionRow& row) const
+{
+    return {row.name->text(),     ChosenCode(row.side), ChosenCode(row.relation),
+            ChosenCode(row.come), row.tel->text(),      row.email->text()};
+}
+
+QList<std::pair<Companion, GuestFields>> TFormGuest::openCompanions() const
+{
+    QList<std::pair<Companion, GuestFields>> open;
+    for (int i = 0; i < 3; ++i) {
+        if (state() == State::Insert && m_companions[i].box->isChecked())
+            open.append({kCompanions[i], companionFields(m_companions[i])});
+    }
+    return open;
+}
+
+bool TFormGuest::checkBeforeSave()
+{
+    const GuestFields guest = MakeGuest(EditName->text());
+    const auto failure = CheckGuest(guest, state() == State::Insert, openCompanions());
+    if (!failure)
+        return true;
+    ShowInfo(failure->message);
+    if (failure->companion)
+        companionRow(*failure->companion).name->setFocus();
+    else
+        EditName->setFocus();
+    return false;
+}
+
+void TFormGuest::saveExtras(const QSqlDatabase& db, qint64 id)
+{
+    Q_UNUSED(id);
+    if (state() != State::Insert)
+        return;
+    m_lastSide = ComboFlag->currentIndex();
+    m_lastRelation = ComboRelation->currentIndex();
+    QList<GuestFields> companions;
+    for (const auto& [companion, fields] : openCompanions())
+        companions.append(fields);
+    // Inside the save's transaction: a companion the table refuses takes the guest back too.
+    GuestStore(db).addCompanions(companions);
+}
+
+void TFormGuest::stateApplied()
+{
+    resetCompanions();
+    PanelCompanionBar->setVisible(state() == State::Insert);
+    if (!isEditing())
+        recount();
+    RefreshCodeFilters(grid());
+}
+
+void TFormGuest::recount()
+{
+    RunGuarded([this] {
+        const GuestStore store(database());
+        LabelComing->setText(
+            counterText(u"赴约人数："_s, store.countAttendance(GuestCodes::kComing)));
+        LabelUndecided->setText(
+            counterText(u"待定人数："_s, store.countAttendance(GuestCodes::kUndecided)));
+    });
+    LabelComing->setAccessibleName(LabelComing->text());
+    LabelUndecided->setAccessibleName(LabelUndecided->text());
+}
+
+void TFormGuest::print()
+{
+    RunGuarded([this] { GuestListReport::preview(database(), this); });
+}
+
+void TFormGuest::ExportClick()
+{
+    SpreadsheetTable table;
+    if (RunGuarded([&] { table = GuestSpreadsheet::GuestTable(database()); }))
+        ExportSpreadsheet(this, table, u"客人名单"_s);
+}
+
+void TFormGuest::ImportClick()
+{
+    const QString path = AskSpreadsheetPath(this, false, QString());
+    if (path.isEmpty())
+        return;
+    GuestImportPlan plan;
+    try {
+        if (!RunGuarded(
+                [&] { plan = GuestSpreadsheet::Plan(database(), Spreadsheet::Read(path)); }))
+            return;
+    } catch (const SpreadsheetError& error) {
+        ShowWarning(error.message());
+        return;
+    }
+    auto* preview = findChild<TFormGuestImport*>();
+    if (!preview)
+        preview = new TFormGuestImport(this);
+    preview->Prepare(plan);
+    if (preview->exec() != QDialog::Accepted)
+        return;
+    // Read again without forgetting the presets of this opening.
+    if (RunGuarded([&] { GuestSpreadsheet::Apply(database(), plan); }))
+        RecordWindow::Prepare();
+}

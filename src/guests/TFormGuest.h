@@ -1,0 +1,84 @@
+#pragma once
+
+#include "GuestStore.h"
+#include "RecordWindow.h"
+
+#include <QList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// "客人管理": the guest list on the record-window pattern. A new guest may bring up to three
+// companions (spouse, child, friend), each saved as a guest row of his own together with the
+// guest. The command bar counts the guests who come and those undecided; the list prints, and
+// goes to and comes from spreadsheets.
+class TFormGuest : public RecordWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TFormGuest(QSqlDatabase db, QWidget* parent = nullptr);
+
+    void Prepare() override;
+
+    // Shared by the three companion boxes: the box that was clicked.
+    void CheckBoxLoveClick(Companion companion);
+
+    // "导入" and "导出".
+    void ImportClick();
+    void ExportClick();
+
+protected:
+    void insertStarted() override;
+    bool checkBeforeSave() override;
+    void saveExtras(const QSqlDatabase& db, qint64 id) override;
+    void stateApplied() override;
+    void print() override;
+
+private:
+    struct CompanionRow
+    {
+        QWidget* row = nullptr;
+        QCheckBox* box = nullptr;
+        QLineEdit* name = nullptr;
+        QComboBox* side = nullptr;
+        QComboBox* relation = nullptr;
+        QComboBox* come = nullptr;
+        QLineEdit* tel = nullptr;
+        QLineEdit* email = nullptr;
+    };
+
+    void buildInputPanel();
+    void buildCompanionPanel();
+    void buildCommandBar();
+    void setupGrid();
+    CompanionRow& companionRow(Companion companion);
+    GuestFields companionFields(const CompanionRow& row) const;
+    QList<std::pair<Companion, GuestFields>> openCompanions() const;
+    void clearCompanion(CompanionRow& row);
+    void resetCompanions();
+    void layoutCompanions();
+    void recount();
+
+    QLineEdit* EditName = nullptr;
+    QComboBox* ComboFlag = nullptr;
+    QComboBox* ComboRelation = nullptr;
+    QComboBox* ComboCome = nullptr;
+    QLineEdit* EditTel = nullptr;
+    QLineEdit* EditEmail = nullptr;
+    QWidget* PanelCompanionBar = nullptr;
+    QWidget* PanelCompanions = nullptr;
+    QCheckBox* CheckBoxLove = nullptr;
+    QCheckBox* CheckBoxSon = nullptr;
+    QCheckBox* CheckBoxFriend = nullptr;
+    CompanionRow m_companions[3];
+    QLabel* LabelComing = nullptr;
+    QLabel* LabelUndecided = nullptr;
+
+    // List positions of the side and relation of the last guest saved as new (-1: none).
+    int m_lastSide = -1;
+    int m_lastRelation = -1;
+};

@@ -1,0 +1,84 @@
+#include "TFormSelectGuest.h"
+
+#include "ActionGuard.h"
+#include "Dialogs.h"
+#include "GuestReports.h"
+#include "GuestStore.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kIdRole = Qt::UserRole;
+}
+
+TFormSelectGuest::TFormSelectGuest(QSqlDatabase db, QWidget* parent)
+    : QDialog(parent), m_db(std::move(db))
+{
+    setObjectName(u"FormSelectGuest"_s);
+    setWindowTitle(u"选择打印哪些客人的名牌"_s);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    resize(266, 506);
+    auto* column = new QVBoxLayout(this);
+    auto* label = new QLabel(u"请选择需要打印名牌的客人："_s, this);
+    label->setAccessibleName(label->text());
+    column->addWidget(label);
+    RzCheckList1 = new QListWidget(this);
+    RzCheckList1->setObjectName(u"CheckListGuests"_s);
+    RzCheckList1->setAccessibleName(u"客人"_s);
+    column->addWidget(RzCheckList1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    ButtonPrint = new QPushButton(u"打印"_s, this);
+    ButtonPrint->setObjectName(u"ButtonPrint"_s);
+    ButtonClose = new QPushButton(u"关闭"_s, this);
+    ButtonClose->setObjectName(u"ButtonClose"_s);
+    for (QPushButton* button : {ButtonPrint, ButtonClose}) {
+        button->setAccessibleName(button->text());
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    column->addLayout(buttons);
+    connect(ButtonPrint, &QPushButton::clicked, this, &TFormSelectGuest::RzBitBtn1Click);
+    connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormSelectGuest::Prepare()
+{
+    RzCheckList1->clear();
+    QList<GuestRow> guests;
+    RunGuarded([&] { guests = GuestStore(m_db).rows(); });
+    for (const GuestRow& guest : std::as_const(guests)) {
+        auto* item = new QListWidgetItem(guest.fields.name, RzCheckList1);
+        item->setData(kIdRole, guest.id);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+}
+
+QList<qint64> TFormSelectGuest::checkedIds() const
+{
+    QList<qint64> ids;
+    for (int i = 0; i < RzCheckList1->count(); ++i) {
+        const QListWidgetItem* item = RzCheckList1->item(i);
+        if (item->checkState() == Qt::Checked)
+            ids.append(item->data(kIdRole).toLongLong());
+    }
+    return ids;
+}
+
+void TFormSelectGuest::RzBitBtn1Click()
+{
+    const QList<qint64> ids = checkedIds();
+    if (ids.isEmpty()) {
+        ShowInfo(u"请至少选择1个嘉宾"_s);
+        return;
+    }
+    ShowInfo(NamePlateReport::announcement(int(ids.size())));
+    RunGuarded([&] { NamePlateReport::preview(m_db, ids, this); });
+}
