@@ -50,8 +50,9 @@ void TMessageDispatcher::SendRequest(const QString& request)
 {
     try {
         SendText(PackBody(Gbk::encode(request)));
-    } catch (...) {
+    } catch (const std::exception& error) {
         // A request that cannot be sent is lost; the callers have no way to act on it.
+        DebugLog(u"request not sent: "_s + QString::fromUtf8(error.what()));
     }
 }
 
@@ -59,8 +60,9 @@ void TMessageDispatcher::HandleServerMessage(const QByteArray& payload)
 {
     try {
         Dispatch(payload);
-    } catch (...) {
+    } catch (const std::exception& error) {
         // The packet has been acknowledged already, so dropping it ends the matter.
+        DebugLog(u"server message dropped: "_s + QString::fromUtf8(error.what()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Rudp.h"
 
+#include "Common.h"
 #include "RudpPacket.h"
 #include "Settings.h"
 
@@ -164,8 +165,9 @@ void TDataModuleRudp::IdUDPServer1UDPRead()
         try {
             HandleDatagram(datagram.data(), datagram.senderAddress(),
                            quint16(datagram.senderPort()));
-        } catch (...) {
+        } catch (const std::exception& error) {
             // One bad message never stops the next one; it has been acknowledged already.
+            DebugLog(QStringLiteral("datagram dropped: ") + QString::fromUtf8(error.what()));
         }
     }
     if (IdUDPServer1.hasPendingDatagrams())

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +131,7 @@ private slots:
     void udpAnswerWinsWhileFallbackWaits();
     void refusingPortalReportsAtOnce();
     void exitWaitsForAbandonedSync();
+    void namesFileFailureIsReported();
 
 private:
     void startServer(const std::function<void(ServerConfig&)>& adjust = {});
@@ -683,6 +685,28 @@ void TestLogin::exitWaitsForAbandonedSync()
     }
     QVERIFY(!QFile::exists(accountFile(u"demo"_s)));
     m_portal->release();
+}
+
+// user.ini cannot be written (a folder stands in its place): the user is told why, and the
+// login goes on.
+void TestLogin::namesFileFailureIsReported()
+{
+    useFakePortal();
+    m_portal->answer(u"/cli/synget.php"_s, 200, PackBody(QByteArray()));
+    QVERIFY(QDir().mkdir(AccountFile(u"user.ini"_s)));
+    ScriptedDialogs dialogs;
+    dialogs.expect(Kind::Warning);
+    Machine machine;
+    m_server.reset();
+    machine.typeAndLogin(u"demo"_s, u"pw"_s);
+    machine.form.HandleLoginResponse(
+        loginResponse({{u"res"_s, u"0"_s},
+                       {u"syn_get"_s, m_portal->baseUrl() + u"/cli/synget.php"_s},
+                       {u"syn_set"_s, m_portal->baseUrl() + u"/cli/synset.php"_s}}));
+    QVERIFY(dialogs.allShown());
+    QVERIFY2(dialogs.lastText().startsWith(u"无法保存登录名："_s), qPrintable(dialogs.lastText()));
+    QTRY_COMPARE_WITH_TIMEOUT(machine.finished.count(), 1, kLoginTimeoutMs);
+    QCOMPARE(machine.form.result(), int(QDialog::Accepted));
 }
 
 int main(int argc, char* argv[])

@@ -1,7 +1,9 @@
 #include "Gbk.h"
 #include "LoginNames.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +19,7 @@ private slots:
     void withFirst_data();
     void withFirst();
     void writeIsGbkWithCrLf();
+    void writeFailureIsReported();
 };
 
 void TestLoginNames::read_data()
@@ -72,10 +75,21 @@ void TestLoginNames::writeIsGbkWithCrLf()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"user.ini"_s);
-    LoginNames::Write(path, {u"小明"_s, u"b"_s});
+    QCOMPARE(LoginNames::Write(path, {u"小明"_s, u"b"_s}), QString());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), Gbk::encode(u"小明"_s) + "\r\nb\r\n");
+}
+
+// A place where the file cannot be written (here a folder of that name) gives the reason and
+// leaves what stands there alone.
+void TestLoginNames::writeFailureIsReported()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"user.ini"_s);
+    QVERIFY(QDir().mkdir(path));
+    QVERIFY(!LoginNames::Write(path, {u"小明"_s}).isEmpty());
+    QVERIFY(QFileInfo(path).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestLoginNames)

@@ -34,14 +34,15 @@ QStringList WithFirst(const QStringList& names, const QString& name)
     return ordered;
 }
 
-void Write(const QString& path, const QStringList& names)
+QString Write(const QString& path, const QStringList& names)
 {
     QByteArray text;
     for (const QString& name : names)
         text += Gbk::encode(name) + "\r\n";
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size())
-        file.commit();
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+        return QString();
+    return file.errorString();
 }
 
 } // namespace LoginNames

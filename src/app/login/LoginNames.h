@@ -14,8 +14,9 @@ QStringList Read(const QString& path);
 // case-sensitive comparison decides which are other).
 QStringList WithFirst(const QStringList& names, const QString& name);
 
-// Rewrites the file: each name followed by CR LF. A failure to write is ignored: the names are
-// a convenience, never a reason to refuse a login.
-void Write(const QString& path, const QStringList& names);
+// Rewrites the file: each name followed by CR LF, all or nothing. Returns the reason when it
+// could not be written (empty on success); the caller reports it and goes on, since the names
+// are a convenience, never a reason to refuse a login.
+QString Write(const QString& path, const QStringList& names);
 
 } // namespace LoginNames

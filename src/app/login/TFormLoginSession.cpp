@@ -14,6 +14,7 @@
 #include "Variable.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 
 using namespace Qt::StringLiterals;
@@ -90,7 +91,13 @@ void TFormLogin::rememberName(const QString& name)
     for (int i = 0; i < UserName->count(); ++i)
         names << UserName->itemText(i);
     names = LoginNames::WithFirst(names, name);
-    LoginNames::Write(AccountFile(u"user.ini"_s), names);
+    const QString path = AccountFile(u"user.ini"_s);
+    const QString failure = LoginNames::Write(path, names);
+    if (!failure.isEmpty()) {
+        // The login goes on; the user learns why the name will not be offered next time.
+        ShowWarning(u"无法保存登录名："_s + QDir::toNativeSeparators(path) + u"（"_s + failure +
+                    u"）"_s);
+    }
     UserName->clear();
     UserName->addItems(names);
     UserName->setCurrentText(name);

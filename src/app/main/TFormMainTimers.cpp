@@ -1,5 +1,6 @@
 #include "TFormMain.h"
 
+#include "Common.h"
 #include "HeartbeatRule.h"
 #include "Htep.h"
 #include "News.h"
@@ -71,8 +72,10 @@ void TFormMain::FetchNews()
         const QString cid = QString::fromLatin1(QUrl::toPercentEncoding(SessionCid()));
         page = ParseNewsReply(
             m_hooks.httpGet(PortalUrl(u"/cli/news.php?cid="_s + cid + u"&version=2.00"_s)));
-    } catch (...) {
-        return; // news are a courtesy: no connection, no news
+    } catch (const std::exception& error) {
+        // News are a courtesy: no connection, no news.
+        DebugLog(u"no news: "_s + QString::fromUtf8(error.what()));
+        return;
     }
     if (!page)
         return;
