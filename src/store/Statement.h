@@ -75,7 +75,7 @@ private:
     int m_nextPosition = 0;
 };
 
-// Reads a whole number from a column value the way the old engine's AsInteger did: NULL is 0,
+// Reads a whole number from a column value as the account files hold them: NULL is 0,
 // digits in text are a number. Anything else raises SqlError naming the text.
 qint64 ReadInteger(const QVariant& value);
 

@@ -10,7 +10,7 @@
 #include <QUuid>
 
 // A small account database: the real schema, the five categories and a few tasks.
-struct TaskRowSpec
+struct NewTask
 {
     int id;
     QString name;
@@ -59,7 +59,7 @@ public:
         s.exec();
     }
 
-    void addTask(const TaskRowSpec& t)
+    void addTask(const NewTask& t)
     {
         Statement(m_db, QStringLiteral("INSERT INTO TASK (ID, NAME, ITEM_ID, DEFINE_ID, BUDGET, "
                                        "FACT, STATUS, GO, GO_IMAGE) VALUES (?,?,?,?,?,?,?,?,?)"))
