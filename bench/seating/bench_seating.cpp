@@ -1,6 +1,7 @@
 // The seating plan at banquet size: the automatic seating of 1,000 guests at 100 tables, and one
 // frame of dragging a table across a plan of 60 tables seating 1,000 guests (the mouse move and
 // the repaint of the plan it causes).
+#include "Collation.h"
 #include "DeskItems.h"
 #include "Schema.h"
 #include "SeatingPlanner.h"
@@ -63,6 +64,7 @@ struct BigPlan
         db.setDatabaseName(dir.filePath(u"plan.ini"_s));
         db.open();
         Schema::Create(db);
+        RegisterPinyinCollation(db);
         Transaction transaction(db);
         Statement(db, u"INSERT INTO DESK VALUES (0, '90', 416, 32)"_s).exec();
         Statement desk(db, u"INSERT INTO DESK (ID, NAME, [LEFT], [TOP]) VALUES (?, ?, ?, ?)"_s);

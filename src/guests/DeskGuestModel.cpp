@@ -26,7 +26,8 @@ void DeskGuestModel::reload()
     // guest whose DESK is empty (NULL) is neither unseated nor at this table: not offered.
     Statement guests(m_db, u"SELECT ID, NAME, FLAG, RELATION, COME, DESK FROM GUEST "
                            u"WHERE DESK = ? OR DESK = 0 OR DESK NOT IN "
-                           u"(SELECT ID FROM DESK WHERE ID <> 0) ORDER BY NAME, ID"_s);
+                           u"(SELECT ID FROM DESK WHERE ID <> 0) "
+                           u"ORDER BY NAME COLLATE PINYIN, ID"_s);
     guests.bind(m_desk).exec();
     QList<Row> rows;
     while (guests.next()) {

@@ -9,6 +9,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QHash>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleOptionGraphicsItem>
 
 using namespace Qt::StringLiterals;
@@ -270,18 +271,22 @@ void DeskTableItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
     painter->drawText(kNameRect, Qt::AlignHCenter | Qt::AlignBottom, nameText());
 
     // Two names to a line, each line indented by 13 spaces, the names 2 spaces apart: the
-    // guest text as it reads, with proposed guests in the accent colour.
+    // guest text as it reads, with proposed guests in the accent colour. A white rim keeps the
+    // names readable over the chairs.
     const QFont font = guestFont();
     const QFontMetricsF metrics(font);
-    painter->setFont(font);
     const qreal indent = metrics.horizontalAdvance(QString(kIndentSpaces, u' '));
     const qreal gap = metrics.horizontalAdvance(u"  "_s);
+    painter->setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < m_names.size(); ++i) {
         const qreal x =
             i % 2 == 0 ? indent : indent + metrics.horizontalAdvance(m_names.at(i - 1)) + gap;
         const qreal y = 2 + (i / 2) * metrics.lineSpacing() + metrics.ascent();
-        painter->setPen(i >= m_seatedCount ? kProposedColour : Qt::black);
-        painter->drawText(QPointF(x, y), m_names.at(i));
+        QPainterPath text;
+        text.addText(QPointF(x, y), font, m_names.at(i));
+        painter->strokePath(text, QPen(QColor(255, 255, 255, 230), 3.0, Qt::SolidLine, Qt::RoundCap,
+                                       Qt::RoundJoin));
+        painter->fillPath(text, i >= m_seatedCount ? kProposedColour : QColor(Qt::black));
     }
 }
 

@@ -66,7 +66,10 @@ QString SeatingListSql(SeatingOrder order)
 {
     const QString seatedDesk =
         order == SeatingOrder::ByTable ? u"D.NAME"_s : u"'请就座于:' || D.NAME"_s;
-    const QString orderBy = order == SeatingOrder::ByTable ? u"DESK, NAME"_s : u"NAME, DESK"_s;
+    // Chinese names and table names in pinyin order, as every list of the program.
+    const QString orderBy = order == SeatingOrder::ByTable
+                                ? u"DESK COLLATE PINYIN, NAME COLLATE PINYIN"_s
+                                : u"NAME COLLATE PINYIN, DESK COLLATE PINYIN"_s;
     return u" SELECT * FROM ( "_s + u" SELECT G.NAME, G.TEL, "_s + seatedDesk +
            u" AS DESK FROM GUEST G, DESK D "_s + u" WHERE G.DESK = D.ID AND D.ID <> 0"_s +
            u" UNION ALL "_s + u" SELECT G.NAME, G.TEL, '"_s + kUnseatedText +

@@ -14,6 +14,7 @@
 #include <QGraphicsView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 
 using namespace Qt::StringLiterals;
 
@@ -97,7 +98,15 @@ void TFormDesk::placeButtons()
     RzBitBtn1->resize(qMax(80, RzBitBtn1->width()), RzBitBtn1->height());
     // On a short screen the button stays inside the window.
     const int top = qMin(kCloseButtonPos.y(), height() - RzBitBtn1->height() - 12);
-    RzBitBtn1->move(kCloseButtonPos.x(), qMax(0, top));
+    // Right of the help window when it stands over the button's place.
+    int left = kCloseButtonPos.x();
+    if (m_help && m_help->isVisible()) {
+        const QRect help = m_help->frameGeometry();
+        const QRect button(mapToGlobal(QPoint(left, top)), RzBitBtn1->size());
+        if (help.intersects(button))
+            left = mapFromGlobal(help.topRight()).x() + 14;
+    }
+    RzBitBtn1->move(left, qMax(0, top));
     m_autoSeat->adjustSize();
     m_autoSeat->move(RzBitBtn1->geometry().right() + 10, RzBitBtn1->y());
     m_proposalPanel->adjustSize();
@@ -119,10 +128,14 @@ void TFormDesk::Open(QWidget* mainWindow)
     m_mainWindow = mainWindow;
     m_help->show();
     Prepare();
+    // Without a window manager to maximise it, the plan still covers the screen.
+    if (QScreen* screen = mainWindow ? mainWindow->screen() : this->screen())
+        setGeometry(screen->availableGeometry());
     showMaximized();
     raise();
     activateWindow();
     m_help->raise();
+    placeButtons();
     if (mainWindow)
         mainWindow->hide();
 }
@@ -140,13 +153,14 @@ void TFormDesk::Prepare()
         } else {
             for (const DeskRow& row : m_store.tables())
                 ShowTable(row.name, row.id, row.top, row.left);
-            const QHash<int, QStringList> seated = m_store.seatedNames();
-            for (auto it = seated.cbegin(); it != seated.cend(); ++it) {
-                // A guest whose table is gone has nowhere to show; the lists print him unseated.
-                if (DeskTableItem* table = m_tables.value(it.key())) {
-                    for (const QString& name : it.value())
-                        table->addGuestName(name);
-                }
+        }
+        // Shown as the seating lists print them: a guest whose table is gone has nowhere to
+        // show and prints unseated.
+        const QHash<int, QStringList> seated = m_store.seatedNames();
+        for (auto it = seated.cbegin(); it != seated.cend(); ++it) {
+            if (DeskTableItem* table = m_tables.value(it.key())) {
+                for (const QString& name : it.value())
+                    table->addGuestName(name);
             }
         }
         hideAllLinks();

@@ -19,6 +19,12 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// The columns filtered from their headers: side, relation and attendance.
+constexpr int kFilterColumns[] = {DeskGuestModel::Side, DeskGuestModel::Relation,
+                                  DeskGuestModel::Come};
+} // namespace
+
 TFormDeskGuestSet::TFormDeskGuestSet(QSqlDatabase db, TFormDesk* desk)
     : QDialog(desk), m_desk(desk), m_model(new DeskGuestModel(std::move(db), this)),
       m_filter(new DeskGuestFilter(this))
@@ -44,7 +50,8 @@ TFormDeskGuestSet::TFormDeskGuestSet(QSqlDatabase db, TFormDesk* desk)
     m_header->setSectionResizeMode(QHeaderView::Stretch);
     m_header->setSectionResizeMode(DeskGuestModel::Select, QHeaderView::Fixed);
     m_header->resizeSection(DeskGuestModel::Select, 60);
-    m_header->setFilterColumn(DeskGuestModel::Relation);
+    for (int column : kFilterColumns)
+        m_header->addFilterColumn(column);
     connect(m_header, &FilterHeader::filterChanged, this, &TFormDeskGuestSet::applyFilter);
 
     RzBitBtn1 = new QPushButton(u"确定"_s, this);
@@ -112,15 +119,22 @@ int TFormDeskGuestSet::table() const
 void TFormDeskGuestSet::SetTable(int desk)
 {
     m_model->setDesk(desk);
-    m_header->chooseFilter(QString());
-    m_header->setFilterValues(m_filter->valuesOf(DeskGuestModel::Relation));
+    for (int column : kFilterColumns)
+        m_header->chooseFilter(column, QString());
+    refreshFilterValues();
+}
+
+void TFormDeskGuestSet::refreshFilterValues()
+{
+    for (int column : kFilterColumns)
+        m_header->setFilterValues(column, m_filter->valuesOf(column));
 }
 
 void TFormDeskGuestSet::OpenList()
 {
     RunGuarded([this] {
         m_model->reload();
-        m_header->setFilterValues(m_filter->valuesOf(DeskGuestModel::Relation));
+        refreshFilterValues();
     });
 }
 

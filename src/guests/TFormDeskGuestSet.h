@@ -47,6 +47,7 @@ private:
     void FormShow();
     void openGuestWindow();
     void applyFilter(int column, const QString& value);
+    void refreshFilterValues();
 
     TFormDesk* m_desk;
     DeskGuestModel* m_model;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Collation.h"
 #include "Schema.h"
 #include "Settings.h"
 #include "Statement.h"
@@ -23,6 +24,7 @@ public:
         m_db.setDatabaseName(m_dir.filePath(QStringLiteral("seating.ini")));
         m_db.open();
         Schema::Create(m_db);
+        RegisterPinyinCollation(m_db);
     }
     ~SeatingFixture()
     {

@@ -102,12 +102,12 @@ void TestSeatingPrint::listByTable()
     SeatingFixture f;
     seatTheTwins(f);
     const RenderedReport report = RenderSeatingList(f.db(), SeatingOrder::ByTable, kPrintDate);
-    // Ordered by table text, then name; the twins both print; unseated once each, never under
-    // the stage.
+    // Ordered by table text, then name, both in pinyin; the twins both print; unseated once
+    // each, never under the stage.
     QCOMPARE(detailLines(report),
-             (QStringList{u"同学桌|李四|13700000003"_s, u"暂未安排座位|王五|13900000002"_s,
-                          u"暂未安排座位|赵六|13600000004"_s, u"父母桌|张三|13800000001"_s,
-                          u"父母桌|张三的小孩|13800000001"_s, u"父母桌|张三的小孩|13800000001"_s}));
+             (QStringList{u"父母桌|张三|13800000001"_s, u"父母桌|张三的小孩|13800000001"_s,
+                          u"父母桌|张三的小孩|13800000001"_s, u"同学桌|李四|13700000003"_s,
+                          u"暂未安排座位|王五|13900000002"_s, u"暂未安排座位|赵六|13600000004"_s}));
     QCOMPARE(captionsLeftToRight(report), (QStringList{u"桌子"_s, u"嘉宾姓名"_s, u"电话"_s}));
     QVERIFY(report.pages.first().find(u"嘉宾坐席安排表"_s));
 }
