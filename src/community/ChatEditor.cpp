@@ -16,12 +16,15 @@ using namespace Qt::StringLiterals;
 ChatEditor::ChatEditor(QWidget* parent) : QTextEdit(parent), m_textFormat(ChatView::NormalFormat())
 {
     setAcceptRichText(false);
-    const qreal ratio = devicePixelRatioF();
-    for (int face = 0; face < ChatText::FaceCount; ++face)
-        document()->addResource(QTextDocument::ImageResource,
-                                QUrl(ChatPictures::FaceResource(face)),
-                                ChatPictures::FacePixmap(face, ratio));
     setCurrentCharFormat(m_textFormat);
+}
+
+QVariant ChatEditor::loadResource(int type, const QUrl& name)
+{
+    const int face = ChatPictures::FaceOfResource(name.toString());
+    if (type == QTextDocument::ImageResource && face >= 0)
+        return ChatPictures::FacePixmap(face, devicePixelRatioF());
+    return QTextEdit::loadResource(type, name);
 }
 
 void ChatEditor::SetTextFormat(const QTextCharFormat& format)

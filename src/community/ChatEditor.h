@@ -26,6 +26,8 @@ signals:
     void entered();       // the editor took the focus
 
 protected:
+    // Faces ("face:n") come from beside the program, also after the editor was cleared.
+    QVariant loadResource(int type, const QUrl& name) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;

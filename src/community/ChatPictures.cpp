@@ -3,13 +3,31 @@
 #include "Pictures.h"
 #include "Settings.h"
 
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace ChatPictures {
 
+namespace {
+
+// The picture and its @2x twin as sizes of one icon, so a double-density screen gets the sharp
+// one even when the program started on a plain screen.
+QIcon TwinIcon(const QString& name)
+{
+    QIcon icon;
+    icon.addFile(ProgramFile(name));
+    const QString doubled = ProgramFile(Pictures::HiDpi(name));
+    if (QFileInfo::exists(doubled))
+        icon.addFile(doubled);
+    return icon;
+}
+
+} // namespace
+
 QIcon FaceIcon(int face)
 {
-    return QIcon(ProgramFile(Pictures::Face(face)));
+    return TwinIcon(Pictures::Face(face));
 }
 
 QPixmap FacePixmap(int face, qreal devicePixelRatio)
@@ -33,7 +51,7 @@ int FaceOfResource(const QString& name)
 
 QIcon AvatarIcon(int number)
 {
-    return QIcon(ProgramFile(Pictures::Avatar(number)));
+    return TwinIcon(Pictures::Avatar(number));
 }
 
 } // namespace ChatPictures

@@ -35,12 +35,15 @@ ChatView::ChatView(QWidget* parent) : QTextBrowser(parent)
     setOpenExternalLinks(false);
     setReadOnly(true);
     setUndoRedoEnabled(false);
-    const qreal ratio = devicePixelRatioF();
-    for (int face = 0; face < ChatText::FaceCount; ++face)
-        document()->addResource(QTextDocument::ImageResource,
-                                QUrl(ChatPictures::FaceResource(face)),
-                                ChatPictures::FacePixmap(face, ratio));
     connect(this, &QTextBrowser::anchorClicked, this, &ChatView::OnAnchor);
+}
+
+QVariant ChatView::loadResource(int type, const QUrl& name)
+{
+    const int face = ChatPictures::FaceOfResource(name.toString());
+    if (type == QTextDocument::ImageResource && face >= 0)
+        return ChatPictures::FacePixmap(face, devicePixelRatioF());
+    return QTextBrowser::loadResource(type, name);
 }
 
 QTextCharFormat ChatView::NormalFormat()

@@ -33,6 +33,10 @@ public:
     // A line of the program's own (a message that could not be delivered).
     void AddNotice(const QString& text);
 
+protected:
+    // Faces ("face:n") come from beside the program, also after the document was cleared.
+    QVariant loadResource(int type, const QUrl& name) override;
+
 signals:
     // A member's name was clicked: their user name and the name shown.
     void memberClicked(const QString& userName, const QString& display);

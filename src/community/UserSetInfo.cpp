@@ -20,20 +20,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A field and, when it must be filled, the red "(必填)" beside it.
-QWidget* WithMark(QWidget* field, bool required)
+// A field that must be filled, with the red "(必填)" beside it.
+QWidget* WithMark(QWidget* field, bool stretch)
 {
-    if (!required)
-        return field;
     auto* row = new QWidget(field->parentWidget());
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     field->setParent(row);
-    layout->addWidget(field, 1);
+    layout->addWidget(field, stretch ? 1 : 0);
     auto* mark = new QLabel(u"(必填)"_s, row);
     mark->setStyleSheet(u"color: red;"_s);
     mark->setAccessibleName(u"必填"_s);
     layout->addWidget(mark);
+    if (!stretch)
+        layout->addStretch(1);
     return row;
 }
 
@@ -80,6 +80,7 @@ TFormUserSetInfo::TFormUserSetInfo(SendRequestFn send, QWidget* parent)
     RzImageComboBoxHead->setAccessibleName(u"头像"_s);
     RzImageComboBoxHead->setIconSize(Pictures::AvatarSize);
     RzImageComboBoxHead->setMinimumHeight(Pictures::AvatarSize.height() + 8);
+    RzImageComboBoxHead->setMinimumWidth(80);
     RzEditLocation = AddField(u"RzEditLocation"_s, u"所在地区："_s);
     RzEditLocation->setEnabled(false);
     RzEditEmail = AddField(u"RzEditEmail"_s, u"Email："_s);
@@ -91,7 +92,7 @@ TFormUserSetInfo::TFormUserSetInfo(SendRequestFn send, QWidget* parent)
     form->addRow(u"用户名："_s, RzEditName);
     form->addRow(u"昵称："_s, WithMark(RzEditNick, true));
     form->addRow(u"性别："_s, genderRow);
-    form->addRow(u"头像："_s, WithMark(RzImageComboBoxHead, true));
+    form->addRow(u"头像："_s, WithMark(RzImageComboBoxHead, false));
     form->addRow(u"所在地区："_s, RzEditLocation);
     form->addRow(u"Email："_s, WithMark(RzEditEmail, true));
     form->addRow(u"QQ号码："_s, RzEditQQ);
@@ -139,7 +140,7 @@ void TFormUserSetInfo::Prepare()
     // One set of avatars, however often the window opens.
     RzImageComboBoxHead->clear();
     for (int avatar = 0; avatar < ChatText::AvatarCount; ++avatar)
-        RzImageComboBoxHead->addItem(ChatPictures::AvatarIcon(avatar), QString::number(avatar));
+        RzImageComboBoxHead->addItem(ChatPictures::AvatarIcon(avatar), QString());
     RzImageComboBoxHead->setCurrentIndex(-1);
 }
 

@@ -21,6 +21,7 @@ struct CommunityFixture
     {
         Settings settings = AppSettings();
         settings.programDir = qEnvironmentVariable("VELAMO_BIN_DIR");
+        settings.dataDir = settings.programDir;
         SetAppSettings(settings);
         ClearSession();
         SetSessionUserName(QStringLiteral("demo"));

@@ -14,6 +14,7 @@
 #include "PushMessage.h"
 #include "ScriptedDialogs.h"
 #include "Shell.h"
+#include "Skin.h"
 #include "UserSetInfo.h"
 
 #include <QComboBox>
@@ -22,11 +23,13 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrlQuery>
 
@@ -186,6 +189,7 @@ private slots:
     void serverChecksAvatar();
     void tooLongMessageRefused();
     void pushReplacesAndOpensPortalLink();
+    void screenshots();
 
 private:
     bool loginBoth();
@@ -201,6 +205,7 @@ void TestChatE2e::init()
     QVERIFY(m_server->start());
     Settings settings = AppSettings();
     settings.programDir = qEnvironmentVariable("VELAMO_BIN_DIR");
+    settings.dataDir = settings.programDir;
     SetAppSettings(settings);
     m_demo.reset(new Member{u"demo"_s, QString(), u"上海"_s, {}, {}});
     m_li.reset(new Member{u"li ming"_s, QString(), u"北京"_s, {}, {}});
@@ -422,6 +427,67 @@ void TestChatE2e::pushReplacesAndOpensPortalLink()
     QCOMPARE(m_server->server->messages()->push(u"demo"_s, u"系统维护通知"_s, QString()), 1);
     QTRY_COMPARE_WITH_TIMEOUT(push.text(), u"系统维护通知"_s, 10000);
     QVERIFY(!push.findChild<QPushButton*>(u"RzBitBtnView"_s)->isEnabled());
+}
+
+// Both chat windows side by side with the profile, the face palette and a pushed notice, in
+// both skins, saved as PNG files to VELAMO_SHOTS_DIR (for looking at them under Xvfb).
+void TestChatE2e::screenshots()
+{
+    const QString dir = qEnvironmentVariable("VELAMO_SHOTS_DIR");
+    if (dir.isEmpty())
+        QSKIP("VELAMO_SHOTS_DIR is not set");
+    Member& demo = *m_demo;
+    Member& li = *m_li;
+    for (Member* m : {&demo, &li}) {
+        AsMember as(*m);
+        m->community->OpenChat();
+    }
+    demo.community->chat()->setGeometry(0, 0, 676, 560);
+    li.community->chat()->setGeometry(690, 0, 676, 560);
+    QTRY_VERIFY_WITH_TIMEOUT(RowOf(demo, u"li ming"_s) && RowOf(li, u"demo"_s), 10000);
+    ChooseRow(demo, u"li ming"_s);
+    Type(demo, u"hello:) nice to meet you:^"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(RowOf(li, u"demo"_s), 10000);
+    ChooseRow(li, u"demo"_s);
+    Type(li, u"<b>hi</b> see: :)"_s);
+    {
+        AsMember as(li);
+        auto* editor = li.community->chat()->findChild<ChatEditor*>(u"rve6"_s);
+        editor->insertPlainText(u"我们下个月结婚，想问问酒店的事情"_s);
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClicks(editor, u"draft:~ with face:@"_s);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Conversation(demo)->toPlainText().contains(u"酒店"_s), 10000);
+    QTest::mouseClick(demo.community->chat()->findChild<QToolButton*>(u"ButtonFace"_s),
+                      Qt::LeftButton);
+    TFormPushMessage push;
+    push.SetMessage(u"秋季婚博会十月开幕，欢迎参观！"_s, u"http://127.0.0.1/x"_s);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    push.move(PushWindowPosition(screen->geometry(), screen->availableGeometry(), push.size()));
+    push.show();
+    for (int skin : {Skin::Red, Skin::Blue}) {
+        Skin::ApplySkin(skin);
+        QTest::qWait(300); // let the window manager draw
+        screen->grabWindow(0).save(dir + u"/chat_skin%1.png"_s.arg(skin));
+    }
+    // The profile window over the chat.
+    TFormUserSetInfo profile([](const QString&) {});
+    {
+        AsMember as(li);
+        profile.Prepare();
+        profile.FillProfile(
+            ServerMessage(u"USER_GET_INFO_RESP"_s, {{u"uname"_s, u"li ming"_s},
+                                                    {u"nickname"_s, u"小李"_s},
+                                                    {u"gender"_s, u"2"_s},
+                                                    {u"iconid"_s, u"5"_s},
+                                                    {u"email"_s, u"li@example.com"_s}}));
+        profile.show();
+    }
+    for (int skin : {Skin::Red, Skin::Blue}) {
+        Skin::ApplySkin(skin);
+        QTest::qWait(300);
+        screen->grabWindow(0).save(dir + u"/profile_skin%1.png"_s.arg(skin));
+    }
 }
 
 QTEST_MAIN(TestChatE2e)

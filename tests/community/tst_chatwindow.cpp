@@ -2,6 +2,7 @@
 // faces, sending, quick phrases, and what incoming messages look like, whatever they carry.
 #include "ChatEditor.h"
 #include "ChatMain.h"
+#include "ChatPictures.h"
 #include "ChatView.h"
 #include "CommunityFixture.h"
 #include "CommunityWindows.h"
@@ -130,6 +131,10 @@ void TestChatWindow::prepareAsksAndFollows()
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 10000);
     QCOMPARE(w.chat.windowTitle(), u"Velamo - 聊天室"_s);
+    // The faces and avatars are read from beside the program, sharp at double density.
+    QCOMPARE(ChatPictures::FacePixmap(10, 1.0).size(), QSize(24, 24));
+    QCOMPARE(ChatPictures::FacePixmap(10, 2.0).size(), QSize(48, 48));
+    QCOMPARE(ChatPictures::AvatarIcon(20).pixmap(QSize(30, 30), 2.0).size(), QSize(60, 60));
     QVERIFY(w.chat.isWindow());
     QVERIFY(!w.chat.parentWidget());
 }
@@ -214,6 +219,11 @@ void TestChatWindow::sendsLinesAndFaces()
     QCOMPARE(talk.GetValue(u"color"_s), u"0"_s);
     QCOMPARE(talk.GetValue(u"style"_s), u"0000"_s);
     QVERIFY(editor->EditorText().isEmpty());
+    // The emptied editor still draws faces typed next.
+    QTest::keyClicks(editor, u":)"_s);
+    const QVariant face =
+        editor->document()->resource(QTextDocument::ImageResource, QUrl(u"face:10"_s));
+    QCOMPARE(face.value<QPixmap>().deviceIndependentSize(), QSizeF(24, 24));
 
     // Shown here: the heading, then two indented lines, the second ending with face 10.
     const QTextDocument* shown = w.view()->document();
