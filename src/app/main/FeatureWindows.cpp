@@ -5,9 +5,11 @@
 #include "TFormBudget.h"
 #include "TFormCash.h"
 #include "TFormDays.h"
+#include "TFormDesk.h"
 #include "TFormDispatch.h"
 #include "TFormGuest.h"
 #include "TFormMain.h"
+#include "TFormSelectGuest.h"
 #include "TFormPerson.h"
 #include "TFormSelectPerson.h"
 #include "TFormSelectTask.h"
@@ -109,6 +111,20 @@ template <typename Window> void OpenRecordWindow(TFormMain& main, TDataModule1& 
     window.exec();
 }
 
+// "坐席安排": the plan with its help window; the main window waits hidden until it closes. The
+// plan's table dialog opens the guest list, its help window the name plates.
+void OpenSeatingPlan(TFormMain& main, TDataModule1& data)
+{
+    auto& plan = WindowOf<TFormDesk>(main, data.database());
+    plan.setHooks({[&main, &data](QWidget*) { OpenRecordWindow<TFormGuest>(main, data); },
+                   [&main, &data](QWidget*) {
+                       auto& plates = WindowOf<TFormSelectGuest>(main, data.database());
+                       plates.Prepare();
+                       plates.exec();
+                   }});
+    plan.Open(&main);
+}
+
 void OpenFeatureWindow(TFormMain& main, TDataModule1& data, int feature)
 {
     Q_UNUSED(main);
@@ -144,6 +160,7 @@ void OpenFeatureWindow(TFormMain& main, TDataModule1& data, int feature)
         OpenDaysWindow(main, data);
         break;
     case 12: // 坐席安排
+        OpenSeatingPlan(main, data);
         break;
     default:
         break;
