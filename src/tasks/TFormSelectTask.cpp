@@ -58,8 +58,10 @@ TFormSelectTask::TFormSelectTask(QSqlDatabase db, QWidget* parent) : QDialog(par
     lists->addWidget(buildCategory(2), 1, 1);
     lists->addWidget(buildCategory(3), 2, 0);
     lists->addWidget(buildCategory(4), 2, 1);
-    for (int row = 0; row < 3; ++row)
-        lists->setRowStretch(row, 1);
+    // The purchases show in columns and need less height than the lists below.
+    lists->setRowStretch(0, 2);
+    lists->setRowStretch(1, 3);
+    lists->setRowStretch(2, 3);
 
     auto* close = new QPushButton(u"关闭"_s, this);
     close->setObjectName(u"RzBitBtn1"_s);
@@ -137,7 +139,7 @@ QWidget* TFormSelectTask::buildCategory(int position)
     list->setAccessibleName(kTexts[position].heading);
     // The wide list of purchases shows its entries in columns.
     if (position == 0) {
-        list->setFlow(QListView::TopToBottom);
+        list->setFlow(QListView::LeftToRight);
         list->setWrapping(true);
         list->setResizeMode(QListView::Adjust);
         list->setGridSize(QSize(180, 22));
