@@ -1,5 +1,6 @@
 #include "DataModule.h"
 #include "Dispatcher.h"
+#include "QtTranslations.h"
 #include "RealHooks.h"
 #include "Rudp.h"
 #include "Settings.h"
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     // Lets the desktop match the windows to the installed desktop entry (and its icon).
     QGuiApplication::setDesktopFileName(u"org.velamo.Velamo"_s);
     InitSettings();
+    InstallQtChinese(app);
 
     // The transport starts its handshake at once; the data module and the window follow.
     TDataModuleRudp transport;

@@ -37,6 +37,7 @@ TaskGrid::TaskGrid(TaskModel* model, QWidget* parent)
     setHorizontalHeader(m_header);
     setModel(m_proxy);
     m_proxy->sort(TaskModel::DefineId, Qt::AscendingOrder);
+    setAccessibleName(u"结婚事项"_s);
     m_header->setFilterColumn(TaskModel::Category);
     m_header->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->hide();

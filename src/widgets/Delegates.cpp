@@ -239,6 +239,9 @@ int SummaryRow::addField(const QString& caption, const QString& boxName)
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setMinimumWidth(90);
     box->setFocusPolicy(Qt::NoFocus);
+    // Screen readers name the box by its caption ("预算总计").
+    box->setAccessibleName(QString(caption).remove(u'：').trimmed());
+    label->setBuddy(box);
     layout->addWidget(label);
     layout->addWidget(box);
     m_boxes.append(box);

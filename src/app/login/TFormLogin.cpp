@@ -7,6 +7,7 @@
 #include "Http.h"
 #include "LoginNames.h"
 #include "Pictures.h"
+#include "PressableLabel.h"
 #include "Reg.h"
 #include "Rudp.h"
 #include "Settings.h"
@@ -36,11 +37,15 @@ QPushButton* plainButton(const QString& text, const QString& name, QWidget* pare
     return button;
 }
 
+// A link that Tab reaches and Space, Enter or the accessibility bus's Press follow, as a click.
 QLabel* linkLabel(const QString& text, const QString& name, QWidget* parent)
 {
-    auto* label = new QLabel(u"<a href=\"#\">"_s + text + u"</a>"_s, parent);
+    auto* label = new PressableLabel(u"<a href=\"#\">"_s + text + u"</a>"_s, parent);
     label->setObjectName(name);
+    label->setAccessibleName(text);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    QObject::connect(label, &PressableLabel::pressed, label,
+                     [label] { emit label->linkActivated(u"#"_s); });
     return label;
 }
 

@@ -1,5 +1,7 @@
 #include "FeaturePage.h"
 
+#include "PressableLabel.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,13 +45,15 @@ FeaturePage::FeaturePage(int page, QWidget* parent) : QWidget(parent), m_page(pa
     setMouseTracking(true);
     for (int k = 1; k <= featureCount(page); ++k) {
         const int number = firstFeature(page) + k - 1;
-        auto* label = new QLabel(FeatureInfo(number).caption, this);
+        auto* label = new PressableLabel(FeatureInfo(number).caption, this);
         label->setObjectName(u"RzLabelB"_s + QString::number(number));
         label->setProperty("skinRole", u"feature"_s);
         label->setAlignment(Qt::AlignCenter);
         // The page answers the mouse for the label, which lies inside the feature's area.
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setGeometry(QRect(pictureCorner(k) + QPoint(-14, 63), QSize(kHitWidth + 28, 18)));
+        // Tab reaches each caption; Space, Enter and the accessibility bus open the feature.
+        connect(label, &PressableLabel::pressed, this, [this, number] { emit clicked(number); });
     }
 }
 

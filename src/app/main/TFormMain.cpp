@@ -7,6 +7,7 @@
 #include "Htep.h"
 #include "News.h"
 #include "Pictures.h"
+#include "PressableLabel.h"
 #include "PushMessage.h"
 #include "Settings.h"
 #include "Skin.h"
@@ -66,8 +67,11 @@ void TFormMain::buildWindow()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     m_taskPane = new TaskPane(m_data.database(), m_body);
-    m_ear = new QLabel(m_body);
+    auto* ear = new PressableLabel(QString(), m_body);
+    connect(ear, &PressableLabel::pressed, this, &TFormMain::ImageEarClick);
+    m_ear = ear;
     m_ear->setObjectName(u"ImageEar"_s);
+    m_ear->setAccessibleName(u"展开或收拢结婚事项表"_s);
     m_ear->setFixedSize(Pictures::EarSize);
     m_ear->setCursor(Qt::PointingHandCursor);
     m_ear->setToolTip(u"展开或收拢结婚事项表"_s);
@@ -181,13 +185,15 @@ QWidget* TFormMain::buildFooter()
     row->addStretch(1);
     row->addWidget(new QLabel(u"切换皮肤："_s, footer));
     for (int skin = 0; skin < 2; ++skin) {
-        auto* picture = new QLabel(footer);
+        auto* picture = new PressableLabel(QString(), footer);
+        connect(picture, &PressableLabel::pressed, this, [this, skin] { SkinClick(skin); });
         picture->setObjectName(u"ImageSkin"_s + QString::number(skin + 1));
         picture->setPixmap(QPixmap(ProgramFile(Pictures::SkinThumb(skin))));
         picture->setFixedSize(Pictures::SkinThumbSize);
         picture->setScaledContents(true);
         picture->setCursor(Qt::PointingHandCursor);
         picture->setToolTip(skin == 0 ? u"红色皮肤"_s : u"蓝色皮肤"_s);
+        picture->setAccessibleName(picture->toolTip());
         picture->setProperty("skin", skin);
         picture->installEventFilter(this);
         row->addWidget(picture);
