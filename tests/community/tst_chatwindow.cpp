@@ -7,6 +7,7 @@
 #include "CommunityFixture.h"
 #include "CommunityWindows.h"
 #include "ScriptedDialogs.h"
+#include "Unnamed.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -137,6 +138,7 @@ void TestChatWindow::prepareAsksAndFollows()
     QCOMPARE(ChatPictures::AvatarIcon(20).pixmap(QSize(30, 30), 2.0).size(), QSize(60, 60));
     QVERIFY(w.chat.isWindow());
     QVERIFY(!w.chat.parentWidget());
+    QCOMPARE(UnnamedControls(&w.chat).join(u", "_s), QString());
 }
 
 void TestChatWindow::onlineListAddsAndRemoves()

@@ -4,6 +4,7 @@
 #include "ScriptedDialogs.h"
 #include "Shell.h"
 #include "Shop.h"
+#include "Unnamed.h"
 #include "UserSetInfo.h"
 #include "Variable.h"
 
@@ -74,6 +75,7 @@ void TestProfilePush::prepareAsksAndFillsChooserOnce()
 {
     Profile p;
     QCOMPARE(p.window.windowTitle(), u"修改我的资料"_s);
+    QCOMPARE(UnnamedControls(&p.window).join(u", "_s), QString());
     QCOMPARE(p.edit(u"RzEditName"_s)->text(), u"demo"_s);
     QVERIFY(!p.edit(u"RzEditName"_s)->isEnabled());
     QCOMPARE(p.edit(u"RzEditLocation"_s)->text(), u"上海"_s);
@@ -211,6 +213,7 @@ void TestProfilePush::pushReplacesEarlierNotice()
 {
     TFormPushMessage push;
     QCOMPARE(push.windowTitle(), u"系统消息"_s);
+    QCOMPARE(UnnamedControls(&push).join(u", "_s), QString());
     auto* memo = push.findChild<QPlainTextEdit*>(u"RzMemo1"_s);
     auto* view = push.findChild<QPushButton*>(u"RzBitBtnView"_s);
     push.SetMessage(u"第一条通知"_s, u"http://127.0.0.1:1/first"_s);
