@@ -513,10 +513,20 @@ QString ConflictName(const Conflict& conflict)
 
 QString MergeNoticeText(const QStringList& names)
 {
-    constexpr qsizetype kNamed = 5;
-    QString text =
-        u"已合并另一台电脑上的修改；两边都改过的记录："_s + names.mid(0, kNamed).join(u"、"_s);
-    if (names.size() > kNamed)
+    // One line of the status line: whole names while they fit, then how many there are.
+    constexpr qsizetype kMostCharacters = 64;
+    const QString lead = u"已合并另一台电脑上的修改；两边都改过的记录："_s;
+    QStringList shown;
+    for (const QString& name : names) {
+        const QString next = (shown + QStringList{name}).join(u"、"_s);
+        if (!shown.isEmpty() && lead.size() + next.size() + 6 > kMostCharacters)
+            break;
+        shown << name;
+    }
+    QString text = lead + shown.join(u"、"_s);
+    if (text.size() > kMostCharacters)
+        text = text.left(kMostCharacters - 1) + u"…"_s;
+    if (shown.size() < names.size())
         text += u" 等%1项"_s.arg(names.size());
     return text;
 }

@@ -65,8 +65,8 @@ Result Merge(const Document& base, const Document& local, const Document& portal
 // How a conflict is named to the couple: "宾客“王芳”".
 QString ConflictName(const Conflict& conflict);
 
-// The status line text for rows both machines changed, naming them (the first few, then how
-// many more).
+// The status line text for rows both machines changed, naming them: as many whole names as fit
+// one line, then how many there are in all.
 QString MergeNoticeText(const QStringList& names);
 
 } // namespace SyncMerge

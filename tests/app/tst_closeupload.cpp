@@ -6,12 +6,15 @@
 #include "Http.h"
 #include "MainFixture.h"
 #include "RealHooks.h"
+#include "SyncBase.h"
 #include "SyncFlows.h"
 #include "TFormLogin.h"
 #include "TaskPane.h"
+#include "Transaction.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -29,6 +32,7 @@ private slots:
     void closeUploadsChangedData();
     void closeWithPortalUnreachable();
     void exitEndsAtOnceThroughTheRealQuit();
+    void mergeNoticeNamedOnceInTheStatusLine();
 
 private:
     static void logIn(TestClient& client);
@@ -190,6 +194,26 @@ void TestCloseUpload::exitEndsAtOnceThroughTheRealQuit()
     QCOMPARE(
         f.value(u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'UPLOAD_SUCCESS'"_s).toString(),
         u"0"_s);
+}
+
+// A merge at the last close (or at this login) found rows changed on both computers: the main
+// window names them in page 0's status line at its start, and only at this start.
+void TestCloseUpload::mergeNoticeNamedOnceInTheStatusLine()
+{
+    MainFixture f;
+    f.prepare = [&] {
+        Transaction transaction(f.data.database());
+        AddMergeNotice(f.data.database(), {u"宾客“王芳”"_s, u"任务“订酒店”"_s});
+        transaction.commit();
+    };
+    f.create();
+    QVERIFY(f.created);
+    f.window->show();
+    auto* status = f.window->findChild<QLabel*>(u"RzPanelStatus1"_s);
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->text().trimmed(),
+             u"已合并另一台电脑上的修改；两边都改过的记录：宾客“王芳”、任务“订酒店”"_s);
+    QVERIFY(TakeMergeNotice(f.data.database()).isEmpty());
 }
 
 QTEST_MAIN(TestCloseUpload)

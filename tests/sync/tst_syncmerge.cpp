@@ -286,9 +286,15 @@ void TestSyncMerge::noticeNamesTheFirstFew()
 {
     QCOMPARE(SyncMerge::MergeNoticeText({u"宾客“王芳”"_s, u"任务“订酒店”"_s}),
              u"已合并另一台电脑上的修改；两边都改过的记录：宾客“王芳”、任务“订酒店”"_s);
-    const QStringList many = {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s};
+    QStringList many;
+    for (int i = 1; i <= 9; ++i)
+        many << u"宾客“客人%1”"_s.arg(i);
     QCOMPARE(SyncMerge::MergeNoticeText(many),
-             u"已合并另一台电脑上的修改；两边都改过的记录：a、b、c、d、e 等7项"_s);
+             u"已合并另一台电脑上的修改；两边都改过的记录：宾客“客人1”、宾客“客人2”、"
+             u"宾客“客人3”、宾客“客人4” 等9项"_s);
+    // A name too long for the line alone is cut.
+    const QString longName = u"任务“"_s + u"长"_s.repeated(50) + u"”"_s;
+    QCOMPARE(SyncMerge::MergeNoticeText({longName}).size(), 64);
 }
 
 QTEST_GUILESS_MAIN(TestSyncMerge)

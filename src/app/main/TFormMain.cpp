@@ -13,6 +13,8 @@
 #include "Skin.h"
 #include "SqlError.h"
 #include "Statement.h"
+#include "SyncBase.h"
+#include "SyncMerge.h"
 #include "TFormImage.h"
 #include "TaskBrowser.h"
 #include "TaskPane.h"
@@ -282,9 +284,26 @@ bool TFormMain::FormCreate()
         showSkin(Skin::Red);
 
     SelectPage(0);
+    ShowMergeNotice();
     m_timerFirstBubble->start();
     m_shop->load(QUrl(ShopUrl(u"/product_soft.php"_s)));
     return true;
+}
+
+void TFormMain::ShowMergeNotice()
+{
+    // The data are merged either way; a notice that cannot be read (the start-up steps above
+    // have already said why the file fails) is not worth a second message.
+    QStringList names;
+    try {
+        names = TakeMergeNotice(m_data.database());
+    } catch (const SqlError&) {
+        return;
+    }
+    if (names.isEmpty())
+        return;
+    m_status[0]->setText(u"    "_s + SyncMerge::MergeNoticeText(names));
+    m_status[0]->show();
 }
 
 int TFormMain::savedSkin()

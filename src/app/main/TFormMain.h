@@ -96,6 +96,9 @@ private:
     bool picturesInstalled(QString* missing);
     void showSkin(int skin);
     void writeSkinChoice(int skin);
+    // Names once, in page 0's status line, the rows that a merge with the other computer's
+    // copy found changed on both sides.
+    void ShowMergeNotice();
 
     // Feature pane (TFormMainFeatures.cpp).
     void SelectPage(int page);
