@@ -7,6 +7,7 @@
 #include "TFormDays.h"
 #include "TFormDesk.h"
 #include "TFormDispatch.h"
+#include "TFormGuide.h"
 #include "TFormGuest.h"
 #include "TFormMain.h"
 #include "TFormSelectGuest.h"
@@ -167,6 +168,21 @@ void OpenFeatureWindow(TFormMain& main, TDataModule1& data, int feature)
     }
 }
 
+// The planning wizard: the main window's content panel is hidden while it is open; the task
+// list is reloaded when it wrote its plan.
+void OpenGuide(TFormMain& main, TDataModule1& data)
+{
+    auto* guide = main.findChild<TFormGuide*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!guide) {
+        guide = new TFormGuide(data.database(), &main);
+        guide->setSelectionWindow(&WindowOf<TFormSelectTask>(main, data.database()));
+        QObject::connect(guide, &TFormGuide::planWritten, &main, &TFormMain::ReloadTasks);
+    }
+    main.ShowContentPanel(false);
+    guide->StartWizard();
+    main.ShowContentPanel(true);
+}
+
 } // namespace
 
 void AddFeatureWindows(MainHooks& hooks, TDataModule1& data)
@@ -175,10 +191,7 @@ void AddFeatureWindows(MainHooks& hooks, TDataModule1& data)
         OpenFeatureWindow(main, data, feature);
     };
     // The planning wizard (feature 1 and the start-up decision).
-    hooks.openGuide = [&data](TFormMain& main) {
-        Q_UNUSED(main);
-        Q_UNUSED(data);
-    };
+    hooks.openGuide = [&data](TFormMain& main) { OpenGuide(main, data); };
     // "添加事项" under the task list.
     hooks.openTaskAdd = [&data](TFormMain& main) { OpenTaskAddDialog(main, data); };
     // The "…" button of a task's preparer cell.

@@ -45,6 +45,8 @@ public:
     void UpdateCountdown();
     void RebuildTaskPersons();
     void SetCompactLayout(bool compact);
+    // Hides the task pane and the features while a window such as the wizard stands in.
+    void ShowContentPanel(bool shown);
     bool isCompactLayout() const { return m_compact; }
     // Opens feature 1-15 as its picture, its label and its menu item do.
     void OpenFeature(int feature);

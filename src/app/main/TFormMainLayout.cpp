@@ -7,6 +7,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+void TFormMain::ShowContentPanel(bool shown)
+{
+    m_body->setVisible(shown);
+}
+
 void TFormMain::SetCompactLayout(bool compact)
 {
     if (compact) {
