@@ -470,6 +470,8 @@ void TestChatE2e::screenshots()
         QTest::qWait(300); // let the window manager draw
         screen->grabWindow(0).save(dir + u"/chat_skin%1.png"_s.arg(skin));
     }
+    // One window as drawn for the screen's density (run with QT_SCALE_FACTOR=2 to see HiDPI).
+    li.community->chat()->grab().save(dir + u"/chat_window.png"_s);
     // The profile window over the chat.
     TFormUserSetInfo profile([](const QString&) {});
     {
