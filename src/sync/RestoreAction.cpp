@@ -2,8 +2,10 @@
 
 #include "Dialogs.h"
 #include "Http.h"
+#include "SyncBase.h"
 #include "SyncDocument.h"
 #include "SyncFlows.h"
+#include "Transaction.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,8 +19,13 @@ void RestoreOnDemand(const QSqlDatabase& db, const std::function<void()>& reload
     if (session.getUrl.isEmpty())
         return;
     try {
-        // One fetch, no retry; an empty reply is no document and fails the read.
-        ReadSyncDocument(db, HttpGetPacked(session.fetchUrl()));
+        // One fetch, no retry; an empty reply is no document and fails the read. The copy
+        // read in is the base of later merges, landed with the rows or not at all.
+        const QString copy = HttpGetPacked(session.fetchUrl());
+        Transaction transaction(db);
+        ReplaceSyncTables(db, copy, nullptr, false);
+        StoreSyncBase(db, copy);
+        transaction.commit();
         if (reloadTasks)
             reloadTasks();
     } catch (const std::exception&) {

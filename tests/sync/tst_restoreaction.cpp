@@ -5,6 +5,7 @@
 #include "RestoreAction.h"
 #include "ScriptedDialogs.h"
 #include "Settings.h"
+#include "SyncBase.h"
 #include "SyncDocument.h"
 #include "TempDatabase.h"
 
@@ -81,6 +82,9 @@ void TestRestoreAction::restore()
         QCOMPARE(dialogs.lastText(), result);
     QCOMPARE(reloads, result == u"恢复成功"_s ? 1 : 0);
     QCOMPARE(db.value(u"SELECT NAME FROM GUEST"_s).toString(), guest);
+    // The copy read in is the base of later merges; a failed restore keeps the base it had.
+    const auto base = LoadSyncBase(db.db());
+    QCOMPARE(base ? base->document : QString(), result == u"恢复成功"_s ? fetched : QString());
     ClearSession();
 }
 
