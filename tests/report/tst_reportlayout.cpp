@@ -255,7 +255,7 @@ void TestReportLayout::namePlatesPrintTwoToAPage()
     Report plates;
     plates.detail.heightMm = 109.273;
     ReportItem name = ReportItem::field(u"NAME"_s, 82.026, 66.411, 0, 28.956);
-    name.font = ReportFont{72, true, false, true};
+    name.font = ReportFont{72, true, false, true, QString()};
     plates.detail.items = {name};
     const RenderedReport rendered = LayoutReport(plates, namedRows(guests));
     QCOMPARE(rendered.pages.size(), pages);
