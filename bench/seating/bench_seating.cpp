@@ -102,6 +102,11 @@ void BM_DragFrame60Tables1000Guests(benchmark::State& state)
     desk.resize(1366, 740);
     desk.show();
     desk.Prepare();
+    // Argument 0 turns the item caches off: the baseline the shipped plan (argument 1) beats.
+    if (state.range(0) == 0) {
+        for (int id : desk.tableIds())
+            desk.tableItem(id)->setCacheMode(QGraphicsItem::NoCache);
+    }
     QWidget* viewport = desk.view()->viewport();
     QImage frame(viewport->size(), QImage::Format_ARGB32_Premultiplied);
     viewport->render(&frame); // warms the item caches as the first paint on screen would
@@ -118,7 +123,7 @@ void BM_DragFrame60Tables1000Guests(benchmark::State& state)
     }
     send(viewport, QEvent::MouseButtonRelease, start, Qt::NoButton);
 }
-BENCHMARK(BM_DragFrame60Tables1000Guests)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragFrame60Tables1000Guests)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

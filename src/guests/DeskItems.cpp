@@ -9,7 +9,6 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QHash>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyleOptionGraphicsItem>
 
 using namespace Qt::StringLiterals;
@@ -277,16 +276,17 @@ void DeskTableItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
     const QFontMetricsF metrics(font);
     const qreal indent = metrics.horizontalAdvance(QString(kIndentSpaces, u' '));
     const qreal gap = metrics.horizontalAdvance(u"  "_s);
-    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setFont(font);
+    static constexpr QPointF kRim[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     for (int i = 0; i < m_names.size(); ++i) {
         const qreal x =
             i % 2 == 0 ? indent : indent + metrics.horizontalAdvance(m_names.at(i - 1)) + gap;
-        const qreal y = 2 + (i / 2) * metrics.lineSpacing() + metrics.ascent();
-        QPainterPath text;
-        text.addText(QPointF(x, y), font, m_names.at(i));
-        painter->strokePath(text, QPen(QColor(255, 255, 255, 230), 3.0, Qt::SolidLine, Qt::RoundCap,
-                                       Qt::RoundJoin));
-        painter->fillPath(text, i >= m_seatedCount ? kProposedColour : QColor(Qt::black));
+        const QPointF at(x, 2 + (i / 2) * metrics.lineSpacing() + metrics.ascent());
+        painter->setPen(Qt::white);
+        for (const QPointF& offset : kRim)
+            painter->drawText(at + offset, m_names.at(i));
+        painter->setPen(i >= m_seatedCount ? kProposedColour : QColor(Qt::black));
+        painter->drawText(at, m_names.at(i));
     }
 }
 

@@ -499,14 +499,22 @@ void TestSeatingPlan::mainWindowWaitsHidden()
     SeatingFixture f;
     QWidget main;
     main.show();
-    TFormDesk desk(f.db());
-    desk.Open(&main);
-    QVERIFY(desk.isVisible());
-    QVERIFY(desk.helpWindow()->isVisible());
+    // As the main window keeps it: a window of its own, owned by the main window.
+    auto* desk = new TFormDesk(f.db(), &main);
+    desk->Open(&main);
+    QVERIFY(desk->isVisible());
+    QVERIFY(desk->helpWindow()->isVisible());
     QVERIFY(!main.isVisible());
-    QTest::mouseClick(desk.findChild<QPushButton*>(u"RzBitBtn1"_s), Qt::LeftButton);
-    QVERIFY(!desk.isVisible());
-    QVERIFY(!desk.helpWindow()->isVisible());
+    QTest::mouseClick(desk->findChild<QPushButton*>(u"RzBitBtn1"_s), Qt::LeftButton);
+    QVERIFY(!desk->isVisible());
+    QVERIFY(!desk->helpWindow()->isVisible());
+    QVERIFY(main.isVisible());
+    // The next opening finds everything again.
+    desk->Open(&main);
+    QVERIFY(desk->isVisible());
+    QCOMPARE(desk->tableIds().size(), 6);
+    QVERIFY(!main.isVisible());
+    desk->close();
     QVERIFY(main.isVisible());
 }
 
