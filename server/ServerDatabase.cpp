@@ -1,15 +1,16 @@
 #include "ServerDatabase.h"
 
+#include "SchemaUpgrade.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QThreadStorage>
 
 namespace {
-
-constexpr int kSchemaVersion = 2;
 
 // Removes the thread's connections when the thread ends.
 struct ThreadConnections
@@ -28,33 +29,6 @@ struct ThreadConnections
 };
 
 QThreadStorage<ThreadConnections*> threadConnections;
-
-const char* const kSchema[] = {
-    "CREATE TABLE IF NOT EXISTS accounts ("
-    " name TEXT PRIMARY KEY NOT NULL,"
-    " salt BLOB NOT NULL,"
-    " hash BLOB NOT NULL,"
-    " iterations INTEGER NOT NULL,"
-    " location TEXT NOT NULL DEFAULT '',"
-    " frozen INTEGER NOT NULL DEFAULT 0,"
-    " created TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS profiles ("
-    " name TEXT PRIMARY KEY NOT NULL REFERENCES accounts(name),"
-    " nickname TEXT NOT NULL DEFAULT '',"
-    " gender TEXT NOT NULL DEFAULT '0',"
-    " iconid TEXT NOT NULL DEFAULT '0',"
-    " email TEXT NOT NULL DEFAULT '',"
-    " qq TEXT NOT NULL DEFAULT '',"
-    " msn TEXT NOT NULL DEFAULT '',"
-    " bday TEXT NOT NULL DEFAULT '',"
-    " site TEXT NOT NULL DEFAULT '')",
-    // One sync document per member (its hashed form) and the copy it replaced.
-    "CREATE TABLE IF NOT EXISTS documents ("
-    " name TEXT PRIMARY KEY NOT NULL REFERENCES accounts(name),"
-    " body BLOB NOT NULL,"
-    " previous BLOB,"
-    " stored TEXT NOT NULL)",
-};
 
 } // namespace
 
@@ -84,17 +58,9 @@ bool ServerDatabase::open(QString* error)
         *error = db.lastError().text();
         return false;
     }
-    QSqlQuery query(db);
     // WAL lets the portal threads read while the message server writes.
-    query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    for (const char* statement : kSchema) {
-        if (!query.exec(QLatin1String(statement))) {
-            *error = query.lastError().text();
-            return false;
-        }
-    }
-    query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
-    return true;
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    return UpgradeSchema(db, QFileInfo(m_filePath).absolutePath(), error);
 }
 
 DbTransaction::DbTransaction(QSqlDatabase db) : m_db(std::move(db))

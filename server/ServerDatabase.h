@@ -11,7 +11,8 @@ class ServerDatabase
 public:
     explicit ServerDatabase(const QString& filePath);
 
-    // Creates the tables when missing. Returns false with the engine's message on failure.
+    // Creates the tables or brings an older database up to date (SchemaUpgrade.h). Returns
+    // false with the reason on failure, a database newer than this program included.
     bool open(QString* error);
 
     // The calling thread's connection, opened on first use.
