@@ -88,15 +88,17 @@ void TestServerProcess::accountCommands_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
 
-    QTest::newRow("add") << QStringList{u"adduser"_s, u"demo"_s, u"demo"_s, u"--location"_s,
+    // Each password differs from every other argument, so finding it in the output means a leak.
+    QTest::newRow("add") << QStringList{u"adduser"_s, u"demo"_s, u"Hx7-first"_s, u"--location"_s,
                                         u"上海"_s}
                          << 0;
     QTest::newRow("add twice") << QStringList{u"adduser"_s, u"demo"_s, u"other"_s} << 2;
     QTest::newRow("name with the list separator")
-        << QStringList{u"adduser"_s, u"a|b"_s, u"pw"_s} << 2;
+        << QStringList{u"adduser"_s, u"a|b"_s, u"Lz2-bar"_s} << 2;
     QTest::newRow("missing password") << QStringList{u"adduser"_s, u"solo"_s} << 2;
-    QTest::newRow("new password") << QStringList{u"passwd"_s, u"demo"_s, u"demo"_s} << 0;
-    QTest::newRow("password of nobody") << QStringList{u"passwd"_s, u"nobody"_s, u"x"_s} << 2;
+    QTest::newRow("new password") << QStringList{u"passwd"_s, u"demo"_s, u"Nw9-second"_s} << 0;
+    QTest::newRow("password of nobody")
+        << QStringList{u"passwd"_s, u"nobody"_s, u"Pq4-none"_s} << 2;
     QTest::newRow("freeze nobody") << QStringList{u"freeze"_s, u"nobody"_s} << 2;
     QTest::newRow("unknown command") << QStringList{u"dance"_s} << 2;
 }
@@ -109,7 +111,7 @@ void TestServerProcess::accountCommands()
     QCOMPARE(run.exitCode, exitCode);
     // A password never reaches the output.
     if (arguments.size() > 2)
-        QVERIFY(!run.out.contains(arguments[2].toUtf8()) || arguments[2] == arguments[1]);
+        QVERIFY(!run.out.contains(arguments[2].toUtf8()));
 }
 
 void TestServerProcess::codecFilters()
@@ -149,7 +151,7 @@ void TestServerProcess::runningServerTakesPushes()
     settings.portalBaseUrl = u"http://127.0.0.1:"_s + ports.captured(2);
     SetAppSettings(settings);
     TestClient client;
-    QCOMPARE(client.login(u"demo"_s, u"demo"_s), u"0"_s);
+    QCOMPARE(client.login(u"demo"_s, u"Nw9-second"_s), u"0"_s);
 
     const Run pushed =
         runServer({u"--data"_s, m_data.path(), u"push"_s, u"--to"_s, u"demo"_s, u"--text"_s,
@@ -174,7 +176,7 @@ void TestServerProcess::runningServerTakesPushes()
     QCOMPARE(server.exitStatus(), QProcess::NormalExit);
     QCOMPARE(server.exitCode(), 0);
     QVERIFY(!QFile::exists(tokenPath));
-    QVERIFY(!log.contains("demo\n") && !log.contains("password"));
+    QVERIFY(!log.contains("Nw9-second") && !log.contains("Hx7-first") && !log.contains("password"));
 }
 
 QTEST_GUILESS_MAIN(TestServerProcess)
