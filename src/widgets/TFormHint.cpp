@@ -39,11 +39,15 @@ void ShowHintWindow(QWidget* owner, const QString& text, int left, int height, i
     TFormHint* hint = HintWindowOf(owner);
     if (!hint)
         hint = new TFormHint(owner);
-    hint->setGeometry(left, top, width, height);
     QString plain = text;
     hint->textBox()->setPlainText(plain.replace(u"\r\n"_s, u"\n"_s));
     if (!hint->isVisible())
         hint->show();
+    // The place is the window's outer frame, as the owner's frame is measured; the frame is
+    // known once the window shows.
+    const QSize border = hint->frameGeometry().size() - hint->geometry().size();
+    hint->resize(width - border.width(), height - border.height());
+    hint->move(left, top);
 }
 
 void CloseHintWindow(QWidget* owner)

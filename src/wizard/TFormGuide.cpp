@@ -158,6 +158,8 @@ void TFormGuide::StartWizard()
     });
     if (!started)
         return;
+    // A fresh start: nothing left open on the budget page of an earlier run is posted.
+    m_page = 0;
     ShowPage(0);
     exec();
 }

@@ -32,6 +32,8 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Escape does not close it: only "确定", once the table is made.
+    void reject() override {}
 
 private:
     void reset();

@@ -41,6 +41,17 @@ void WizardPlan::Reload(const QSqlDatabase& db)
         storedIds.insert(task.id);
     // Held changes of tasks another window removed meanwhile have nothing left to change.
     m_deleted.intersect(storedIds);
+    // A task another window added meanwhile under the name of one the plan generated takes its
+    // place, so finishing never makes the task twice.
+    QSet<QString> storedNames;
+    for (const Task& task : std::as_const(m_stored))
+        storedNames.insert(task.name);
+    for (const CopiedTask& generated : std::as_const(m_generated)) {
+        if (storedNames.contains(generated.name))
+            forgetTask(generated.id);
+    }
+    m_generated.removeIf(
+        [&storedNames](const CopiedTask& t) { return storedNames.contains(t.name); });
     for (auto it = m_budgets.begin(); it != m_budgets.end();) {
         if (it.key() > 0 && !storedIds.contains(it.key()))
             it = m_budgets.erase(it);
