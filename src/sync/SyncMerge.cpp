@@ -1,12 +1,9 @@
 #include "SyncMerge.h"
 
-#include "Codec.h"
 #include "PersonNames.h"
 #include "SyncDocument.h"
+#include "SyncMergeCells.h"
 #include "SyncTables.h"
-#include "SyncValues.h"
-
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <set>
@@ -17,6 +14,7 @@ namespace SyncMerge {
 
 namespace {
 
+using namespace Cells;
 using SyncTables::Section;
 
 // A column reference from one carried table to another table's ID.
@@ -42,115 +40,6 @@ const std::vector<Reference>& references()
 // carried into the referring rows before their own collisions are looked for.
 const QStringList kRenumberOrder = {u"define"_s,   u"task"_s,  u"person"_s, u"desk"_s,
                                     u"dispatch"_s, u"guest"_s, u"cash"_s};
-
-const Section& sectionNamed(const QString& name)
-{
-    const Section* section = SyncTables::FindSection(name);
-    Q_ASSERT(section);
-    return *section;
-}
-
-int columnIndex(const Section& section, const QString& column)
-{
-    for (size_t i = 0; i < section.columns.size(); ++i) {
-        if (section.columns[i].name == column)
-            return int(i);
-    }
-    return -1;
-}
-
-// The element text without the line breaks the writer puts into long values.
-QString compact(QString text)
-{
-    if (text.contains(u'\n') || text.contains(u'\r') || text.contains(u' ')) {
-        text.remove(u'\n');
-        text.remove(u'\r');
-        text.remove(u' ');
-    }
-    return text;
-}
-
-QString encoded(const QString& value)
-{
-    return compact(QString::fromLatin1(SyncValues::Encode(value)));
-}
-
-// An ID or reference cell as a number; an empty cell is 0, as the reader takes it.
-qint64 numberOf(const QString& cell)
-{
-    if (cell.isEmpty())
-        return 0;
-    bool ok = false;
-    const qint64 number = DecodeBase64(cell.toLatin1()).trimmed().toLongLong(&ok);
-    if (!ok)
-        throw SyncError(u"'"_s + SyncValues::Decode(cell) + u"' is not a whole number"_s);
-    return number;
-}
-
-QString numberCell(qint64 number)
-{
-    return encoded(QString::number(number));
-}
-
-// ---- reading ----
-
-// The column element names of every section ("id", "name", ...), built once.
-const QStringList& elementNames(const Section& section)
-{
-    static const std::map<QString, QStringList> names = [] {
-        std::map<QString, QStringList> all;
-        for (const Section& s : SyncTables::Sections()) {
-            QStringList elements;
-            for (const auto& column : s.columns)
-                elements << column.name.toLower();
-            all.emplace(s.name, elements);
-        }
-        return all;
-    }();
-    return names.at(section.name);
-}
-
-void readRow(QXmlStreamReader& xml, const Section& section, Rows& rows)
-{
-    const QStringList& elements = elementNames(section);
-    const qsizetype columnCount = elements.size();
-    QStringList cells(columnCount);
-    std::vector<bool> seen(size_t(columnCount), false);
-    qsizetype expected = 0;
-    while (xml.readNextStartElement()) {
-        const QStringView element = xml.name();
-        // Columns come in their fixed order; look further only when one is out of place.
-        qsizetype index = expected < columnCount && element == elements.at(expected)
-                              ? expected
-                              : elements.indexOf(element);
-        const QString text = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-        if (xml.hasError())
-            throw SyncError(u"Column element <"_s + element.toString() + u"> holds elements"_s);
-        // The first element of a column counts, as the reader takes it.
-        if (index >= 0 && !seen[size_t(index)]) {
-            seen[size_t(index)] = true;
-            cells[index] = compact(text);
-            expected = index + 1;
-        }
-    }
-    const qint64 id = numberOf(cells.first());
-    if (!rows.emplace(id, std::move(cells)).second)
-        throw SyncError(u"Two rows of "_s + section.table + u" have the ID "_s +
-                        QString::number(id));
-}
-
-void readSection(QXmlStreamReader& xml, Document& document)
-{
-    const Section* section = SyncTables::FindSection(xml.attributes().value(u"name"_s).toString());
-    if (!section) {
-        xml.skipCurrentElement();
-        return;
-    }
-    Rows& rows = document.tables[section->name];
-    rows.clear(); // a section that comes twice: the second replaces the first
-    while (xml.readNextStartElement())
-        readRow(xml, *section, rows);
-}
 
 // ---- comparing ----
 
@@ -267,12 +156,6 @@ int renumberCollisions(const Document& base, Document& local, const Document& po
 }
 
 // ---- merging ----
-
-QString decodedCell(const Section& section, const QStringList& cells, const QString& column)
-{
-    const int index = columnIndex(section, column);
-    return index < 0 ? QString() : SyncValues::Decode(cells.at(index));
-}
 
 // Both sides changed the row: the later OPER_DATE wins where the table has one, else local.
 const QStringList& laterChange(const Section& section, const QStringList& local,
@@ -422,51 +305,6 @@ QString caption(const QString& section)
 }
 
 } // namespace
-
-Document Parse(const QString& text)
-{
-    Document document;
-    QXmlStreamReader xml(text);
-    if (xml.readNextStartElement()) {
-        while (xml.readNextStartElement()) {
-            if (xml.name() == u"tab"_s)
-                readSection(xml, document);
-            else
-                xml.skipCurrentElement();
-        }
-    }
-    if (xml.hasError()) {
-        throw SyncError(
-            u"The sync document is not well-formed XML (line %1): %2"_s.arg(xml.lineNumber())
-                .arg(xml.errorString()));
-    }
-    return document;
-}
-
-QString Body(const Document& document)
-{
-    QString body;
-    for (const Section& section : SyncTables::Sections()) {
-        const auto table = document.tables.find(section.name);
-        if (table == document.tables.end())
-            continue;
-        QStringList open;
-        QStringList close;
-        for (const auto& column : section.columns) {
-            open << u"<"_s + column.name.toLower() + u">"_s;
-            close << u"</"_s + column.name.toLower() + u">"_s;
-        }
-        body += u"<tab name=\""_s + section.name + u"\">"_s;
-        for (const auto& [id, cells] : table->second) {
-            body += u"<row>"_s;
-            for (qsizetype i = 0; i < cells.size(); ++i)
-                body += open.at(i) + cells.at(i) + close.at(i);
-            body += u"</row>"_s;
-        }
-        body += u"</tab>"_s;
-    }
-    return body;
-}
 
 Result Merge(const Document& base, const Document& local, const Document& portal)
 {
