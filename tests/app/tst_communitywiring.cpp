@@ -68,7 +68,10 @@ void TestCommunityWiring::chatOpensFromFeatureAndFromMessages()
     MainFixture f;
     RecordingTransport transport;
     TMessageDispatcher dispatcher(transport);
-    AddFeatureWindows(f.hooks, f.data);
+    // Only the feature windows of the program; the wizard stays the fixture's.
+    MainHooks program;
+    AddFeatureWindows(program, f.data);
+    f.hooks.openFeature = program.openFeature;
     TFormMain& window = f.create();
     ConnectServerMessages(dispatcher, window);
     auto* community = window.findChild<CommunityWindows*>();
