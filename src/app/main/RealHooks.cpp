@@ -2,8 +2,8 @@
 
 #include "CommunityWindows.h"
 #include "DataModule.h"
-#include "FeatureWindows.h"
 #include "Dispatcher.h"
+#include "FeatureWindows.h"
 #include "Http.h"
 #include "RestoreAction.h"
 #include "Rudp.h"
