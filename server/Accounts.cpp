@@ -28,12 +28,15 @@ QString clipped(const QString& text)
     return value.isNull() ? QStringLiteral("") : value;
 }
 
-bool accountExists(QSqlDatabase db, const QString& name)
+// Whether the account exists; nothing when the database failed.
+std::optional<bool> accountExists(QSqlDatabase db, const QString& name)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT 1 FROM accounts WHERE name = ?"));
     query.addBindValue(name);
-    return query.exec() && query.next();
+    if (!RunQuery(query))
+        return std::nullopt;
+    return query.next();
 }
 
 } // namespace
@@ -84,7 +87,10 @@ AccountStore::Result AccountStore::addUser(const QString& name, const QString& p
         return Result::Invalid;
     QSqlDatabase db = m_db.connection();
     DbTransaction transaction(db);
-    if (accountExists(db, name))
+    const auto exists = accountExists(db, name);
+    if (!exists)
+        return Result::Failed;
+    if (*exists)
         return Result::Exists;
     const QByteArray salt = newSalt();
     QSqlQuery query(db);
@@ -96,12 +102,12 @@ AccountStore::Result AccountStore::addUser(const QString& name, const QString& p
     query.addBindValue(m_iterations);
     query.addBindValue(clipped(location));
     query.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    if (!query.exec())
+    if (!RunQuery(query))
         return Result::Failed;
     query.prepare(QStringLiteral("INSERT INTO profiles (name, nickname) VALUES (?, ?)"));
     query.addBindValue(name);
     query.addBindValue(name);
-    if (!query.exec())
+    if (!RunQuery(query))
         return Result::Failed;
     return transaction.commit() ? Result::Ok : Result::Failed;
 }
@@ -118,7 +124,7 @@ AccountStore::Result AccountStore::setPassword(const QString& name, const QStrin
     query.addBindValue(HashPassword(password, salt, m_iterations));
     query.addBindValue(m_iterations);
     query.addBindValue(name);
-    if (!query.exec())
+    if (!RunQuery(query))
         return Result::Failed;
     return query.numRowsAffected() == 1 ? Result::Ok : Result::Missing;
 }
@@ -129,37 +135,41 @@ AccountStore::Result AccountStore::setFrozen(const QString& name, bool frozen)
     query.prepare(QStringLiteral("UPDATE accounts SET frozen = ? WHERE name = ?"));
     query.addBindValue(frozen ? 1 : 0);
     query.addBindValue(name);
-    if (!query.exec())
+    if (!RunQuery(query))
         return Result::Failed;
     return query.numRowsAffected() == 1 ? Result::Ok : Result::Missing;
 }
 
-std::optional<StoredPassword> AccountStore::storedPassword(const QString& name) const
+DbLookup<StoredPassword> AccountStore::storedPassword(const QString& name) const
 {
     QSqlQuery query(m_db.connection());
     query.prepare(QStringLiteral(
         "SELECT salt, hash, iterations, frozen, location FROM accounts WHERE name = ?"));
     query.addBindValue(name);
-    if (!query.exec() || !query.next())
-        return std::nullopt;
+    if (!RunQuery(query))
+        return DbLookup<StoredPassword>::failure();
+    if (!query.next())
+        return {};
     StoredPassword stored;
     stored.salt = query.value(0).toByteArray();
     stored.hash = query.value(1).toByteArray();
     stored.iterations = query.value(2).toInt();
     stored.frozen = query.value(3).toInt() != 0;
     stored.location = query.value(4).toString();
-    return stored;
+    return {stored};
 }
 
-std::optional<Profile> AccountStore::profile(const QString& name) const
+DbLookup<Profile> AccountStore::profile(const QString& name) const
 {
     QSqlQuery query(m_db.connection());
     query.prepare(QStringLiteral(
         "SELECT p.nickname, p.gender, p.iconid, a.location, p.email, p.qq, p.msn, p.bday, p.site "
         "FROM accounts a LEFT JOIN profiles p ON p.name = a.name WHERE a.name = ?"));
     query.addBindValue(name);
-    if (!query.exec() || !query.next())
-        return std::nullopt;
+    if (!RunQuery(query))
+        return DbLookup<Profile>::failure();
+    if (!query.next())
+        return {};
     Profile p;
     p.name = name;
     p.nickname = query.value(0).toString();
@@ -171,14 +181,17 @@ std::optional<Profile> AccountStore::profile(const QString& name) const
     p.msn = query.value(6).toString();
     p.bday = query.value(7).toString();
     p.site = query.value(8).toString();
-    return p;
+    return {p};
 }
 
 AccountStore::Result AccountStore::saveProfile(const Profile& p)
 {
     QSqlDatabase db = m_db.connection();
     DbTransaction transaction(db);
-    if (!accountExists(db, p.name))
+    const auto exists = accountExists(db, p.name);
+    if (!exists)
+        return Result::Failed;
+    if (!*exists)
         return Result::Missing;
     QSqlQuery query(db);
     query.prepare(QStringLiteral(
@@ -187,12 +200,12 @@ AccountStore::Result AccountStore::saveProfile(const Profile& p)
     for (const QString& value :
          {p.name, p.nickname, p.gender, p.iconid, p.email, p.qq, p.msn, p.bday, p.site})
         query.addBindValue(clipped(value));
-    if (!query.exec())
+    if (!RunQuery(query))
         return Result::Failed;
     query.prepare(QStringLiteral("UPDATE accounts SET location = ? WHERE name = ?"));
     query.addBindValue(clipped(p.location));
     query.addBindValue(p.name);
-    if (!query.exec())
+    if (!RunQuery(query))
         return Result::Failed;
     return transaction.commit() ? Result::Ok : Result::Failed;
 }

@@ -58,8 +58,8 @@ public:
     Result setPassword(const QString& name, const QString& password);
     Result setFrozen(const QString& name, bool frozen);
 
-    std::optional<StoredPassword> storedPassword(const QString& name) const;
-    std::optional<Profile> profile(const QString& name) const;
+    DbLookup<StoredPassword> storedPassword(const QString& name) const;
+    DbLookup<Profile> profile(const QString& name) const;
     // Saves the profile of an existing account; its location becomes the account's region.
     Result saveProfile(const Profile& profile);
 

@@ -19,7 +19,7 @@ bool DocumentStore::store(const QString& account, const QByteArray& document, QS
     keep.bindValue(QStringLiteral(":stored"),
                    QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     keep.bindValue(QStringLiteral(":name"), account);
-    if (!keep.exec()) {
+    if (!RunQuery(keep)) {
         *error = keep.lastError().text();
         return false;
     }
@@ -31,7 +31,7 @@ bool DocumentStore::store(const QString& account, const QByteArray& document, QS
         first.bindValue(QStringLiteral(":body"), document);
         first.bindValue(QStringLiteral(":stored"),
                         QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-        if (!first.exec()) {
+        if (!RunQuery(first)) {
             *error = first.lastError().text();
             return false;
         }
@@ -43,24 +43,26 @@ bool DocumentStore::store(const QString& account, const QByteArray& document, QS
     return true;
 }
 
-std::optional<QByteArray> DocumentStore::read(const QString& account, const char* column) const
+DbLookup<QByteArray> DocumentStore::read(const QString& account, const char* column) const
 {
     QSqlQuery query(m_database.connection());
     // The column is one of the two names written in this file, never a caller's text.
     query.prepare(
         QStringLiteral("SELECT %1 FROM documents WHERE name = :name").arg(QLatin1String(column)));
     query.bindValue(QStringLiteral(":name"), account);
-    if (!query.exec() || !query.next() || query.value(0).isNull())
-        return std::nullopt;
-    return query.value(0).toByteArray();
+    if (!RunQuery(query))
+        return DbLookup<QByteArray>::failure();
+    if (!query.next() || query.value(0).isNull())
+        return {};
+    return {query.value(0).toByteArray()};
 }
 
-std::optional<QByteArray> DocumentStore::load(const QString& account) const
+DbLookup<QByteArray> DocumentStore::load(const QString& account) const
 {
     return read(account, "body");
 }
 
-std::optional<QByteArray> DocumentStore::loadPrevious(const QString& account) const
+DbLookup<QByteArray> DocumentStore::loadPrevious(const QString& account) const
 {
     return read(account, "previous");
 }

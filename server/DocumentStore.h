@@ -16,11 +16,11 @@ public:
     explicit DocumentStore(ServerDatabase& database);
 
     bool store(const QString& account, const QByteArray& document, QString* error);
-    std::optional<QByteArray> load(const QString& account) const;
-    std::optional<QByteArray> loadPrevious(const QString& account) const;
+    DbLookup<QByteArray> load(const QString& account) const;
+    DbLookup<QByteArray> loadPrevious(const QString& account) const;
 
 private:
-    std::optional<QByteArray> read(const QString& account, const char* column) const;
+    DbLookup<QByteArray> read(const QString& account, const char* column) const;
 
     ServerDatabase& m_database;
 };

@@ -28,6 +28,11 @@ LoginOutcome DecideLogin(AccountStore& accounts, SessionRegistry& sessions,
     // The message reader trims values; account names never have blanks at their ends.
     const QString name = request.GetValue(QStringLiteral("uname"));
     const auto stored = accounts.storedPassword(name);
+    if (stored.failed) {
+        // A fault of the server, not of the member: the client reports a failed login.
+        outcome.res = QStringLiteral("1");
+        return outcome;
+    }
     if (!stored) {
         outcome.res = QStringLiteral("101");
         return outcome;

@@ -9,7 +9,7 @@ class TXMLClientReceive;
 // The answer to a LOGIN, shared by the UDP message server and the portal's login fallback.
 struct LoginOutcome
 {
-    QString res;    // "0", "101", "102", "103", "action", or "1" when the server is full
+    QString res;    // "0", "101", "102", "103", "action", or "1" when the server is full or failed
     QString action; // "update" with res "action"
     QString cid;    // the new session's customer id with res "0"
     QString location;

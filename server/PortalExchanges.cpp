@@ -48,6 +48,8 @@ void answerDigest(PortalContext& context, const httplib::Request& request,
     if (!session)
         return;
     const auto document = context.documents.load(session->name);
+    if (document.failed)
+        return refuse(response, 500, QStringLiteral("database failure"));
     const QString line = document ? DigestLine(*document) : QStringLiteral("NULL");
     response.set_content(line.toStdString(), kText);
 }
@@ -59,6 +61,8 @@ void answerFetch(PortalContext& context, const httplib::Request& request,
     if (!session)
         return;
     const auto document = context.documents.load(session->name);
+    if (document.failed)
+        return refuse(response, 500, QStringLiteral("database failure"));
     response.set_content(PackBody(document.value_or(QByteArray())).toStdString(), kText);
 }
 

@@ -113,7 +113,9 @@ void handlePasswordChange(const PortalContext& context, const httplib::Request& 
     AccountStore accounts(context.database, context.config.passwordIterations);
     const auto stored = accounts.storedPassword(name);
     QString error;
-    if (!stored || !PasswordMatches(formValue(request, "old"), *stored))
+    if (stored.failed)
+        error = QStringLiteral("修改失败，请稍后再试");
+    else if (!stored || !PasswordMatches(formValue(request, "old"), *stored))
         error = QStringLiteral("用户名或原密码错误");
     else if (!AccountStore::validPassword(password))
         error = QStringLiteral("请输入新密码（1至64个字符）");

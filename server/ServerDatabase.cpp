@@ -1,6 +1,7 @@
 #include "ServerDatabase.h"
 
 #include "SchemaUpgrade.h"
+#include "ServerLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +62,15 @@ bool ServerDatabase::open(QString* error)
     // WAL lets the portal threads read while the message server writes.
     QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     return UpgradeSchema(db, QFileInfo(m_filePath).absolutePath(), error);
+}
+
+bool RunQuery(QSqlQuery& query)
+{
+    if (query.exec())
+        return true;
+    LogError(QStringLiteral("database: %1 (in: %2)")
+                 .arg(query.lastError().text(), query.lastQuery().simplified().left(200)));
+    return false;
 }
 
 DbTransaction::DbTransaction(QSqlDatabase db) : m_db(std::move(db))

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
-// The server's SQLite database (accounts, profiles and sync documents). Qt SQL connections must not cross
-// threads, so every thread that asks gets a connection of its own, named after the database
+#include <optional>
+
+// The server's SQLite database (accounts, profiles and sync documents). Qt SQL connections must not
+// cross threads, so every thread that asks gets a connection of its own, named after the database
 // file and the thread, and closed when that thread ends.
 class ServerDatabase
 {
@@ -23,6 +26,24 @@ public:
 private:
     QString m_filePath;
 };
+
+// What a lookup found: the row's value, no row, or a database failure (already logged), which
+// callers answer as a failure of the server, never as "no such row".
+template <typename T> struct DbLookup
+{
+    std::optional<T> value;
+    bool failed = false;
+
+    static DbLookup failure() { return DbLookup{std::nullopt, true}; }
+    explicit operator bool() const { return value.has_value(); }
+    const T* operator->() const { return &*value; }
+    const T& operator*() const { return *value; }
+    T value_or(const T& otherwise) const { return value.value_or(otherwise); }
+    bool operator==(const DbLookup&) const = default;
+};
+
+// Runs a prepared query; a failure is logged with the statement (never its bound values).
+bool RunQuery(QSqlQuery& query);
 
 // An RAII transaction: commits when commit() is called, rolls back otherwise.
 class DbTransaction

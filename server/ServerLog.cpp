@@ -34,6 +34,11 @@ void LogRefused(const QString& text)
     writeLine("refused", text);
 }
 
+void LogError(const QString& text)
+{
+    writeLine("error", text);
+}
+
 void SetLogQuiet(bool quiet)
 {
     quietLog = quiet;

@@ -7,4 +7,7 @@
 void LogInfo(const QString& text);
 // A request or datagram the server refused (a limit, a check); always says what and why.
 void LogRefused(const QString& text);
+// A fault of the server itself (a database query that failed); the request is answered as a
+// failure.
+void LogError(const QString& text);
 void SetLogQuiet(bool quiet);

@@ -1,0 +1,60 @@
+// A query the database refuses is a failure of the server: the login is answered as failed
+// (never "not registered") and the document digest with an error (never "no document").
+#include "E2eSupport.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <httplib.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Renames a table behind the running server's back, so its queries on it fail.
+void hideTable(const QString& dataDir, const QString& table)
+{
+    const QString connection = u"saboteur"_s;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
+        db.setDatabaseName(QDir(dataDir).filePath(u"velamo-server.db"_s));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(u"ALTER TABLE %1 RENAME TO %1_hidden"_s.arg(table)));
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+} // namespace
+
+class TestDatabaseFailures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void failuresAnsweredAsFailures();
+};
+
+void TestDatabaseFailures::failuresAnsweredAsFailures()
+{
+    TestServer server;
+    QVERIFY(server.start());
+    TestClient client;
+    QCOMPARE(client.login(u"demo"_s, u"demo"_s), u"0"_s);
+
+    hideTable(server.dir.path(), u"documents"_s);
+    httplib::Client portal("127.0.0.1", server.server->httpPort());
+    const auto digest =
+        portal.Get(u"/cli/syncc.php?version=2.00&cid=%1"_s.arg(client.cid).toStdString());
+    QVERIFY(digest);
+    QCOMPARE(digest->status, 500);
+    QVERIFY(digest->body != "NULL");
+
+    hideTable(server.dir.path(), u"accounts"_s);
+    TestClient other;
+    QCOMPARE(other.login(u"li ming"_s, u"secret"_s), u"1"_s);
+}
+
+QTEST_MAIN(TestDatabaseFailures)
+#include "tst_database_failures.moc"
