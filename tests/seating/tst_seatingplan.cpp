@@ -4,6 +4,7 @@
 #include "DeskGuestModel.h"
 #include "DeskItems.h"
 #include "DeskStore.h"
+#include "FilterHeader.h"
 #include "Pictures.h"
 #include "ScriptedDialogs.h"
 #include "SeatingFixture.h"
@@ -105,6 +106,8 @@ private slots:
     void newTableTakesTheNextFreeId();
     void seatDialogOffersUnseatedAndOwnGuests();
     void seatDialogWritesOnlyOnOk();
+    void seatDialogFiltersAndSendsToTheGuestList();
+    void helpWindowAddsTables();
     void autoSeatingShowsProposalAndWritesOnOk();
     void mainWindowWaitsHidden();
 };
@@ -450,6 +453,74 @@ void TestSeatingPlan::seatDialogWritesOnlyOnOk()
     markAndPress({u"C"_s}, u"RzBitBtn1"_s);
     QCOMPARE(f.deskOf(3), 0);
     QCOMPARE(plan.desk.tableItem(5)->guestText(), kIndent + u"A  B\r\n"_s);
+}
+
+void TestSeatingPlan::seatDialogFiltersAndSendsToTheGuestList()
+{
+    SeatingFixture f;
+    f.desk(0, u"90"_s, 416, 32);
+    f.desk(5, u"五号桌"_s, 100, 100);
+    f.desk(6, u"六号桌"_s, 500, 100);
+    f.guest(1, u"同学甲"_s, 0, 1, 3);
+    f.guest(2, u"朋友乙"_s, 0, 2, 5);
+    f.guest(3, u"朋友丙"_s, 6, 2, 5);
+    Plan plan(f);
+    ScriptedDialogs dialogs;
+    int guestWindows = 0;
+    plan.desk.setHooks({[&](QWidget*) {
+                            ++guestWindows;
+                            f.guest(9, u"新客人"_s, 0);
+                        },
+                        {}});
+
+    // The relation filter lists the relations offered and cuts the list to one.
+    QStringList relations;
+    int shownAfterFilter = -1;
+    QTimer::singleShot(0, this, [&] {
+        TFormDeskGuestSet* dialog = plan.desk.guestDialog();
+        QTRY_VERIFY(dialog->isVisible());
+        const auto close = qScopeGuard([dialog] { dialog->reject(); });
+        auto* header = qobject_cast<FilterHeader*>(dialog->grid()->horizontalHeader());
+        relations = header->filterValues(DeskGuestModel::Relation);
+        header->chooseFilter(DeskGuestModel::Relation, u"同学"_s);
+        shownAfterFilter = dialog->grid()->model()->rowCount();
+    });
+    plan.clickLink(5, u"SetUrl5"_s);
+    QCOMPARE(relations, (QStringList{u"朋友"_s, u"同学"_s}));
+    QCOMPARE(shownAfterFilter, 1);
+
+    // With nobody to offer, the dialog says so and opens the guest list, then reads again.
+    f.exec(u"UPDATE GUEST SET DESK = 6"_s);
+    dialogs.expect(DialogService::Kind::Info);
+    int offeredAfter = -1;
+    QTimer::singleShot(0, this, [&] {
+        TFormDeskGuestSet* dialog = plan.desk.guestDialog();
+        QTRY_VERIFY(dialog->isVisible());
+        const auto close = qScopeGuard([dialog] { dialog->reject(); });
+        QTRY_COMPARE(guestWindows, 1);
+        offeredAfter = dialog->model()->rowCount();
+    });
+    plan.clickLink(5, u"SetUrl5"_s);
+    QCOMPARE(dialogs.lastText(),
+             u"当前没有客人可选，您还未录入客人或是所有客人已经安排到其它桌上了，"
+             u"点击确定添加新的客人"_s);
+    QCOMPARE(offeredAfter, 1);
+}
+
+void TestSeatingPlan::helpWindowAddsTables()
+{
+    SeatingFixture f;
+    Plan plan(f);
+    ScriptedDialogs dialogs;
+    dialogs.expectInput(u"主桌"_s);
+    QTest::mouseClick(plan.desk.helpWindow()->findChild<QPushButton*>(u"LinkAddTable"_s),
+                      Qt::LeftButton);
+    QCOMPARE(dialogs.shown().last().title, u"新加桌子"_s);
+    QCOMPARE(f.value(u"SELECT NAME FROM DESK WHERE ID = 7"_s).toString(), u"主桌"_s);
+    QTest::mouseClick(plan.desk.helpWindow()->findChild<QPushButton*>(u"LinkAddTables"_s),
+                      Qt::LeftButton);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DESK WHERE ID BETWEEN 8 AND 10"_s), 3);
+    QCOMPARE(plan.desk.tableIds().size(), 10);
 }
 
 void TestSeatingPlan::autoSeatingShowsProposalAndWritesOnOk()
