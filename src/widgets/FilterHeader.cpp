@@ -90,7 +90,11 @@ QRect FilterHeader::filterButtonRect(int column) const
 
 void FilterHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
+    // The section's own painting leaves the painter clipped to nothing; the arrow draws on a
+    // painter as it was before.
+    painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
     if (!m_filters.contains(logicalIndex))
         return;
     // A small down arrow; filled when a filter is active so the user sees the list is cut.
