@@ -146,9 +146,10 @@ void TFormGuest::buildCompanionPanel()
         const std::pair<QString, QWidget*> fields[] = {
             {u"姓名："_s, row.name},     {u"所属："_s, row.side}, {u"关系："_s, row.relation},
             {u"是否参加："_s, row.come}, {u"电话："_s, row.tel},  {u"Email："_s, row.email}};
+        // Names and addresses get the room; the drop-downs only need their longest text.
         for (const auto& [text, editor] : fields) {
             line->addWidget(caption(text, row.row));
-            line->addWidget(editor, 1);
+            line->addWidget(editor, qobject_cast<QLineEdit*>(editor) ? 3 : 2);
         }
         column->addWidget(row.row);
     }

@@ -24,6 +24,8 @@ QTableWidget* table(const QString& name, const QString& accessibleName, const QS
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The row numbers take only what they need.
+    grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     grid->setAlternatingRowColors(true);
     return grid;
 }
