@@ -70,6 +70,7 @@ void TestCloseUpload::realLoginOpensTheWindow()
     TDataModuleRudp transport;
     TMessageDispatcher dispatcher(transport);
     MainHooks hooks = RealHooks(f.data, transport, dispatcher);
+    hooks.openGuide = {}; // a new account would be led through the wizard, modally
     int quits = 0;
     hooks.quit = [&quits] { ++quits; };
     TFormMain window(f.data, hooks);
@@ -178,6 +179,7 @@ void TestCloseUpload::exitEndsAtOnceThroughTheRealQuit()
     TDataModuleRudp transport;
     TMessageDispatcher dispatcher(transport);
     MainHooks hooks = RealHooks(f.data, transport, dispatcher);
+    hooks.openGuide = {}; // a new account would be led through the wizard, modally
     hooks.login = f.hooks.login; // the account database without a server
     TFormMain window(f.data, hooks);
     QVERIFY(window.FormCreate());
