@@ -123,7 +123,8 @@ Report SeatingChartDefinition(const QImage& chart)
     report.documentName = u"座位图"_s;
     report.orientation = QPageLayout::Landscape;
     report.detail.heightMm = 191.294;
-    report.detail.items = {ReportItem::image(chart, QRectF(4.763, 1.323, 254.794, 187.061), false)};
+    // Round tables stay round: the picture fills the box as far as its shape allows, centred.
+    report.detail.items = {ReportItem::image(chart, QRectF(4.763, 1.323, 254.794, 187.061), true)};
     return report;
 }
 

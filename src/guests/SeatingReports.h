@@ -39,5 +39,7 @@ void PreviewSeatingList(const QSqlDatabase& db, SeatingOrder order, QWidget* par
 // 130 below the lowest. The stage row counts; an empty DESK gives (0, 0) to (300, 130).
 QRect SeatingChartRect(const QSqlDatabase& db);
 
+// Landscape Letter without header or footer; the picture fills a 254.794 x 187.061 mm box at
+// (4.763, 1.323) keeping its proportions.
 Report SeatingChartDefinition(const QImage& chart);
 RenderedReport RenderSeatingChart(const QImage& chart);

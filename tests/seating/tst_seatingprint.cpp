@@ -218,7 +218,7 @@ void TestSeatingPrint::chartPicturePrintsLandscape()
     const PlacedItem& picture = report.pages[0].items[0];
     QCOMPARE(picture.kind, PlacedItem::Picture);
     QCOMPARE(picture.mm.size(), QSizeF(254.794, 187.061));
-    QVERIFY(!picture.keepAspect);
+    QVERIFY(picture.keepAspect); // round tables print round
     if (!HavePdfTools())
         QSKIP("pdftotext (poppler-utils) is not installed");
     const QString path = f.dir() + u"/chart.pdf"_s;
