@@ -91,6 +91,7 @@ TFormGuidePerson::TFormGuidePerson(TFormGuide& host, QWidget* parent)
     GridPerson->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridPerson->horizontalHeader()->setStretchLastSection(true);
     GridPerson->verticalHeader()->hide();
+    GridPerson->verticalHeader()->setDefaultSectionSize(22);
     GridPerson->setContextMenuPolicy(Qt::CustomContextMenu);
 
     MenuPerson = new QMenu(this);

@@ -86,6 +86,11 @@ TFormGuideSelectTask::TFormGuideSelectTask(TFormGuide& host, QWidget* parent)
     ListTasks = new QListWidget(this);
     ListTasks->setObjectName(u"ListTasks"_s);
     ListTasks->setAccessibleName(u"婚礼事项"_s);
+    // The entries are sentences: they wrap to the list's width instead of running off it.
+    ListTasks->setWordWrap(true);
+    ListTasks->setResizeMode(QListView::Adjust);
+    ListTasks->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListTasks->setSpacing(1);
 
     auto* custom = new QPushButton(u"自定义(&D)..."_s, this);
     custom->setObjectName(u"ButtonCustom"_s);

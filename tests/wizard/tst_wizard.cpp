@@ -10,8 +10,10 @@
 #include "WhenModal.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -237,6 +239,7 @@ private slots:
     void amountLeftOpenIsDroppedWithTheRun();
     void taskAddedMeanwhileIsNotMadeTwice();
     void helpWindowBesideTheWizard();
+    void everyControlNamed();
 };
 
 void TestWizard::displayGuideReadAtStart_data()
@@ -735,6 +738,43 @@ void TestWizard::helpWindowBesideTheWizard()
         cancel(guide, dialogs);
     });
     QVERIFY(!HintWindowOf(&guide)->isVisible());
+}
+
+void TestWizard::everyControlNamed()
+{
+    WizardFixture f;
+    f.addPerson(1, u"张三"_s);
+    ScriptedDialogs dialogs;
+    TFormGuide guide(f.db());
+    QStringList unnamed;
+    const auto look = [&unnamed](QWidget* window) {
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            const bool interactive =
+                qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                qobject_cast<QProgressBar*>(control) ||
+                (qobject_cast<QAbstractItemView*>(control) && !qobject_cast<QHeaderView*>(control));
+            // Qt's own corner button of a table whose row header is hidden does nothing.
+            if (control->inherits("QTableCornerButton"))
+                continue;
+            if (interactive && control->accessibleName().isEmpty())
+                unnamed.append(QString::fromLatin1(control->metaObject()->className()) + u' ' +
+                               control->objectName());
+        }
+    };
+    runWizard(guide, dialogs, [&] {
+        goToPage(guide, 4);
+        look(&guide);
+        look(HintWindowOf(&guide));
+        WhenModal<TFormGuideComplete>([&](TFormGuideComplete* window) {
+            look(window);
+            window->timer()->stop();
+            for (int step = 0; step < 50; ++step)
+                window->Step();
+            QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        });
+        click(guide, u"ButtonFinish"_s);
+    });
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
 }
 
 QTEST_MAIN(TestWizard)
