@@ -6,6 +6,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -104,5 +105,71 @@ void ReadBack(benchmark::State& state)
         ReadSyncDocument(f.target, document);
 }
 BENCHMARK(ReadBack)->Unit(benchmark::kMillisecond);
+
+// The tables the document carries that hold rows here.
+const QStringList kFilledTables = {u"TASK"_s, u"GUEST"_s, u"CASH"_s};
+
+// Baseline of BuildBody + DigestHashedForm: the same rows read with one plain SELECT per table,
+// every value fetched. The body is to take at most 3 times this.
+void BaselinePlainSelect(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        qint64 values = 0;
+        for (const QString& table : kFilledTables) {
+            QSqlQuery query(f.source);
+            query.setForwardOnly(true);
+            query.exec(u"SELECT * FROM "_s + table);
+            while (query.next()) {
+                for (int column = 0; column < query.record().count(); ++column)
+                    values += query.value(column).isNull() ? 0 : 1;
+            }
+        }
+        benchmark::DoNotOptimize(values);
+    }
+}
+BENCHMARK(BaselinePlainSelect)->Unit(benchmark::kMillisecond);
+
+// Baseline of ReadBack: the same rows inserted with prepared statements in one transaction
+// (the tables emptied first, as the reader does). The read is to take at most 3 times this.
+void BaselinePreparedInsert(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    QList<QList<QVariantList>> rows; // per table, per row, its values
+    QStringList inserts;
+    for (const QString& table : kFilledTables) {
+        QSqlQuery query(f.source);
+        query.setForwardOnly(true);
+        query.exec(u"SELECT * FROM "_s + table);
+        const int columns = query.record().count();
+        QStringList marks;
+        for (int column = 0; column < columns; ++column)
+            marks << u"?"_s;
+        inserts << u"INSERT INTO "_s + table + u" VALUES ("_s + marks.join(u',') + u")"_s;
+        QList<QVariantList> tableRows;
+        while (query.next()) {
+            QVariantList values;
+            for (int column = 0; column < columns; ++column)
+                values << query.value(column);
+            tableRows << values;
+        }
+        rows << tableRows;
+    }
+    for (auto _ : state) {
+        Transaction transaction(f.target);
+        for (int t = 0; t < kFilledTables.size(); ++t) {
+            QSqlQuery(f.target).exec(u"DELETE FROM "_s + kFilledTables[t]);
+            QSqlQuery insert(f.target);
+            insert.prepare(inserts[t]);
+            for (const QVariantList& values : rows[t]) {
+                for (int column = 0; column < values.size(); ++column)
+                    insert.bindValue(column, values[column]);
+                insert.exec();
+            }
+        }
+        transaction.commit();
+    }
+}
+BENCHMARK(BaselinePreparedInsert)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -16,13 +16,23 @@ namespace {
 
 const QString kDateFormat = u"yyyy-MM-dd"_s;
 const QString kDateTimeFormat = u"yyyy-MM-dd hh:mm:ss"_s;
+const QString kTimeFormat = u"hh:mm:ss"_s;
 
 // A date column holds "yyyy-MM-dd" or "yyyy-MM-dd hh:mm:ss"; the time is dropped at midnight.
+// Date and clock time are read apart, with no time zone: a zone lookup for every value made
+// reading a large document slow, and a time that the local zone skips (a daylight-saving gap)
+// is still a valid time of day here.
 std::optional<QString> normalisedDate(const QString& text)
 {
-    const QDateTime dateTime = QDateTime::fromString(text, kDateTimeFormat);
-    if (dateTime.isValid())
-        return DateTimeText(dateTime);
+    if (text.size() == kDateTimeFormat.size() && text.at(10) == u' ') {
+        const QDate day = QDate::fromString(text.left(10), kDateFormat);
+        const QTime time = QTime::fromString(text.mid(11), kTimeFormat);
+        if (!day.isValid() || !time.isValid())
+            return std::nullopt;
+        if (time == QTime(0, 0))
+            return DateText(day);
+        return DateText(day) + u' ' + time.toString(kTimeFormat);
+    }
     const QDate date = QDate::fromString(text, kDateFormat);
     if (date.isValid())
         return DateText(date);
