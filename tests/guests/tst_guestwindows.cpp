@@ -94,6 +94,7 @@ private slots:
     void headerFilterShowsOnlyOneRelation();
     void importPreviewAddsOnlyOnImport();
     void damagedImportSaysSoAndWritesNothing();
+    void exportWritesTheListAndTheLedger();
     void secondGiftAsks_data();
     void secondGiftAsks();
     void editingTheOnlyGiftAsksNothing();
@@ -312,6 +313,34 @@ void TestGuestWindows::damagedImportSaysSoAndWritesNothing()
     click(&window, u"ButtonImport"_s);
     QVERIFY(dialogs.lastText().contains(u"已损坏"_s));
     QCOMPARE(fixture.count(u"GUEST"_s), 0);
+    SetSpreadsheetPathAsker({});
+}
+
+void TestGuestWindows::exportWritesTheListAndTheLedger()
+{
+    GuestFixture fixture;
+    fixture.addGuest(u"张三"_s, 1, 3, 1, u"0139"_s);
+    fixture.addGift(u"张三"_s, u"88.8"_s, 1, 3);
+    QString suggested;
+    const QString path = fixture.path(u"out.xlsx"_s);
+    SetSpreadsheetPathAsker([&](QWidget*, bool save, const QString& name) {
+        suggested = name;
+        return save ? path : QString();
+    });
+    ScriptedDialogs dialogs;
+    TFormGuest guests(fixture.db());
+    guests.Prepare();
+    dialogs.expect(Kind::Info);
+    click(&guests, u"ButtonExport"_s);
+    QCOMPARE(suggested, u"客人名单"_s);
+    QVERIFY(dialogs.lastText().startsWith(u"已导出 1 行到"_s));
+    QCOMPARE(Spreadsheet::Read(path).rows.at(1).at(5).toString(), u"0139"_s);
+    TFormCash cash(fixture.db());
+    cash.Prepare();
+    dialogs.expect(Kind::Info);
+    click(&cash, u"ButtonExport"_s);
+    QCOMPARE(suggested, u"红包记账"_s);
+    QCOMPARE(Spreadsheet::Read(path).rows.at(1).at(3).toString(), u"88.8"_s);
     SetSpreadsheetPathAsker({});
 }
 
