@@ -142,8 +142,18 @@ void BM_OpenGuestWindow(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kGuests);
 }
 
+// Baseline for the window: reading the 10,000 rows in pinyin order and nothing else.
+void BM_ReadGuestRows(benchmark::State& state)
+{
+    Account account(true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GuestStore(account.db()).rows());
+    state.SetItemsProcessed(state.iterations() * kGuests);
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadGuestRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond);
