@@ -8,11 +8,14 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <argon2.h>
+
 namespace {
 
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 constexpr int kMaxProfileField = 200;
+const QString kArgon2id = QStringLiteral("argon2id");
 
 QByteArray newSalt()
 {
@@ -47,8 +50,44 @@ QByteArray HashPassword(const QString& password, const QByteArray& salt, int ite
                                               iterations, kHashBytes);
 }
 
+QByteArray HashPasswordArgon2id(const QString& password, const PasswordCost& cost)
+{
+    const QByteArray salt = newSalt();
+    const QByteArray secret = password.toUtf8();
+    const size_t length =
+        argon2_encodedlen(uint32_t(cost.passes), uint32_t(cost.memoryKiB), uint32_t(cost.lanes),
+                          kSaltBytes, kHashBytes, Argon2_id);
+    QByteArray encoded(qsizetype(length), '\0');
+    const int result =
+        argon2id_hash_encoded(uint32_t(cost.passes), uint32_t(cost.memoryKiB), uint32_t(cost.lanes),
+                              secret.constData(), size_t(secret.size()), salt.constData(),
+                              size_t(salt.size()), kHashBytes, encoded.data(), length);
+    if (result != ARGON2_OK)
+        return {};
+    encoded.truncate(qstrlen(encoded.constData()));
+    return encoded;
+}
+
+bool NeedsRehash(const StoredPassword& stored, const PasswordCost& cost)
+{
+    if (stored.kdf != kArgon2id)
+        return true;
+    const QByteArray current = QStringLiteral("$m=%1,t=%2,p=%3$")
+                                   .arg(cost.memoryKiB)
+                                   .arg(cost.passes)
+                                   .arg(cost.lanes)
+                                   .toLatin1();
+    return !stored.hash.contains(current);
+}
+
 bool PasswordMatches(const QString& password, const StoredPassword& stored)
 {
+    if (stored.kdf == kArgon2id) {
+        const QByteArray secret = password.toUtf8();
+        // The stored form is NUL-terminated by QByteArray; argon2 compares in constant time.
+        return argon2id_verify(stored.hash.constData(), secret.constData(),
+                               size_t(secret.size())) == ARGON2_OK;
+    }
     const QByteArray candidate = HashPassword(password, stored.salt, stored.iterations);
     if (candidate.size() != stored.hash.size())
         return false;
@@ -58,10 +97,7 @@ bool PasswordMatches(const QString& password, const StoredPassword& stored)
     return difference == 0;
 }
 
-AccountStore::AccountStore(const ServerDatabase& db, int iterations)
-    : m_db(db), m_iterations(iterations)
-{
-}
+AccountStore::AccountStore(const ServerDatabase& db, PasswordCost cost) : m_db(db), m_cost(cost) {}
 
 bool AccountStore::validName(const QString& name)
 {
@@ -92,14 +128,17 @@ AccountStore::Result AccountStore::addUser(const QString& name, const QString& p
         return Result::Failed;
     if (*exists)
         return Result::Exists;
-    const QByteArray salt = newSalt();
+    const QByteArray hash = HashPasswordArgon2id(password, m_cost);
+    if (hash.isEmpty())
+        return Result::Failed;
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT INTO accounts (name, salt, hash, iterations, location, "
-                                 "frozen, created) VALUES (?, ?, ?, ?, ?, 0, ?)"));
+    query.prepare(QStringLiteral("INSERT INTO accounts (name, kdf, salt, hash, iterations, "
+                                 "location, frozen, created) VALUES (?, ?, ?, ?, ?, ?, 0, ?)"));
     query.addBindValue(name);
-    query.addBindValue(salt);
-    query.addBindValue(HashPassword(password, salt, m_iterations));
-    query.addBindValue(m_iterations);
+    query.addBindValue(kArgon2id);
+    query.addBindValue(QByteArray("")); // the encoded hash carries its salt
+    query.addBindValue(hash);
+    query.addBindValue(m_cost.passes);
     query.addBindValue(clipped(location));
     query.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     if (!RunQuery(query))
@@ -116,14 +155,32 @@ AccountStore::Result AccountStore::setPassword(const QString& name, const QStrin
 {
     if (!validPassword(password))
         return Result::Invalid;
-    const QByteArray salt = newSalt();
+    return storeHash(name, password, nullptr);
+}
+
+AccountStore::Result AccountStore::rehash(const QString& name, const QString& password,
+                                          const StoredPassword& old)
+{
+    return storeHash(name, password, &old);
+}
+
+AccountStore::Result AccountStore::storeHash(const QString& name, const QString& password,
+                                             const StoredPassword* replacing)
+{
+    const QByteArray hash = HashPasswordArgon2id(password, m_cost);
+    if (hash.isEmpty())
+        return Result::Failed;
     QSqlQuery query(m_db.connection());
-    query.prepare(
-        QStringLiteral("UPDATE accounts SET salt = ?, hash = ?, iterations = ? WHERE name = ?"));
-    query.addBindValue(salt);
-    query.addBindValue(HashPassword(password, salt, m_iterations));
-    query.addBindValue(m_iterations);
+    query.prepare(QStringLiteral("UPDATE accounts SET kdf = ?, salt = ?, hash = ?, iterations = ?"
+                                 " WHERE name = ?") +
+                  (replacing ? QStringLiteral(" AND hash = ?") : QString()));
+    query.addBindValue(kArgon2id);
+    query.addBindValue(QByteArray(""));
+    query.addBindValue(hash);
+    query.addBindValue(m_cost.passes);
     query.addBindValue(name);
+    if (replacing)
+        query.addBindValue(replacing->hash);
     if (!RunQuery(query))
         return Result::Failed;
     return query.numRowsAffected() == 1 ? Result::Ok : Result::Missing;
@@ -144,7 +201,7 @@ DbLookup<StoredPassword> AccountStore::storedPassword(const QString& name) const
 {
     QSqlQuery query(m_db.connection());
     query.prepare(QStringLiteral(
-        "SELECT salt, hash, iterations, frozen, location FROM accounts WHERE name = ?"));
+        "SELECT salt, hash, iterations, frozen, location, kdf FROM accounts WHERE name = ?"));
     query.addBindValue(name);
     if (!RunQuery(query))
         return DbLookup<StoredPassword>::failure();
@@ -156,6 +213,7 @@ DbLookup<StoredPassword> AccountStore::storedPassword(const QString& name) const
     stored.iterations = query.value(2).toInt();
     stored.frozen = query.value(3).toInt() != 0;
     stored.location = query.value(4).toString();
+    stored.kdf = query.value(5).toString();
     return {stored};
 }
 

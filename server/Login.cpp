@@ -42,6 +42,10 @@ LoginOutcome DecideLogin(AccountStore& accounts, SessionRegistry& sessions,
         LogInfo(QStringLiteral("login of \"%1\" refused: wrong password").arg(name));
         return outcome;
     }
+    if (NeedsRehash(*stored, config.passwordCost) &&
+        accounts.rehash(name, request.GetValue(QStringLiteral("upass")), *stored) ==
+            AccountStore::Result::Ok)
+        LogInfo(QStringLiteral("password hash of \"%1\" renewed").arg(name));
     if (stored->frozen) {
         outcome.res = QStringLiteral("103");
         return outcome;

@@ -15,8 +15,9 @@ struct LoginOutcome
     QString location;
 };
 
-// Decides a LOGIN and opens the session on success. Checking the password is slow on purpose
-// (PBKDF2), so callers on the message thread run it away from that thread.
+// Decides a LOGIN and opens the session on success; a password hash weaker than a new one is
+// renewed on the way. Checking the password is slow on purpose
+// (Argon2id), so callers on the message thread run it away from that thread.
 LoginOutcome DecideLogin(AccountStore& accounts, SessionRegistry& sessions,
                          const ServerConfig& config, const TXMLClientReceive& request,
                          const Endpoint& endpoint);

@@ -6,6 +6,7 @@
 #include "ServerLog.h"
 
 #include <QSet>
+#include <QThread>
 
 namespace {
 
@@ -62,7 +63,7 @@ QString profileValue(const Profile& p, const QString& field)
 
 MessageServer::MessageServer(const ServerConfig& config, const ServerDatabase& database,
                              SessionRegistry& sessions, QObject* parent)
-    : QObject(parent), m_config(config), m_accounts(database, config.passwordIterations),
+    : QObject(parent), m_config(config), m_accounts(database, config.passwordCost),
       m_sessions(sessions),
       m_rudp(RudpServer::Limits{config.maxPeers, config.maxQueuePerPeer, 16384,
                                 qint64(config.sessionTimeoutSecs) * 2000},
@@ -76,7 +77,9 @@ MessageServer::MessageServer(const ServerConfig& config, const ServerDatabase& d
             LogInfo(QStringLiteral("%1 silent sessions expired").arg(gone));
     });
     m_expiry.start(1000);
-    m_loginPool.setMaxThreadCount(2);
+    // Password hashes keep every core busy during a burst of logins; the message thread
+    // answers heartbeats and chat between them.
+    m_loginPool.setMaxThreadCount(QThread::idealThreadCount());
 }
 
 MessageServer::~MessageServer()
@@ -152,7 +155,7 @@ void MessageServer::handleRequest(const Endpoint& from, const TXMLClientReceive&
 
 void MessageServer::startLogin(const Endpoint& from, const TXMLClientReceive& request)
 {
-    // PBKDF2 takes a while on purpose; the message thread keeps serving meanwhile.
+    // Argon2id takes a while on purpose; the message thread keeps serving meanwhile.
     m_loginPool.start([this, from, request] {
         const LoginOutcome outcome = DecideLogin(m_accounts, m_sessions, m_config, request, from);
         QMetaObject::invokeMethod(

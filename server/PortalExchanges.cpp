@@ -106,7 +106,7 @@ void answerLogin(PortalContext& context, const QByteArray& body, httplib::Respon
         const TXMLClientReceive login(Gbk::decode(plain));
         if (login.GetCmd() != QLatin1String("LOGIN"))
             return refuse(response, 400, QStringLiteral("only LOGIN is served here"));
-        AccountStore accounts(context.database, context.config.passwordIterations);
+        AccountStore accounts(context.database, context.config.passwordCost);
         const LoginOutcome outcome =
             DecideLogin(accounts, context.sessions, context.config, login, Endpoint{});
         const QString text = LoginResponseText(outcome, context.config, login.GetSeq());

@@ -70,7 +70,7 @@ void handleRegistration(const PortalContext& context, const httplib::Request& re
     else if (region.size() > 40)
         error = QStringLiteral("地区名称太长");
     if (error.isEmpty()) {
-        AccountStore accounts(context.database, context.config.passwordIterations);
+        AccountStore accounts(context.database, context.config.passwordCost);
         switch (accounts.addUser(name, password, region)) {
         case AccountStore::Result::Ok:
             LogInfo(QStringLiteral("account \"%1\" registered").arg(name));
@@ -110,7 +110,7 @@ void handlePasswordChange(const PortalContext& context, const httplib::Request& 
 {
     const QString name = formValue(request, "name");
     const QString password = formValue(request, "password");
-    AccountStore accounts(context.database, context.config.passwordIterations);
+    AccountStore accounts(context.database, context.config.passwordCost);
     const auto stored = accounts.storedPassword(name);
     QString error;
     if (stored.failed)

@@ -130,10 +130,18 @@ bool importMissedDocuments(QSqlDatabase& db, const QString& dataDir, QString* er
     return importDocumentFiles(db, dataDir, error);
 }
 
+// Version 4: each account names how its password is hashed; the hashes so far are PBKDF2.
+bool addPasswordScheme(QSqlDatabase& db, const QString&, QString* error)
+{
+    return execAll(
+        db, {"ALTER TABLE accounts ADD COLUMN kdf TEXT NOT NULL DEFAULT 'pbkdf2-sha256'"}, error);
+}
+
 // steps[i] leads from version i to version i + 1.
 const std::vector<Step>& steps()
 {
-    static const std::vector<Step> all = {createAccounts, createDocuments, importMissedDocuments};
+    static const std::vector<Step> all = {createAccounts, createDocuments, importMissedDocuments,
+                                          addPasswordScheme};
     return all;
 }
 

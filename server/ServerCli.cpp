@@ -185,7 +185,7 @@ int runAccountCommand(const QString& command, const QStringList& args, const Ser
         err() << "cannot open the database in " << config.dataDir << ": " << error << "\n";
         return 1;
     }
-    AccountStore accounts(database, config.passwordIterations);
+    AccountStore accounts(database, config.passwordCost);
     const QString name = args.value(1);
     if (command == QLatin1String("adduser") && args.size() == 3)
         return accountResult(accounts.addUser(name, args[2], location), name, "added");

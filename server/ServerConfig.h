@@ -3,6 +3,16 @@
 #include <QString>
 #include <QStringList>
 
+// The cost of a new password hash (Argon2id): at or above OWASP's recommendation of 19 MiB,
+// two passes, one lane. Each hash keeps its own parameters, so raising them is safe; older
+// hashes are replaced at the member's next login.
+struct PasswordCost
+{
+    int memoryKiB = 19 * 1024;
+    int passes = 2;
+    int lanes = 1;
+};
+
 // Everything the running server is told: where it keeps its data, where it listens and the
 // operator's choices. Each value has a default; server.conf in the data folder ([server] group,
 // keys named like the options) overrides the defaults and the command line overrides both.
@@ -31,8 +41,7 @@ struct ServerConfig
     qsizetype maxHttpBody = 32 * 1024 * 1024;
     // The payload codec key shared with the clients; empty keeps the key of the settings.
     QString codecKey;
-    // PBKDF2 rounds for new password hashes (stored per account, so raising it is safe).
-    int passwordIterations = 20000;
+    PasswordCost passwordCost;
 
     // The portal's own base URL without a trailing slash.
     QString portalUrl() const;

@@ -33,7 +33,7 @@ public:
     quint16 shopPort() const { return m_shop.port(); }
     const ServerConfig& config() const { return m_config; }
 
-    AccountStore accounts() const { return AccountStore(m_database, m_config.passwordIterations); }
+    AccountStore accounts() const { return AccountStore(m_database, m_config.passwordCost); }
     SessionRegistry& sessions() { return m_sessions; }
     DocumentStore& documents() { return m_documents; }
     MessageServer* messages() { return m_messages.get(); }

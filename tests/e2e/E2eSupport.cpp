@@ -15,7 +15,6 @@ bool TestServer::start(const std::function<void(ServerConfig&)>& adjust)
     config.udpPort = 0;
     config.httpPort = 0;
     config.shopPort = 0;
-    config.passwordIterations = 1000; // fast tests; the stored count keeps real hashes honest
     if (adjust)
         adjust(config);
     server = std::make_unique<VelamoServer>(config);

@@ -1,6 +1,7 @@
 // The server's database is brought up to date step by step: a database of the first schema,
 // whose sync documents were files in the data folder, keeps its members and every document;
-// a database of a newer program is refused untouched.
+// a database of a newer program is refused untouched; the PBKDF2 password hashes of the first
+// servers become Argon2id at the member's next login.
 #include "E2eSupport.h"
 
 #include "Accounts.h"
@@ -113,6 +114,7 @@ private slots:
     void oldDatabaseKeepsEveryDocument_data();
     void oldDatabaseKeepsEveryDocument();
     void newerDatabaseRefused();
+    void pbkdf2PasswordRenewedAtLogin();
 };
 
 void TestSchemaUpgrade::oldDatabaseKeepsEveryDocument_data()
@@ -157,6 +159,33 @@ void TestSchemaUpgrade::newerDatabaseRefused()
     QVERIFY(!server.start(&error));
     QVERIFY2(error.contains(u"newer"_s) && error.contains(u"99"_s), qPrintable(error));
     QCOMPARE(schemaVersionOf(dir.path()), 99);
+}
+
+void TestSchemaUpgrade::pbkdf2PasswordRenewedAtLogin()
+{
+    TestServer server;
+    makeOldDatabase(server.dir.path(), 1);
+    QVERIFY(server.start());
+    const QString name = u"zhang"_s;
+    QCOMPARE(server.server->accounts().storedPassword(name)->kdf, u"pbkdf2-sha256"_s);
+
+    TestClient wrong;
+    QCOMPARE(wrong.login(name, u"not-it"_s), u"102"_s);
+    QCOMPARE(server.server->accounts().storedPassword(name)->kdf, u"pbkdf2-sha256"_s);
+
+    TestClient first;
+    QCOMPARE(first.login(name, u"old-pass"_s), u"0"_s);
+    const auto renewed = server.server->accounts().storedPassword(name);
+    QCOMPARE(renewed->kdf, u"argon2id"_s);
+    QVERIFY2(renewed->hash.startsWith("$argon2id$v=19$m=19456,t=2,p=1$"), renewed->hash);
+    QVERIFY(!NeedsRehash(*renewed, PasswordCost{}));
+
+    // The same password opens the renewed hash, another one does not.
+    TestClient again;
+    QCOMPARE(again.login(name, u"old-pass"_s), u"0"_s);
+    TestClient other;
+    QCOMPARE(other.login(name, u"old-pass2"_s), u"102"_s);
+    QCOMPARE(server.server->accounts().storedPassword(name)->hash, renewed->hash);
 }
 
 QTEST_MAIN(TestSchemaUpgrade)
