@@ -11,6 +11,7 @@
 #include "Settings.h"
 #include "Shell.h"
 #include "Statement.h"
+#include "SynThread.h"
 #include "SyncFlows.h"
 #include "TFormLogin.h"
 #include "Variable.h"
@@ -83,6 +84,16 @@ TXMLClientReceive loginResponse(const QList<std::pair<QString, QString>>& paras,
     for (const auto& [name, value] : paras)
         answer.AddPara(name, value);
     return TXMLClientReceive(answer.GetXml());
+}
+
+// The login sync the window runs now, once it has started (it is the window's child until it
+// is let go).
+TSynThread* currentSync(TFormLogin& form)
+{
+    if (!QTest::qWaitFor([&form] { return form.findChild<TSynThread*>() != nullptr; },
+                         kLoginTimeoutMs))
+        return nullptr;
+    return form.findChild<TSynThread*>();
 }
 
 // Closes the registration window as soon as it shows modally.
@@ -519,8 +530,10 @@ void TestLogin::watchdog()
     ScriptedDialogs dialogs;
     dialogs.expect(Kind::Warning);
     Machine machine;
-    machine.form.TimerSyncWatchdog.setInterval(300); // the watchdog, shortened for the test
+    machine.form.TimerSyncWatchdog.setInterval(1000); // the watchdog, shortened for the test
     machine.typeAndLogin(u"demo"_s, u"demo"_s);
+    const QPointer<TSynThread> worker = currentSync(machine.form);
+    QVERIFY(worker);
     QTRY_VERIFY_WITH_TIMEOUT(dialogs.allShown(), kLoginTimeoutMs);
     QCOMPARE(dialogs.lastText(), kPortalBusyWarning);
     QVERIFY(!machine.form.Panel1->isVisible());
@@ -528,7 +541,9 @@ void TestLogin::watchdog()
     QVERIFY(QFile::exists(accountFile(u"demo"_s))); // the worker may still use it
     m_portal->release();
     QTRY_COMPARE_WITH_TIMEOUT(QFile::exists(accountFile(u"demo"_s)), hadFile, kLoginTimeoutMs);
-    QTest::qWait(200);
+    // The abandoned worker ends (and is deleted) without reaching the window.
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), kLoginTimeoutMs);
+    QCoreApplication::processEvents();
     QCOMPARE(machine.finished.count(), 0);
 }
 
@@ -542,13 +557,16 @@ void TestLogin::cancelKeepsFileAndIgnoresThread()
     Machine machine;
     machine.typeAndLogin(u"demo"_s, u"demo"_s);
     QTRY_COMPARE_WITH_TIMEOUT(m_portal->calls().size(), 1, kLoginTimeoutMs);
+    const QPointer<TSynThread> worker = currentSync(machine.form);
+    QVERIFY(worker);
     QTest::mouseClick(machine.form.BtnCancel, Qt::LeftButton);
     QVERIFY(!machine.form.Panel1->isVisible());
     QVERIFY(!machine.form.TimerHttpFallback.isActive() &&
             !machine.form.TimerWaitAnimation.isActive() &&
             !machine.form.TimerSyncWatchdog.isActive());
     m_portal->release();
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), kLoginTimeoutMs);
+    QCoreApplication::processEvents();
     QCOMPARE(machine.finished.count(), 0);
     QVERIFY(QFile::exists(accountFile(u"demo"_s)));
     QCOMPARE(machine.param(u"UPLOAD_SUCCESS"_s), u"missing"_s);
@@ -569,11 +587,14 @@ void TestLogin::closingEndsSync()
     Machine machine;
     machine.typeAndLogin(u"demo"_s, u"demo"_s);
     QTRY_COMPARE_WITH_TIMEOUT(m_portal->calls().size(), 1, kLoginTimeoutMs);
+    const QPointer<TSynThread> worker = currentSync(machine.form);
+    QVERIFY(worker);
     machine.form.close();
     QCOMPARE(machine.finished.count(), 1);
     QCOMPARE(machine.form.result(), int(QDialog::Rejected));
     m_portal->release();
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), kLoginTimeoutMs);
+    QCoreApplication::processEvents();
     QCOMPARE(machine.finished.count(), 1);
     QCOMPARE(machine.param(u"UPLOAD_SUCCESS"_s), u"missing"_s);
 }
