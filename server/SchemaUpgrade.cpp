@@ -145,7 +145,7 @@ const std::vector<Step>& steps()
     return all;
 }
 
-bool readVersion(QSqlDatabase& db, int* version, QString* error)
+bool readVersion(QSqlDatabase db, int* version, QString* error)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
@@ -180,6 +180,11 @@ bool runStep(QSqlDatabase& db, int from, const QString& dataDir, QString* error)
 }
 
 } // namespace
+
+bool ReadSchemaVersion(QSqlDatabase db, int* version, QString* error)
+{
+    return readVersion(db, version, error);
+}
 
 int CurrentSchemaVersion()
 {

@@ -2,6 +2,7 @@
 
 #include "AdminEndpoint.h"
 #include "Codec.h"
+#include "SchemaUpgrade.h"
 #include "ServerLog.h"
 #include "Settings.h"
 #include "VelamoServer.h"
@@ -10,7 +11,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
 #include <QTextStream>
+#include <QUrl>
 
 #include <httplib.h>
 
@@ -24,7 +28,8 @@ namespace {
 const char* const kDescription =
     "Velamo's companion server: the message server (UDP) and the portal (HTTP).\n"
     "\n"
-    "Without a subcommand it serves until stopped (SIGINT/SIGTERM). Subcommands:\n"
+    "Without a subcommand it serves until stopped (SIGINT/SIGTERM); with --check it checks\n"
+    "the configuration and the database connection and exits (0: fine). Subcommands:\n"
     "  adduser NAME PASSWORD [--location TEXT]   create an account\n"
     "  passwd NAME PASSWORD                      set an account's password\n"
     "  freeze NAME                               freeze an account (login answers 103)\n"
@@ -97,11 +102,14 @@ struct Options
     QCommandLineOption url{QStringLiteral("url"), QStringLiteral("push: the link of the notice."),
                            QStringLiteral("URL")};
     QCommandLineOption quiet{QStringLiteral("quiet"), QStringLiteral("Log nothing.")};
+    QCommandLineOption check{
+        QStringLiteral("check"),
+        QStringLiteral("Check the configuration and the database connection, then exit.")};
 
     void addTo(QCommandLineParser& parser) const
     {
         parser.addOptions({data, bind, udpPort, httpPort, shopPort, publicUrl, sessionTimeout,
-                           minVersion, heartbeatRule, news, location, to, text, url, quiet});
+                           minVersion, heartbeatRule, news, location, to, text, url, quiet, check});
     }
 };
 
@@ -195,6 +203,39 @@ int runAccountCommand(const QString& command, const QStringList& args, const Ser
         return accountResult(accounts.setFrozen(name, true), name, "frozen");
     err() << "wrong arguments for " << command << "; see --help\n";
     return 2;
+}
+
+// What the operator's configuration names, checked without serving and without changing the
+// database (its upgrade waits for the first start).
+int runCheck(const ServerConfig& config)
+{
+    QStringList problems;
+    if (QHostAddress(config.bindAddress).isNull())
+        problems.append(
+            QStringLiteral("the bind address %1 is no IP address").arg(config.bindAddress));
+    const QUrl portal(config.portalUrl());
+    if (!portal.isValid() || !portal.scheme().startsWith(QLatin1String("http")))
+        problems.append(
+            QStringLiteral("the public URL %1 is no web address").arg(config.portalUrl()));
+    const QString path = QDir(config.dataDir).filePath(QStringLiteral("velamo-server.db"));
+    int version = 0;
+    QString error;
+    if (!QFileInfo::exists(path)) {
+        out() << "database " << path << ": none yet, made at the first start\n";
+    } else if (ServerDatabase database(path); !database.check(&version, &error)) {
+        problems.append(QStringLiteral("database %1: %2").arg(path, error));
+    } else {
+        out() << "database " << path << ": schema version " << version << " of "
+              << CurrentSchemaVersion() << "\n";
+    }
+    for (const QString& problem : std::as_const(problems))
+        err() << problem << "\n";
+    if (!problems.isEmpty())
+        return 1;
+    out() << "configuration of " << config.dataDir << " is fine: " << config.bindAddress << ", udp "
+          << config.udpPort << ", http " << config.httpPort << ", shop " << config.shopPort
+          << ", portal " << config.portalUrl() << "\n";
+    return 0;
 }
 
 int runPush(const QCommandLineParser& parser, const Options& o, const ServerConfig& config)
@@ -312,6 +353,8 @@ int RunServerCli(const QStringList& arguments)
         return 2;
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
+    if (parser.isSet(options.check))
+        return runCheck(config);
     if (command.isEmpty())
         return serve(config);
     if (command == QLatin1String("adduser") || command == QLatin1String("passwd") ||

@@ -73,6 +73,25 @@ bool RunQuery(QSqlQuery& query)
     return false;
 }
 
+bool ServerDatabase::check(int* version, QString* error) const
+{
+    QSqlDatabase db = connection();
+    if (!db.isOpen()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    if (!ReadSchemaVersion(db, version, error))
+        return false;
+    if (*version > CurrentSchemaVersion()) {
+        *error = QStringLiteral("schema version %1 is newer than the version %2 this "
+                                "velamo-server knows")
+                     .arg(*version)
+                     .arg(CurrentSchemaVersion());
+        return false;
+    }
+    return true;
+}
+
 DbTransaction::DbTransaction(QSqlDatabase db) : m_db(std::move(db))
 {
     m_open = m_db.transaction();

@@ -18,6 +18,10 @@ public:
     // false with the reason on failure, a database newer than this program included.
     bool open(QString* error);
 
+    // Opens the database without changing it and reads its schema version; false with the
+    // reason when it cannot be opened or is newer than this program.
+    bool check(int* version, QString* error) const;
+
     // The calling thread's connection, opened on first use.
     QSqlDatabase connection() const;
 

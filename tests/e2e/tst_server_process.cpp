@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,6 +60,8 @@ private slots:
     void accountCommands_data();
     void accountCommands();
     void codecFilters();
+    void checkValidatesAndExits_data();
+    void checkValidatesAndExits();
     void runningServerTakesPushes();
 
 private:
@@ -112,6 +115,59 @@ void TestServerProcess::accountCommands()
     // A password never reaches the output.
     if (arguments.size() > 2)
         QVERIFY(!run.out.contains(arguments[2].toUtf8()));
+}
+
+void TestServerProcess::checkValidatesAndExits_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("serverConf");
+    QTest::addColumn<int>("schemaVersion"); // -1: no database; 0: one made by adduser
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("new folder") << QStringList() << QString() << -1 << 0 << u"none yet"_s;
+    QTest::newRow("database of this program")
+        << QStringList() << QString() << 0 << 0 << u"schema version"_s;
+    QTest::newRow("bind address that is none") << QStringList{u"--bind"_s, u"not-an-address"_s}
+                                               << QString() << -1 << 1 << u"not-an-address"_s;
+    QTest::newRow("malformed server.conf")
+        << QStringList() << u"[server]\nudp-port=abc\n"_s << -1 << 2 << u"udp-port"_s;
+    QTest::newRow("database of a newer program")
+        << QStringList() << QString() << 999 << 1 << u"newer"_s;
+}
+
+void TestServerProcess::checkValidatesAndExits()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, serverConf);
+    QFETCH(int, schemaVersion);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QTemporaryDir data;
+    const QStringList where{u"--data"_s, data.path()};
+    if (!serverConf.isEmpty()) {
+        QFile conf(QDir(data.path()).filePath(u"server.conf"_s));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(serverConf.toUtf8());
+    }
+    if (schemaVersion >= 0)
+        QCOMPARE(runServer(where + QStringList{u"adduser"_s, u"demo"_s, u"Zk3-pass"_s}).exitCode,
+                 0);
+    if (schemaVersion > 0) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"newer"_s);
+        db.setDatabaseName(QDir(data.path()).filePath(u"velamo-server.db"_s));
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(u"PRAGMA user_version = %1"_s.arg(schemaVersion)));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"newer"_s);
+    const Run run = runServer(where + arguments + QStringList{u"--check"_s});
+    QCOMPARE(run.exitCode, exitCode);
+    const QString output = QString::fromUtf8(run.out + run.err);
+    QVERIFY2(output.contains(said), qPrintable(output));
+    // Checking never serves nor creates the database.
+    if (schemaVersion < 0)
+        QVERIFY(!QFile::exists(QDir(data.path()).filePath(u"velamo-server.db"_s)));
 }
 
 void TestServerProcess::codecFilters()

@@ -57,6 +57,7 @@ QStringList expectedFiles()
                       u"share/applications/"_s + AppId + u".desktop"_s,
                       u"share/metainfo/"_s + AppId + u".metainfo.xml"_s,
                       u"share/man/man1/velamo-server.1.gz"_s,
+                      u"lib/systemd/system/velamo-server.service"_s,
                       u"share/icons/hicolor/scalable/apps/"_s + AppId + u".svg"_s};
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
         files << u"share/icons/hicolor/%1x%1/apps/"_s.arg(size) + AppId + u".png"_s;
