@@ -227,6 +227,7 @@ private slots:
     void displayGuideReadAtStart();
     void checkBoxFollowsAcrossPages();
     void luxuryThenSimpleBudgetItems();
+    void defaultResetsOnlyTheChosenStyle();
     void taskOutsideStyleDeletedOnFinish();
     void finishWithNoChanges();
     void preparerWithoutTasks();
@@ -345,6 +346,32 @@ void TestWizard::luxuryThenSimpleBudgetItems()
         cancel(guide, dialogs);
     });
     QCOMPARE(f.snapshot(), before); // choosing styles writes nothing
+}
+
+void TestWizard::defaultResetsOnlyTheChosenStyle()
+{
+    WizardFixture f;
+    f.addEntry(6, u"定制喜帖"_s, 20, 7);
+    f.addEntry(7, u"租用婚纱"_s, 20, 4);
+    f.addEntry(8, u"购买红包"_s, 20, 1);
+    f.exec(u"UPDATE DEFINE SET CURRENT_STYLE = 0 WHERE ID = 6"); // in no style now
+    f.exec(u"UPDATE DEFINE SET CURRENT_STYLE = 6 WHERE ID = 7"); // 时尚 added by hand
+    f.exec(u"UPDATE DEFINE SET CURRENT_STYLE = 4 WHERE ID = 8"); // moved to 豪华 only
+    ScriptedDialogs dialogs;
+    TFormGuide guide(f.db());
+    runWizard(guide, dialogs, [&] {
+        next(guide);
+        QCOMPARE(guide.stylePage()->list()->count(), 4); // 1, 4, 5 and 7
+        click(guide, u"ButtonDefault"_s);
+        // Written at once: 6 and 7 go back to their own styles, 8 belongs to another style only.
+        QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 6"), 7);
+        QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 7"), 4);
+        QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 8"), 4);
+        QCOMPARE(guide.stylePage()->list()->count(), 4); // 1, 4, 5 and 6
+        QCOMPARE(guide.stylePage()->list()->item(3)->text(), u"4、定制喜帖的说明"_s);
+        cancel(guide, dialogs);
+    });
+    QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 6"), 7);
 }
 
 void TestWizard::taskOutsideStyleDeletedOnFinish()
