@@ -95,6 +95,12 @@ public:
 
     bool loggedIn() const { return !m_cid.isEmpty(); }
     void heartbeat() { request(QStringLiteral("HEART_BEAT"), {}); }
+    // Heartbeats go on, one after the other, until *stop is set.
+    void beatUntil(const bool* stop)
+    {
+        m_stop = stop;
+        heartbeat();
+    }
 
 private:
     void send(const QByteArray& type, const QByteArray& seq, const QByteArray& payload)
@@ -165,6 +171,11 @@ private:
             m_heartbeatMs.push_back(ms);
             ++m_beats;
         }
+        if (m_stop) {
+            if (!*m_stop)
+                heartbeat();
+            return;
+        }
         if (m_beats == kHeartbeatsPerClient) {
             ++m_finished;
             return;
@@ -180,6 +191,7 @@ private:
     QUdpSocket m_socket;
     QElapsedTimer m_clock;
     QTimer m_retry;
+    const bool* m_stop = nullptr;
     QByteArray m_pending; // the request waiting for its answer
     bool m_handshaken = false;
     QString m_cid;
@@ -226,7 +238,7 @@ void BM_LoginAndHeartbeats(benchmark::State& state)
     double beatSeconds = 0;
     for (auto _ : state) {
         std::vector<std::unique_ptr<SimClient>> clients;
-        // Phase one: everybody logs in at once (PBKDF2 on the server's login threads).
+        // Phase one: everybody logs in at once (Argon2id on the server's login pool).
         elapsed.start();
         for (int i = 0; i < clientCount; ++i)
             clients.push_back(
@@ -247,8 +259,67 @@ void BM_LoginAndHeartbeats(benchmark::State& state)
     state.counters["heartbeat_p50_ms"] = percentile(heartbeatMs, 0.50);
     state.counters["heartbeat_p99_ms"] = percentile(heartbeatMs, 0.99);
 }
+// A burst of logins while the members already in keep sending heartbeats: the logins wait for
+// their hashes on the login pool, the heartbeats must not wait for them.
+void BM_LoginBurstDuringHeartbeats(benchmark::State& state)
+{
+    SetLogQuiet(true);
+    const int beating = int(state.range(0));
+    const int burst = int(state.range(1));
+    QTemporaryDir dir;
+    ServerThread server(dir.path(), beating + burst);
+    if (!server.started()) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    std::vector<double> loginMs;
+    std::vector<double> burstLoginMs;
+    std::vector<double> heartbeatMs;
+    std::vector<double> ignoredMs;
+    int finished = 0;
+    bool burstOver = false;
+    QElapsedTimer elapsed;
+    double burstSeconds = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<SimClient>> members;
+        elapsed.start();
+        for (int i = 0; i < beating; ++i)
+            members.push_back(
+                std::make_unique<SimClient>(i, server.udpPort(), loginMs, heartbeatMs, finished));
+        waitFor([&] { return int(loginMs.size()) == beating; }, elapsed);
+        heartbeatMs.clear();
+        for (const auto& member : members)
+            member->beatUntil(&burstOver);
+        std::vector<std::unique_ptr<SimClient>> newcomers;
+        elapsed.start();
+        for (int i = beating; i < beating + burst; ++i)
+            newcomers.push_back(std::make_unique<SimClient>(i, server.udpPort(), burstLoginMs,
+                                                            ignoredMs, finished));
+        waitFor([&] { return int(burstLoginMs.size()) == burst; }, elapsed);
+        burstSeconds = double(elapsed.nsecsElapsed()) / 1e9;
+        burstOver = true;
+    }
+    state.counters["burst_logins_per_s"] = double(burstLoginMs.size()) / burstSeconds;
+    state.counters["heartbeats_during_burst"] = double(heartbeatMs.size());
+    state.counters["heartbeat_p99_ms"] = percentile(heartbeatMs, 0.99);
+}
+
+// One password hash as a new account or a renewed hash gets it: the login rate of a burst is
+// at most the cores divided by this time.
+void BM_Argon2idHash(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HashPasswordArgon2id(QStringLiteral("pw1"), PasswordCost{}));
+}
+
 } // namespace
 
+BENCHMARK(BM_Argon2idHash)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoginBurstDuringHeartbeats)
+    ->Args({200, 200})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_LoginAndHeartbeats)
     ->Arg(1)
     ->Arg(200)
