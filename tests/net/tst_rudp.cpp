@@ -2,7 +2,6 @@
 #include "RudpPacket.h"
 #include "Settings.h"
 
-#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QTest>
 #include <QUdpSocket>
@@ -44,6 +43,23 @@ public:
 
 private:
     QUdpSocket m_socket;
+};
+
+// A hand-moved clock that counts how often the transport read it.
+class ObservedClock final : public Clock
+{
+public:
+    qint64 nowMs() const override
+    {
+        ++m_reads;
+        return m_inner.nowMs();
+    }
+    void advanceMs(qint64 ms) { m_inner.advanceMs(ms); }
+    int reads() const { return m_reads; }
+
+private:
+    ManualClock m_inner;
+    mutable int m_reads = 0;
 };
 
 } // namespace
@@ -416,22 +432,32 @@ void TestRudp::destructionSendsEnd()
 }
 
 // Without the test hooks Timer1 runs by itself: BR every 2 seconds, then data within 500 ms.
+// The transport's own timer, not the test, repeats the handshake and the unanswered head; the
+// head's repeat still waits for its retry delay on the clock. The clock counts its readings, so
+// the test can wait until a tick has looked at the schedule instead of waiting for time.
 void TestRudp::realTimerDrivesTheSchedule()
 {
     QCOMPARE(m_server->next(), QByteArray("BR000000001.0")); // from the manual transport
     m_transport.reset();
     QCOMPARE(m_server->next(), QByteArray("ER00000000"));
-    m_transport = std::make_unique<TDataModuleRudp>();
+    ObservedClock clock;
+    m_transport = std::make_unique<TDataModuleRudp>(RudpHooks{&clock, false, {}});
     QCOMPARE(m_server->next(), QByteArray("BR000000001.0"));
-    QElapsedTimer sinceFirst;
-    sinceFirst.start();
-    QCOMPARE(m_server->next(), QByteArray("BR000000001.0"));
-    QVERIFY2(sinceFirst.elapsed() >= 1500, "the handshake is retried every 2 seconds");
+    QCOMPARE(m_transport->timerInterval(), TDataModuleRudp::HandshakeIntervalMs);
+    QCOMPARE(m_server->next(), QByteArray("BR000000001.0")); // repeated by the timer alone
 
     send("BA000000000");
     QTRY_VERIFY(m_transport->isConnected());
+    QCOMPARE(m_transport->timerInterval(), TDataModuleRudp::SessionIntervalMs);
     m_transport->SendData("auto");
     QCOMPARE(m_server->next(), QByteArray("DR00000001auto"));
+
+    const int readsAfterSend = clock.reads();
+    QTRY_VERIFY(clock.reads() > readsAfterSend); // a tick found the head not yet due
+    expectNothingElseSent();
+    clock.advanceMs(TDataModuleRudp::RetryDelayMs);
+    QCOMPARE(m_server->next(), QByteArray("DR00000002auto"));
+    m_transport.reset(); // before the clock it reads goes away
 }
 
 QTEST_GUILESS_MAIN(TestRudp)
