@@ -1,5 +1,7 @@
 #include "FilterHeader.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,12 +11,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int kArrowWidth = 16;
+
+bool IsOpenListKey(const QKeyEvent* event)
+{
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Down && modifiers == Qt::AltModifier) ||
+           (event->key() == Qt::Key_F4 && modifiers == Qt::NoModifier);
 }
+} // namespace
 
 FilterHeader::FilterHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
     setSectionsClickable(true);
     setHighlightSections(false);
+    // The grid has the keyboard focus, not its header: its keys are watched here.
+    if (parent)
+        parent->installEventFilter(this);
 }
 
 QString FilterHeader::showAllText()
@@ -86,6 +98,49 @@ QRect FilterHeader::filterButtonRect(int column) const
     const int left = sectionViewportPosition(column);
     const int width = sectionSize(column);
     return QRect(left + width - kArrowWidth, 0, kArrowWidth, height());
+}
+
+QMenu* FilterHeader::openFilterMenu(int column)
+{
+    if (!m_filters.contains(column) || isSectionHidden(column))
+        return nullptr;
+    QMenu* menu = buildFilterMenu(column, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QList<QAction*> entries = menu->actions();
+    const int chosen = int(filterValues(column).indexOf(currentFilter(column))) + 1;
+    QAction* active = currentFilter(column).isEmpty() ? entries.value(0) : entries.value(chosen);
+    const QPoint below(sectionViewportPosition(column), height());
+    menu->popup(mapToGlobal(below), active);
+    menu->setActiveAction(active);
+    return menu;
+}
+
+int FilterHeader::keyboardFilterColumn() const
+{
+    const auto* view = qobject_cast<const QAbstractItemView*>(parentWidget());
+    const int current = view ? view->currentIndex().column() : -1;
+    return m_filters.contains(current) ? current : m_filterColumn;
+}
+
+bool FilterHeader::openFromKey(const QKeyEvent* event)
+{
+    if (!IsOpenListKey(event))
+        return false;
+    return openFilterMenu(keyboardFilterColumn()) != nullptr;
+}
+
+void FilterHeader::keyPressEvent(QKeyEvent* event)
+{
+    if (!openFromKey(event))
+        QHeaderView::keyPressEvent(event);
+}
+
+bool FilterHeader::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent() && event->type() == QEvent::KeyPress &&
+        openFromKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QHeaderView::eventFilter(watched, event);
 }
 
 void FilterHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const

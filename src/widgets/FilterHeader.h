@@ -9,8 +9,10 @@ class QMenu;
 // A horizontal grid header whose filter columns carry a drop-down of filter values. The list
 // reads "显示所有" first, then "只显示：" + value for each value; choosing an entry emits
 // filterChanged. A click on the drop-down arrow opens the list and does not count as a header
-// click (no sorting). One filter column is set with setFilterColumn; grids that filter on
-// several columns add each with addFilterColumn and use the overloads that name the column.
+// click (no sorting). From the keyboard, Alt+Down or F4 on the grid opens the list of the
+// current column (or of the first filter column when the current one has none). One filter column
+// is set with setFilterColumn; grids that filter on several columns add each with addFilterColumn
+// and use the overloads that name the column.
 class FilterHeader : public QHeaderView
 {
     Q_OBJECT
@@ -46,6 +48,9 @@ public:
     void chooseFilter(int column, const QString& value);
     QMenu* buildFilterMenu(int column, QWidget* parent);
     QRect filterButtonRect(int column) const;
+    // Pops the drop-down of a filter column up below its section, with the current choice
+    // active so the arrow keys and Enter work at once; nullptr when the column has no filter.
+    QMenu* openFilterMenu(int column);
 
 signals:
     void filterChanged(int column, const QString& value);
@@ -53,8 +58,14 @@ signals:
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The filter column the keyboard opens: the grid's current column when it has a filter.
+    int keyboardFilterColumn() const;
+    bool openFromKey(const QKeyEvent* event);
+
     struct Filter
     {
         QStringList values;
