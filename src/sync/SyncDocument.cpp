@@ -9,9 +9,9 @@
 #include "SyncValues.h"
 #include "Transaction.h"
 
-#include <QDomDocument>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
 
@@ -68,15 +68,51 @@ void checkStop(const SyncStop* stop)
         throw SyncStopped();
 }
 
-// The text of a column element; an element that holds elements instead of text is refused.
-QString cellValue(const QDomElement& row, const QString& element)
+[[noreturn]] void throwXmlError(const QXmlStreamReader& xml)
 {
-    const QDomElement cell = row.firstChildElement(element);
-    if (cell.isNull())
-        return QString();
-    if (!cell.firstChildElement().isNull())
-        throw SyncError(u"Column element <"_s + element + u"> holds elements"_s);
-    return SyncValues::Decode(cell.text());
+    throw SyncError(
+        u"The sync document is not well-formed XML (line %1, column %2): %3"_s.arg(xml.lineNumber())
+            .arg(xml.columnNumber())
+            .arg(xml.errorString()));
+}
+
+// Moves to the next child element of the current one; false at the current element's end.
+bool nextChild(QXmlStreamReader& xml)
+{
+    if (xml.readNextStartElement())
+        return true;
+    if (xml.hasError())
+        throwXmlError(xml);
+    return false;
+}
+
+void skipElement(QXmlStreamReader& xml)
+{
+    xml.skipCurrentElement();
+    if (xml.hasError())
+        throwXmlError(xml);
+}
+
+// The text of a column element, read up to its end; an element that holds elements instead of
+// text is refused. Text made of white space alone does not count, as in a parsed tree.
+QString cellText(QXmlStreamReader& xml, const QString& element)
+{
+    QString text;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Characters:
+            if (xml.isCDATA() || !xml.isWhitespace())
+                text += xml.text();
+            break;
+        case QXmlStreamReader::StartElement:
+            throw SyncError(u"Column element <"_s + element + u"> holds elements"_s);
+        case QXmlStreamReader::EndElement:
+            return SyncValues::Decode(text);
+        default:
+            break;
+        }
+    }
+    throwXmlError(xml);
 }
 
 QString insertStatement(const SyncTables::Section& section)
@@ -110,16 +146,46 @@ std::vector<ReadColumn> readColumns(const SyncTables::Section& section)
     return columns;
 }
 
-void insertRow(Statement& insert, const std::vector<ReadColumn>& columns, const QDomElement& row)
+// The column a row's element fills; -1 for an element of no column or of a derived one.
+int columnOf(const std::vector<ReadColumn>& columns, QStringView element)
+{
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].readKind != SyncTables::ReadKind::Derived && columns[i].element == element)
+            return int(i);
+    }
+    return -1;
+}
+
+// Reads a row's column elements into cells (one per column, null when the row lacks it); the
+// first of a repeated element counts, and elements of no column are passed over.
+void readCells(QXmlStreamReader& xml, const std::vector<ReadColumn>& columns,
+               std::vector<QString>& cells)
+{
+    std::vector<bool> found(columns.size(), false);
+    cells.assign(columns.size(), QString());
+    while (nextChild(xml)) {
+        const int column = columnOf(columns, xml.qualifiedName());
+        if (column < 0 || found[size_t(column)]) {
+            skipElement(xml);
+            continue;
+        }
+        found[size_t(column)] = true;
+        cells[size_t(column)] = cellText(xml, columns[size_t(column)].element);
+    }
+}
+
+void insertRow(Statement& insert, const std::vector<ReadColumn>& columns,
+               const std::vector<QString>& cells)
 {
     qint64 defineId = 0;
-    for (const auto& column : columns) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ReadColumn& column = columns[i];
         if (column.readKind == SyncTables::ReadKind::Derived) {
             insert.bind(SyncTables::GoImageOf(defineId));
             continue;
         }
-        const QVariant value = SyncValues::BoundValue(cellValue(row, column.element),
-                                                      column.readKind, column.kind, column.name);
+        const QVariant value =
+            SyncValues::BoundValue(cells[i], column.readKind, column.kind, column.name);
         if (column.name == u"DEFINE_ID"_s)
             defineId = value.toLongLong();
         insert.bind(value);
@@ -127,28 +193,18 @@ void insertRow(Statement& insert, const std::vector<ReadColumn>& columns, const 
     insert.exec();
 }
 
-void readTable(const QSqlDatabase& db, const SyncTables::Section& section, const QDomElement& tab)
+// Replaces a table with the rows of its section; the reader stands on the section's start.
+void readTable(const QSqlDatabase& db, const SyncTables::Section& section, QXmlStreamReader& xml)
 {
     RequireIdentifier(section.table);
     Statement(db, u"DELETE FROM "_s + section.table).exec();
     Statement insert(db, insertStatement(section));
     const auto columns = readColumns(section);
-    for (QDomElement row = tab.firstChildElement(); !row.isNull(); row = row.nextSiblingElement())
-        insertRow(insert, columns, row);
-}
-
-QDomElement parsedRoot(QDomDocument& dom, const QString& document)
-{
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!dom.setContent(document, &message, &line, &column)) {
-        throw SyncError(
-            u"The sync document is not well-formed XML (line %1, column %2): %3"_s.arg(line)
-                .arg(column)
-                .arg(message));
+    std::vector<QString> cells;
+    while (nextChild(xml)) {
+        readCells(xml, columns, cells);
+        insertRow(insert, columns, cells);
     }
-    return dom.documentElement();
 }
 
 } // namespace
@@ -202,18 +258,21 @@ QString SyncDigest(const QString& hashedDocument)
 namespace {
 
 // Replaces each carried table whose section the document holds; the catalogue only when asked.
-void readSections(const QSqlDatabase& db, const QDomElement& root, SyncStop* stop,
-                  bool withCatalogue)
+// The document is read in one pass: a fault found after a table was replaced is thrown like
+// any other, and the caller's transaction puts the table back.
+void readSections(const QSqlDatabase& db, QXmlStreamReader& xml, SyncStop* stop, bool withCatalogue)
 {
-    for (QDomElement child = root.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
-        if (child.tagName() != u"tab"_s)
+    while (nextChild(xml)) {
+        const SyncTables::Section* section =
+            xml.qualifiedName() == u"tab"_s
+                ? SyncTables::FindSection(xml.attributes().value(u"name"_s).toString())
+                : nullptr;
+        if (!section || !(section->restored || withCatalogue)) {
+            skipElement(xml);
             continue;
-        const SyncTables::Section* section = SyncTables::FindSection(child.attribute(u"name"_s));
-        if (!section || !(section->restored || withCatalogue))
-            continue;
+        }
         checkStop(stop);
-        readTable(db, *section, child);
+        readTable(db, *section, xml);
     }
 }
 
@@ -233,8 +292,14 @@ void ReadSyncDocument(const QSqlDatabase& db, const QString& document, SyncStop*
 void ReplaceSyncTables(const QSqlDatabase& db, const QString& document, SyncStop* stop,
                        bool withCatalogue)
 {
-    QDomDocument dom;
-    const QDomElement root = parsedRoot(dom, document);
+    QXmlStreamReader xml(document);
+    xml.setNamespaceProcessing(false);
+    if (!xml.readNextStartElement())
+        throwXmlError(xml);
     checkStop(stop);
-    readSections(db, root, stop, withCatalogue);
+    readSections(db, xml, stop, withCatalogue);
+    while (!xml.atEnd())
+        xml.readNext(); // what follows the root must still be well-formed
+    if (xml.hasError())
+        throwXmlError(xml);
 }
