@@ -1,5 +1,6 @@
 #include "DataModule.h"
 #include "Dispatcher.h"
+#include "GridAccessibility.h"
 #include "QtTranslations.h"
 #include "RealHooks.h"
 #include "Rudp.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(u"org.velamo.Velamo"_s);
     InitSettings();
     InstallQtChinese(app);
+    InstallGridAccessibility();
 
     // The transport starts its handshake at once; the data module and the window follow.
     TDataModuleRudp transport;
