@@ -128,10 +128,13 @@ void TestCloseUpload::closeUploadsChangedData()
     QCOMPARE(
         f.value(u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'UPLOAD_SUCCESS'"_s).toString(),
         u"1"_s);
-    const PortalDigest portal = PortalDigest::parse(HttpGet(SyncSession::current().digestUrl()));
-    QVERIFY(portal.matches(LocalDocument::build(f.data.database(), client.cid).digest));
-    // LOGOUT was queued at the close and the server has acknowledged it.
+    // LOGOUT was queued at the close and the server has acknowledged it; it ended the session,
+    // so the portal's copy is read through a new one.
     QTRY_COMPARE(client.transport.queueLength(), 0);
+    TestClient next;
+    logIn(next);
+    const PortalDigest portal = PortalDigest::parse(HttpGet(SyncSession::current().digestUrl()));
+    QVERIFY(portal.matches(LocalDocument::build(f.data.database(), next.cid).digest));
 }
 
 void TestCloseUpload::closeWithPortalUnreachable()
