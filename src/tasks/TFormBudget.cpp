@@ -1,6 +1,7 @@
 #include "TFormBudget.h"
 
 #include "ActionGuard.h"
+#include "Banner.h"
 #include "BudgetChart.h"
 #include "BudgetGrid.h"
 #include "BudgetSheetReport.h"
@@ -36,7 +37,10 @@ TFormBudget::TFormBudget(QSqlDatabase db, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildBanner());
+    column->addWidget(
+        MakeBanner(this, u"制定婚礼预算"_s,
+                   u"确定您筹办婚礼的预算，可以帮助您很好的控制花费哦，同时您也可以看到\n"
+                   "别人婚礼的花费情况。"_s));
     column->addLayout(body, 1);
     column->addWidget(buildBottomBar());
     // Wider than the grid alone so the chart stands beside it.
@@ -46,34 +50,6 @@ TFormBudget::TFormBudget(QSqlDatabase db, QWidget* parent)
 TFormBudget::~TFormBudget()
 {
     DebugLog(u"TFormBudget.FormDestroy"_s);
-}
-
-QWidget* TFormBudget::buildBanner()
-{
-    auto* banner = new QWidget(this);
-    banner->setObjectName(u"PanelBanner"_s);
-    banner->setProperty("skinRole", u"banner"_s);
-    banner->setAttribute(Qt::WA_StyledBackground);
-    // The texts stand on the banner's dark gradient in both skins.
-    banner->setStyleSheet(u"QLabel { color: #FFFFFF; background: transparent; }"_s);
-    auto* column = new QVBoxLayout(banner);
-    column->setContentsMargins(16, 10, 16, 10);
-    auto* title = new QLabel(u"制定婚礼预算"_s, banner);
-    title->setObjectName(u"LabelTitle"_s);
-    title->setAccessibleName(title->text());
-    QFont big = title->font();
-    big.setPointSize(big.pointSize() + 4);
-    big.setBold(true);
-    title->setFont(big);
-    // The second line starts where the text had its line break.
-    auto* text = new QLabel(u"确定您筹办婚礼的预算，可以帮助您很好的控制花费哦，同时您也可以看到\n"
-                            "别人婚礼的花费情况。"_s,
-                            banner);
-    text->setObjectName(u"LabelHint"_s);
-    text->setAccessibleName(text->text());
-    column->addWidget(title);
-    column->addWidget(text);
-    return banner;
 }
 
 QWidget* TFormBudget::buildBottomBar()

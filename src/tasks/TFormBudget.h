@@ -38,7 +38,6 @@ protected:
     void done(int result) override;
 
 private:
-    QWidget* buildBanner();
     QWidget* buildBottomBar();
 
     QSqlDatabase m_db;

@@ -1,6 +1,7 @@
 #include "TFormSelectTask.h"
 
 #include "ActionGuard.h"
+#include "Banner.h"
 #include "Catalogue.h"
 #include "Statement.h"
 #include "TaskEntryDialogs.h"
@@ -76,35 +77,11 @@ TFormSelectTask::TFormSelectTask(QSqlDatabase db, QWidget* parent) : QDialog(par
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildBanner());
+    column->addWidget(MakeBanner(this, u"确定婚礼事项"_s,
+                                 u"确定您的婚礼需办理哪些事情，您也可以增加更多的婚礼事项"_s));
     column->addLayout(lists, 1);
     column->addLayout(buttons);
     resize(780, 640);
-}
-
-QWidget* TFormSelectTask::buildBanner()
-{
-    auto* banner = new QWidget(this);
-    banner->setObjectName(u"PanelBanner"_s);
-    banner->setProperty("skinRole", u"banner"_s);
-    banner->setAttribute(Qt::WA_StyledBackground);
-    // The texts stand on the banner's dark gradient in both skins.
-    banner->setStyleSheet(u"QLabel { color: #FFFFFF; background: transparent; }"_s);
-    auto* column = new QVBoxLayout(banner);
-    column->setContentsMargins(16, 10, 16, 10);
-    auto* title = new QLabel(u"确定婚礼事项"_s, banner);
-    title->setObjectName(u"LabelTitle"_s);
-    QFont big = title->font();
-    big.setPointSize(big.pointSize() + 4);
-    big.setBold(true);
-    title->setFont(big);
-    auto* text = new QLabel(u"确定您的婚礼需办理哪些事情，您也可以增加更多的婚礼事项"_s, banner);
-    text->setObjectName(u"LabelHint"_s);
-    for (QLabel* label : {title, text}) {
-        label->setAccessibleName(label->text());
-        column->addWidget(label);
-    }
-    return banner;
 }
 
 QWidget* TFormSelectTask::buildCategory(int position)

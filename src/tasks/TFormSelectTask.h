@@ -42,7 +42,6 @@ protected:
     void done(int result) override;
 
 private:
-    QWidget* buildBanner();
     QWidget* buildCategory(int position);
     void markItems(const QString& name, bool checked);
 
