@@ -18,8 +18,10 @@ function(velamo_library name)
 endfunction()
 
 # velamo_test(NAME SOURCES... [LIBS ...] [LABELS ...]): one Qt Test program under ctest, headless.
+# POSTGRES: the test runs a second time as ${name}_postgresql on the PostgreSQL cluster that
+# scripts/test starts (label "postgresql"; skipped when there is none).
 function(velamo_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "POSTGRES" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE velamo_options velamo_testsupport Qt6::Test ${ARG_LIBS})
@@ -27,9 +29,15 @@ function(velamo_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    set(environment "QT_QPA_PLATFORM=offscreen;VELAMO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VELAMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox;QTWEBENGINE_DISABLE_SANDBOX=1")
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELAMO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VELAMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox;QTWEBENGINE_DISABLE_SANDBOX=1"
-        TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+        ENVIRONMENT "${environment}" TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+    if(ARG_POSTGRES)
+        add_test(NAME ${name}_postgresql COMMAND ${name})
+        set_tests_properties(${name}_postgresql PROPERTIES
+            ENVIRONMENT "${environment};VELAMO_TEST_ENGINE=postgresql" TIMEOUT ${ARG_TIMEOUT}
+            LABELS "${ARG_LABELS};postgresql" SKIP_RETURN_CODE 77)
+    endif()
 endfunction()
 
 # velamo_bench(NAME SOURCES... [LIBS ...]): a Google Benchmark program under bench/.

@@ -253,8 +253,11 @@ AccountStore::Result AccountStore::saveProfile(const Profile& p)
         return Result::Missing;
     QSqlQuery query(db);
     query.prepare(QStringLiteral(
-        "INSERT OR REPLACE INTO profiles (name, nickname, gender, iconid, email, qq, msn, bday, "
-        "site) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        "INSERT INTO profiles (name, nickname, gender, iconid, email, qq, msn, bday, site) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (name) DO UPDATE SET "
+        "nickname = excluded.nickname, gender = excluded.gender, iconid = excluded.iconid, "
+        "email = excluded.email, qq = excluded.qq, msn = excluded.msn, bday = excluded.bday, "
+        "site = excluded.site"));
     for (const QString& value :
          {p.name, p.nickname, p.gender, p.iconid, p.email, p.qq, p.msn, p.bday, p.site})
         query.addBindValue(clipped(value));

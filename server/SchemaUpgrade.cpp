@@ -16,13 +16,25 @@
 
 namespace {
 
-using Step = std::function<bool(QSqlDatabase&, const QString& dataDir, QString* error)>;
-
-bool execAll(QSqlDatabase& db, std::initializer_list<const char*> statements, QString* error)
+// What a step works on: the database (for the engine's spelling), a connection inside the
+// step's transaction, and the data folder of an SQLite database (empty for PostgreSQL).
+struct StepContext
 {
-    QSqlQuery query(db);
+    const ServerDatabase& database;
+    QSqlDatabase db;
+    QString dataDir;
+};
+
+using Step = std::function<bool(StepContext&, QString* error)>;
+
+// The statements are this program's own; %BLOB% stands for the engine's column of bytes.
+bool execAll(StepContext& step, std::initializer_list<const char*> statements, QString* error)
+{
+    QSqlQuery query(step.db);
     for (const char* statement : statements) {
-        if (!query.exec(QLatin1String(statement))) {
+        QString text = QLatin1String(statement);
+        text.replace(QLatin1String("%BLOB%"), step.database.blobType());
+        if (!query.exec(text)) {
             *error = query.lastError().text();
             return false;
         }
@@ -31,13 +43,13 @@ bool execAll(QSqlDatabase& db, std::initializer_list<const char*> statements, QS
 }
 
 // Version 1: accounts and their profiles.
-bool createAccounts(QSqlDatabase& db, const QString&, QString* error)
+bool createAccounts(StepContext& step, QString* error)
 {
-    return execAll(db,
+    return execAll(step,
                    {"CREATE TABLE IF NOT EXISTS accounts ("
                     " name TEXT PRIMARY KEY NOT NULL,"
-                    " salt BLOB NOT NULL,"
-                    " hash BLOB NOT NULL,"
+                    " salt %BLOB% NOT NULL,"
+                    " hash %BLOB% NOT NULL,"
                     " iterations INTEGER NOT NULL,"
                     " location TEXT NOT NULL DEFAULT '',"
                     " frozen INTEGER NOT NULL DEFAULT 0,"
@@ -67,9 +79,12 @@ bool readFile(const QString& path, QByteArray* bytes)
 // The first servers kept each member's sync document as documents/<MD5 of the name>.xml in the
 // data folder, the replaced copy beside it as .xml.prev. A member who already has a row keeps
 // it: the row is never older than the file.
-bool importDocumentFiles(QSqlDatabase& db, const QString& dataDir, QString* error)
+bool importDocumentFiles(StepContext& step, QString* error)
 {
-    const QDir folder(QDir(dataDir).filePath(QStringLiteral("documents")));
+    if (step.dataDir.isEmpty())
+        return true;
+    QSqlDatabase& db = step.db;
+    const QDir folder(QDir(step.dataDir).filePath(QStringLiteral("documents")));
     if (!folder.exists())
         return true;
     QSqlQuery names(db);
@@ -111,30 +126,30 @@ bool importDocumentFiles(QSqlDatabase& db, const QString& dataDir, QString* erro
 }
 
 // Version 2: sync documents in the database, the replaced copy in the same row.
-bool createDocuments(QSqlDatabase& db, const QString& dataDir, QString* error)
+bool createDocuments(StepContext& step, QString* error)
 {
-    return execAll(db,
+    return execAll(step,
                    {"CREATE TABLE IF NOT EXISTS documents ("
                     " name TEXT PRIMARY KEY NOT NULL REFERENCES accounts(name),"
-                    " body BLOB NOT NULL,"
-                    " previous BLOB,"
+                    " body %BLOB% NOT NULL,"
+                    " previous %BLOB%,"
                     " stored TEXT NOT NULL)"},
                    error) &&
-           importDocumentFiles(db, dataDir, error);
+           importDocumentFiles(step, error);
 }
 
 // Version 3: the earlier program marked databases of the first schema as version 2 without
 // taking over their document files; those are taken over now.
-bool importMissedDocuments(QSqlDatabase& db, const QString& dataDir, QString* error)
+bool importMissedDocuments(StepContext& step, QString* error)
 {
-    return importDocumentFiles(db, dataDir, error);
+    return importDocumentFiles(step, error);
 }
 
 // Version 4: each account names how its password is hashed; the hashes so far are PBKDF2.
-bool addPasswordScheme(QSqlDatabase& db, const QString&, QString* error)
+bool addPasswordScheme(StepContext& step, QString* error)
 {
     return execAll(
-        db, {"ALTER TABLE accounts ADD COLUMN kdf TEXT NOT NULL DEFAULT 'pbkdf2-sha256'"}, error);
+        step, {"ALTER TABLE accounts ADD COLUMN kdf TEXT NOT NULL DEFAULT 'pbkdf2-sha256'"}, error);
 }
 
 // steps[i] leads from version i to version i + 1.
@@ -145,45 +160,96 @@ const std::vector<Step>& steps()
     return all;
 }
 
-bool readVersion(QSqlDatabase db, int* version, QString* error)
+// SQLite keeps the version in the file's header; PostgreSQL in a table of one row.
+bool readVersion(const ServerDatabase& database, QSqlDatabase db, int* version, QString* error)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+    if (database.isPostgres()) {
+        // Reading never changes the database (--check reads too): no table yet is version 0.
+        if (!query.exec(QStringLiteral("SELECT to_regclass('schema_version') IS NOT NULL")) ||
+            !query.next()) {
+            *error = query.lastError().text();
+            return false;
+        }
+        if (!query.value(0).toBool()) {
+            *version = 0;
+            return true;
+        }
+        if (!query.exec(QStringLiteral("SELECT max(version) FROM schema_version"))) {
+            *error = query.lastError().text();
+            return false;
+        }
+    } else if (!query.exec(QStringLiteral("PRAGMA user_version"))) {
         *error = query.lastError().text();
         return false;
     }
-    *version = query.value(0).toInt();
+    *version = query.next() ? query.value(0).toInt() : 0;
     return true;
 }
 
-bool writeVersion(QSqlDatabase& db, int version, QString* error)
+bool writeVersion(StepContext& step, int version, QString* error)
 {
-    QSqlQuery query(db);
-    // A number of this program's own, never a caller's text.
-    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version))) {
-        *error = query.lastError().text();
-        return false;
+    QSqlQuery query(step.db);
+    bool written = false;
+    if (step.database.isPostgres()) {
+        written = query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version"
+                                            " (version INTEGER NOT NULL)")) &&
+                  query.exec(QStringLiteral("DELETE FROM schema_version")) &&
+                  query.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));
+        query.addBindValue(version);
+        written = written && query.exec();
+    } else {
+        // A number of this program's own, never a caller's text.
+        written = query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
     }
-    return true;
+    if (!written)
+        *error = query.lastError().text();
+    return written;
 }
 
-bool runStep(QSqlDatabase& db, int from, const QString& dataDir, QString* error)
+bool runStep(StepContext& step, int from, QString* error)
 {
-    DbTransaction transaction(db);
-    if (!steps()[size_t(from)](db, dataDir, error) || !writeVersion(db, from + 1, error))
+    DbTransaction transaction(step.db);
+    if (!steps()[size_t(from)](step, error) || !writeVersion(step, from + 1, error))
         return false;
     if (!transaction.commit()) {
-        *error = db.lastError().text();
+        *error = step.db.lastError().text();
         return false;
     }
     return true;
 }
+
+// Several servers may start at once on one PostgreSQL database: an advisory lock held by this
+// connection lets one upgrade while the others wait, then find the work done.
+class UpgradeLock
+{
+public:
+    UpgradeLock(const ServerDatabase& database, QSqlDatabase db) : m_db(db)
+    {
+        if (!database.isPostgres())
+            return;
+        m_held = QSqlQuery(m_db).exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kKey));
+    }
+    ~UpgradeLock()
+    {
+        if (m_held)
+            QSqlQuery(m_db).exec(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kKey));
+    }
+    UpgradeLock(const UpgradeLock&) = delete;
+    UpgradeLock& operator=(const UpgradeLock&) = delete;
+
+private:
+    static constexpr qint64 kKey = 0x76656c616d6f; // "velamo"
+    QSqlDatabase m_db;
+    bool m_held = false;
+};
 
 } // namespace
 
-bool ReadSchemaVersion(QSqlDatabase db, int* version, QString* error)
+bool ReadSchemaVersion(const ServerDatabase& database, QSqlDatabase db, int* version,
+                       QString* error)
 {
-    return readVersion(db, version, error);
+    return readVersion(database, db, version, error);
 }
 
 int CurrentSchemaVersion()
@@ -191,10 +257,11 @@ int CurrentSchemaVersion()
     return int(steps().size());
 }
 
-bool UpgradeSchema(QSqlDatabase db, const QString& dataDir, QString* error)
+bool UpgradeSchema(const ServerDatabase& database, QSqlDatabase db, QString* error)
 {
+    const UpgradeLock lock(database, db);
     int version = 0;
-    if (!readVersion(db, &version, error))
+    if (!readVersion(database, db, &version, error))
         return false;
     if (version > CurrentSchemaVersion()) {
         *error = QStringLiteral("the database has schema version %1, newer than the version %2 "
@@ -203,9 +270,13 @@ bool UpgradeSchema(QSqlDatabase db, const QString& dataDir, QString* error)
                      .arg(CurrentSchemaVersion());
         return false;
     }
+    const QString dataDir = database.isPostgres()
+                                ? QString()
+                                : QFileInfo(database.location().sqlitePath).absolutePath();
+    StepContext step{database, db, dataDir};
     for (int from = version; from < CurrentSchemaVersion(); ++from) {
         QString why;
-        if (!runStep(db, from, dataDir, &why)) {
+        if (!runStep(step, from, &why)) {
             *error =
                 QStringLiteral("upgrading the database from schema version %1 to %2 failed: %3")
                     .arg(from)

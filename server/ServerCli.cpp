@@ -60,6 +60,12 @@ struct Options
     QCommandLineOption data{QStringLiteral("data"),
                             QStringLiteral("Data folder (database, documents)."),
                             QStringLiteral("DIR")};
+    QCommandLineOption database{
+        QStringLiteral("database"),
+        QStringLiteral("The database: velamo-server.db in the data folder (default), another "
+                       "SQLite file, or postgresql://USER:PASSWORD@HOST:PORT/NAME (several "
+                       "servers may share one)."),
+        QStringLiteral("URL")};
     QCommandLineOption bind{QStringLiteral("bind"),
                             QStringLiteral("Address to listen on (127.0.0.1)."),
                             QStringLiteral("ADDR")};
@@ -108,8 +114,9 @@ struct Options
 
     void addTo(QCommandLineParser& parser) const
     {
-        parser.addOptions({data, bind, udpPort, httpPort, shopPort, publicUrl, sessionTimeout,
-                           minVersion, heartbeatRule, news, location, to, text, url, quiet, check});
+        parser.addOptions({data, database, bind, udpPort, httpPort, shopPort, publicUrl,
+                           sessionTimeout, minVersion, heartbeatRule, news, location, to, text, url,
+                           quiet, check});
     }
 };
 
@@ -139,6 +146,12 @@ bool buildConfig(const QCommandLineParser& parser, const Options& o, ServerConfi
         if (parser.isSet(option))
             target = parser.value(option);
     };
+    text(o.database, config.database);
+    DatabaseLocation location;
+    if (!config.databaseLocation(&location, &error)) {
+        err() << "--database: " << error << "\n";
+        return false;
+    }
     text(o.bind, config.bindAddress);
     text(o.publicUrl, config.publicUrl);
     text(o.minVersion, config.minToolVersion);
@@ -187,10 +200,12 @@ int accountResult(AccountStore::Result result, const QString& name, const char* 
 int runAccountCommand(const QString& command, const QStringList& args, const ServerConfig& config,
                       const QString& location)
 {
-    ServerDatabase database(QDir(config.dataDir).filePath(QStringLiteral("velamo-server.db")));
     QString error;
+    DatabaseLocation where;
+    config.databaseLocation(&where, &error); // checked when the options were read
+    ServerDatabase database(where);
     if (!PrepareDataDir(config.dataDir, &error) || !database.open(&error)) {
-        err() << "cannot open the database in " << config.dataDir << ": " << error << "\n";
+        err() << "cannot open the database " << where.display() << ": " << error << "\n";
         return 1;
     }
     AccountStore accounts(database, config.passwordCost);
@@ -217,15 +232,17 @@ int runCheck(const ServerConfig& config)
     if (!portal.isValid() || !portal.scheme().startsWith(QLatin1String("http")))
         problems.append(
             QStringLiteral("the public URL %1 is no web address").arg(config.portalUrl()));
-    const QString path = QDir(config.dataDir).filePath(QStringLiteral("velamo-server.db"));
-    int version = 0;
+    DatabaseLocation location;
     QString error;
-    if (!QFileInfo::exists(path)) {
-        out() << "database " << path << ": none yet, made at the first start\n";
-    } else if (ServerDatabase database(path); !database.check(&version, &error)) {
-        problems.append(QStringLiteral("database %1: %2").arg(path, error));
+    config.databaseLocation(&location, &error); // checked when the options were read
+    const QString shown = location.display();
+    int version = 0;
+    if (!location.isPostgres() && !QFileInfo::exists(location.sqlitePath)) {
+        out() << "database " << shown << ": none yet, made at the first start\n";
+    } else if (ServerDatabase database(location); !database.check(&version, &error)) {
+        problems.append(QStringLiteral("database %1: %2").arg(shown, error));
     } else {
-        out() << "database " << path << ": schema version " << version << " of "
+        out() << "database " << shown << ": schema version " << version << " of "
               << CurrentSchemaVersion() << "\n";
     }
     for (const QString& problem : std::as_const(problems))

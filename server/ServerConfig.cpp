@@ -70,6 +70,7 @@ bool ApplyServerConf(ServerConfig& config, QString* error)
         return true;
     QSettings conf(path, QSettings::IniFormat);
     conf.beginGroup(QStringLiteral("server"));
+    readText(conf, "database", config.database);
     readText(conf, "bind", config.bindAddress);
     readText(conf, "public-url", config.publicUrl);
     readText(conf, "min-version", config.minToolVersion);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DatabaseLocation.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,9 @@ struct PasswordCost
 struct ServerConfig
 {
     QString dataDir;
+    // Empty: the SQLite file velamo-server.db in the data folder; else a file or a
+    // postgresql:// URL (DatabaseLocation::parse).
+    QString database;
     QString bindAddress = QStringLiteral("127.0.0.1");
     quint16 udpPort = 9081;
     quint16 httpPort = 9080;
@@ -45,6 +50,12 @@ struct ServerConfig
 
     // The portal's own base URL without a trailing slash.
     QString portalUrl() const;
+
+    // What database names, read against the data folder; false with a reason when malformed.
+    bool databaseLocation(DatabaseLocation* location, QString* error) const
+    {
+        return DatabaseLocation::parse(database, dataDir, location, error);
+    }
 
     // The default data folder: the per-user data folder of velamo-server.
     static QString defaultDataDir();

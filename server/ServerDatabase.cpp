@@ -33,19 +33,48 @@ QThreadStorage<ThreadConnections*> threadConnections;
 
 } // namespace
 
-ServerDatabase::ServerDatabase(const QString& filePath) : m_filePath(filePath) {}
+ServerDatabase::ServerDatabase(DatabaseLocation location) : m_location(std::move(location)) {}
+
+QString ServerDatabase::blobType() const
+{
+    return isPostgres() ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+}
+
+QString ServerDatabase::autoIdColumn() const
+{
+    return isPostgres() ? QStringLiteral("BIGSERIAL PRIMARY KEY")
+                        : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+}
+
+QSqlDatabase AddDatabaseConnection(const DatabaseLocation& location, const QString& name)
+{
+    if (!location.isPostgres()) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(location.sqlitePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        return db;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(location.host);
+    db.setPort(location.port);
+    db.setUserName(location.user);
+    db.setPassword(location.password);
+    db.setDatabaseName(location.databaseName);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    return db;
+}
 
 QSqlDatabase ServerDatabase::connection() const
 {
     const QString name = QStringLiteral("velamo-server:%1:%2")
-                             .arg(m_filePath)
+                             .arg(m_location.key())
                              .arg(reinterpret_cast<quintptr>(QThread::currentThread()));
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(m_filePath);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    db.open();
+    QSqlDatabase db = AddDatabaseConnection(m_location, name);
+    if (!db.open())
+        LogError(
+            QStringLiteral("database %1: %2").arg(m_location.display(), db.lastError().text()));
     if (!threadConnections.hasLocalData())
         threadConnections.setLocalData(new ThreadConnections);
     threadConnections.localData()->names.append(name);
@@ -60,8 +89,9 @@ bool ServerDatabase::open(QString* error)
         return false;
     }
     // WAL lets the portal threads read while the message server writes.
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    return UpgradeSchema(db, QFileInfo(m_filePath).absolutePath(), error);
+    if (!isPostgres())
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    return UpgradeSchema(*this, db, error);
 }
 
 bool RunQuery(QSqlQuery& query)
@@ -80,7 +110,7 @@ bool ServerDatabase::check(int* version, QString* error) const
         *error = db.lastError().text();
         return false;
     }
-    if (!ReadSchemaVersion(db, version, error))
+    if (!ReadSchemaVersion(*this, db, version, error))
         return false;
     if (*version > CurrentSchemaVersion()) {
         *error = QStringLiteral("schema version %1 is newer than the version %2 this "

@@ -1,18 +1,21 @@
 #pragma once
 
+#include "DatabaseLocation.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 
 #include <optional>
 
-// The server's SQLite database (accounts, profiles and sync documents). Qt SQL connections must not
-// cross threads, so every thread that asks gets a connection of its own, named after the database
-// file and the thread, and closed when that thread ends.
+// The server's database (accounts, profiles, sync documents, the sessions of every server):
+// SQLite or PostgreSQL, through the same statements wherever the two speak the same SQL. Qt SQL
+// connections must not cross threads, so every thread that asks gets a connection of its own,
+// named after the database and the thread, and closed when that thread ends.
 class ServerDatabase
 {
 public:
-    explicit ServerDatabase(const QString& filePath);
+    explicit ServerDatabase(DatabaseLocation location);
 
     // Creates the tables or brings an older database up to date (SchemaUpgrade.h). Returns
     // false with the reason on failure, a database newer than this program included.
@@ -25,11 +28,19 @@ public:
     // The calling thread's connection, opened on first use.
     QSqlDatabase connection() const;
 
-    const QString& filePath() const { return m_filePath; }
+    const DatabaseLocation& location() const { return m_location; }
+    bool isPostgres() const { return m_location.isPostgres(); }
+
+    // The engine's spelling of what differs: a column of bytes, an id the database counts up.
+    QString blobType() const;
+    QString autoIdColumn() const;
 
 private:
-    QString m_filePath;
+    DatabaseLocation m_location;
 };
+
+// Adds (without opening) a connection called name to the database at location.
+QSqlDatabase AddDatabaseConnection(const DatabaseLocation& location, const QString& name);
 
 // What a lookup found: the row's value, no row, or a database failure (already logged), which
 // callers answer as a failure of the server, never as "no such row".

@@ -32,11 +32,19 @@ void configureLimits(httplib::Server& server, const ServerConfig& config,
     server.set_error_handler(onError);
 }
 
+DatabaseLocation databaseOf(const ServerConfig& config, QString* error)
+{
+    DatabaseLocation location;
+    if (!config.databaseLocation(&location, error))
+        *error = QStringLiteral("database: %1").arg(*error);
+    return location;
+}
+
 } // namespace
 
 VelamoServer::VelamoServer(ServerConfig config, QObject* parent)
     : QObject(parent), m_config(std::move(config)),
-      m_database(QDir(m_config.dataDir).filePath(QStringLiteral("velamo-server.db"))),
+      m_database(databaseOf(m_config, &m_databaseError)),
       m_sessions(std::chrono::seconds(m_config.sessionTimeoutSecs), m_config.maxSessions),
       m_documents(m_database),
       m_admin(m_config.dataDir, [this](const QString& to, const QString& text, const QString& url) {
@@ -52,6 +60,10 @@ VelamoServer::~VelamoServer()
 
 bool VelamoServer::start(QString* error)
 {
+    if (!m_databaseError.isEmpty()) {
+        *error = m_databaseError;
+        return false;
+    }
     if (!PrepareDataDir(m_config.dataDir, error) || !m_database.open(error))
         return false;
     PortalContext context{m_config, m_database, m_sessions, m_documents};

@@ -42,6 +42,7 @@ private:
     int pushFromAdmin(const QString& to, const QString& text, const QString& url);
 
     ServerConfig m_config;
+    QString m_databaseError; // a malformed database setting, reported by start()
     ServerDatabase m_database;
     SessionRegistry m_sessions;
     DocumentStore m_documents;

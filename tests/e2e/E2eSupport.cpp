@@ -5,7 +5,78 @@
 #include "ServerLog.h"
 #include "Settings.h"
 
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char* const kEngineVariable = "VELAMO_TEST_ENGINE";
+const char* const kClusterVariable = "VELAMO_TEST_POSTGRES";
+
+// A PostgreSQL run without a cluster is skipped as a whole (ctest's SKIP_RETURN_CODE), before
+// any test function runs.
+const bool kClusterChecked = [] {
+    if (qgetenv(kEngineVariable) == "postgresql" && qEnvironmentVariableIsEmpty(kClusterVariable)) {
+        std::fputs("skipped: no PostgreSQL cluster (scripts/test starts one and sets "
+                   "VELAMO_TEST_POSTGRES)\n",
+                   stderr);
+        std::exit(77);
+    }
+    return true;
+}();
+
+// The cluster's maintenance database, where test databases are made and dropped.
+QSqlDatabase maintenanceConnection()
+{
+    const QString name = QStringLiteral("velamo-test-maintenance");
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
+    DatabaseLocation location;
+    QString error;
+    DatabaseLocation::parse(qEnvironmentVariable(kClusterVariable), QString(), &location, &error);
+    QSqlDatabase db = AddDatabaseConnection(location, name);
+    if (!db.open())
+        qWarning("cannot reach the test cluster: %s", qPrintable(db.lastError().text()));
+    return db;
+}
+
+} // namespace
+
+bool TestDatabase::onPostgres()
+{
+    return kClusterChecked && qgetenv(kEngineVariable) == "postgresql";
+}
+
+TestDatabase::TestDatabase()
+{
+    if (!onPostgres())
+        return;
+    static int counter = 0;
+    // Digits only: the name is spliced into CREATE DATABASE, which cannot bind it.
+    m_name =
+        QStringLiteral("velamo_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    QSqlQuery query(maintenanceConnection());
+    if (!query.exec(QStringLiteral("CREATE DATABASE %1").arg(m_name)))
+        qWarning("cannot create %s: %s", qPrintable(m_name), qPrintable(query.lastError().text()));
+    QUrl url(qEnvironmentVariable(kClusterVariable));
+    url.setPath(QLatin1Char('/') + m_name);
+    m_url = url.toString();
+}
+
+TestDatabase::~TestDatabase()
+{
+    if (m_name.isEmpty())
+        return;
+    QSqlQuery query(maintenanceConnection());
+    query.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+}
 
 bool TestServer::start(const std::function<void(ServerConfig&)>& adjust)
 {
@@ -15,6 +86,7 @@ bool TestServer::start(const std::function<void(ServerConfig&)>& adjust)
     config.udpPort = 0;
     config.httpPort = 0;
     config.shopPort = 0;
+    config.database = database.setting();
     if (adjust)
         adjust(config);
     server = std::make_unique<VelamoServer>(config);
@@ -30,6 +102,19 @@ bool TestServer::start(const std::function<void(ServerConfig&)>& adjust)
     accounts.setFrozen(QStringLiteral("frozen"), true);
     useFromClient();
     return true;
+}
+
+QSqlDatabase TestServer::sideConnection() const
+{
+    const QString name = QStringLiteral("velamo-test-side:%1").arg(dir.path());
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
+    DatabaseLocation location;
+    QString error;
+    server->config().databaseLocation(&location, &error);
+    QSqlDatabase db = AddDatabaseConnection(location, name);
+    db.open();
+    return db;
 }
 
 void TestServer::useFromClient() const

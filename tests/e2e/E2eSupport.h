@@ -6,16 +6,42 @@
 #include "VelamoServer.h"
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include <memory>
+
+// The database a test server runs on. By default SQLite in the server's data folder; when the
+// test runs on PostgreSQL (VELAMO_TEST_ENGINE=postgresql) a new database of the cluster that
+// VELAMO_TEST_POSTGRES names (scripts/test starts one), dropped when the test is done.
+class TestDatabase
+{
+public:
+    TestDatabase();
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    static bool onPostgres();
+    // What ServerConfig::database takes: empty for SQLite, the new database's URL otherwise.
+    const QString& setting() const { return m_url; }
+
+private:
+    QString m_name;
+    QString m_url;
+};
 
 // A velamo-server started in this process on free loopback ports with a temporary data
 // folder, and the client settings pointed at it.
 struct TestServer
 {
     QTemporaryDir dir;
+    TestDatabase database;
     std::unique_ptr<VelamoServer> server;
+
+    // A connection of its own to the server's database, for a test that changes it behind the
+    // server's back.
+    QSqlDatabase sideConnection() const;
 
     // Starts the server; adjust changes the configuration first. Accounts: demo/demo (上海),
     // "li ming"/secret (北京), frozen/frozen (frozen).

@@ -2,7 +2,7 @@
 // (never "not registered") and the document digest with an error (never "no document").
 #include "E2eSupport.h"
 
-#include <QDir>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -13,17 +13,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Renames a table behind the running server's back, so its queries on it fail.
-void hideTable(const QString& dataDir, const QString& table)
+void hideTable(const TestServer& server, const QString& table)
 {
-    const QString connection = u"saboteur"_s;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
-        db.setDatabaseName(QDir(dataDir).filePath(u"velamo-server.db"_s));
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        QVERIFY(query.exec(u"ALTER TABLE %1 RENAME TO %1_hidden"_s.arg(table)));
-    }
-    QSqlDatabase::removeDatabase(connection);
+    QSqlQuery query(server.sideConnection());
+    QVERIFY2(query.exec(u"ALTER TABLE %1 RENAME TO %1_hidden"_s.arg(table)),
+             qPrintable(query.lastError().text()));
 }
 
 } // namespace
@@ -43,7 +37,7 @@ void TestDatabaseFailures::failuresAnsweredAsFailures()
     TestClient client;
     QCOMPARE(client.login(u"demo"_s, u"demo"_s), u"0"_s);
 
-    hideTable(server.dir.path(), u"documents"_s);
+    hideTable(server, u"documents"_s);
     httplib::Client portal("127.0.0.1", server.server->httpPort());
     const auto digest =
         portal.Get(u"/cli/syncc.php?version=2.00&cid=%1"_s.arg(client.cid).toStdString());
@@ -51,7 +45,7 @@ void TestDatabaseFailures::failuresAnsweredAsFailures()
     QCOMPARE(digest->status, 500);
     QVERIFY(digest->body != "NULL");
 
-    hideTable(server.dir.path(), u"accounts"_s);
+    hideTable(server, u"accounts"_s);
     TestClient other;
     QCOMPARE(other.login(u"li ming"_s, u"secret"_s), u"1"_s);
 }
