@@ -77,9 +77,6 @@ MessageServer::MessageServer(const ServerConfig& config, const ServerDatabase& d
             LogInfo(QStringLiteral("%1 silent sessions expired").arg(gone));
     });
     m_expiry.start(1000);
-    // Password hashes keep every core busy during a burst of logins; the message thread
-    // answers heartbeats and chat between them.
-    m_loginPool.setMaxThreadCount(QThread::idealThreadCount());
 }
 
 MessageServer::~MessageServer()

@@ -2,6 +2,7 @@
 
 #include "Accounts.h"
 #include "Login.h"
+#include "LoginPool.h"
 #include "RudpServer.h"
 #include "ServerConfig.h"
 #include "SessionRegistry.h"
@@ -51,6 +52,6 @@ private:
     SessionRegistry& m_sessions;
     RudpServer m_rudp;
     QTimer m_expiry;
-    QThreadPool m_loginPool;
+    LoginPool m_loginPool;
     quint64 m_seq = 0;
 };
