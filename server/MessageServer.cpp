@@ -1,11 +1,12 @@
 #include "MessageServer.h"
 
+#include "ClusterDirectory.h"
 #include "Codec.h"
 #include "Gbk.h"
 #include "HtepMessage.h"
 #include "ServerLog.h"
 
-#include <QSet>
+#include <QHash>
 #include <QThread>
 
 namespace {
@@ -62,9 +63,9 @@ QString profileValue(const Profile& p, const QString& field)
 } // namespace
 
 MessageServer::MessageServer(const ServerConfig& config, const ServerDatabase& database,
-                             SessionRegistry& sessions, QObject* parent)
+                             SessionRegistry& sessions, ClusterDirectory& cluster, QObject* parent)
     : QObject(parent), m_config(config), m_accounts(database, config.passwordCost),
-      m_sessions(sessions),
+      m_sessions(sessions), m_cluster(cluster),
       m_rudp(RudpServer::Limits{config.maxPeers, config.maxQueuePerPeer, 16384,
                                 qint64(config.sessionTimeoutSecs) * 2000},
              this),
@@ -77,6 +78,7 @@ MessageServer::MessageServer(const ServerConfig& config, const ServerDatabase& d
             LogInfo(QStringLiteral("%1 silent sessions expired").arg(gone));
     });
     m_expiry.start(1000);
+    connect(&m_cluster, &ClusterDirectory::relayed, this, &MessageServer::handleRelayed);
 }
 
 MessageServer::~MessageServer()
@@ -215,14 +217,19 @@ void MessageServer::answerHeartbeat(const Session& session, const TXMLClientRece
 
 void MessageServer::answerOnlineList(const Session& session, const TXMLClientReceive& request)
 {
-    // One entry per member, however many machines they are logged in from.
+    // One entry per member, however many machines (and servers) they are logged in from.
+    std::optional<QStringList> names = m_cluster.onlineNames();
+    if (!names) {
+        // The database failed: at least the members of this server.
+        names.emplace();
+        for (const Session& other : m_sessions.all()) {
+            if (!names->contains(other.name))
+                names->append(other.name);
+        }
+    }
     QStringList entries;
-    QSet<QString> listed;
-    for (const Session& other : m_sessions.all()) {
-        if (listed.contains(other.name))
-            continue;
-        listed.insert(other.name);
-        const auto p = m_accounts.profile(other.name);
+    for (const QString& name : std::as_const(*names)) {
+        const auto p = m_accounts.profile(name);
         if (!p)
             continue;
         entries.append(QStringList{listField(p->name), listField(p->iconid), listField(p->nickname),
@@ -250,32 +257,68 @@ void MessageServer::answerOnlineList(const Session& session, const TXMLClientRec
 
 void MessageServer::relayTalk(const Session& session, const TXMLClientReceive& request)
 {
-    const QString to = request.GetValue(QStringLiteral("tuname"));
-    const QList<Session> targets = m_sessions.sessionsOf(to);
+    QJsonObject talk;
+    // The sender is the session's member, whatever the request claims.
+    talk.insert(QStringLiteral("funame"), session.name);
+    talk.insert(QStringLiteral("tuname"), request.GetValue(QStringLiteral("tuname")));
+    for (const char* field : {"font", "font_size", "color", "style", "cnt"})
+        talk.insert(QLatin1String(field), request.GetValue(QLatin1String(field)));
+    const QString to = talk.value(QStringLiteral("tuname")).toString();
+    // The recipient reads one datagram at a time: a message that does not fit is refused as a
+    // whole rather than arriving cut. Every copy differs only in its cid and seq.
+    Session probe;
+    probe.cid = QString(32, QLatin1Char('0'));
+    if (!deliverTalk(probe, talk)) {
+        LogRefused(QStringLiteral("message from \"%1\" to \"%2\" too long for a datagram")
+                       .arg(session.name, to.left(40)));
+        answerRes(session, request, kTalkTooLong);
+        return;
+    }
     int delivered = 0;
-    for (const Session& target : targets) {
-        if (!target.endpoint.isValid())
-            continue;
-        TXMLClientSend talk(QStringLiteral("IM_TALK"));
-        talk.SetCid(target.cid);
-        // The sender is the session's member, whatever the request claims.
-        talk.AddPara(QStringLiteral("funame"), session.name);
-        talk.AddPara(QStringLiteral("tuname"), to);
-        for (const char* field : {"font", "font_size", "color", "style", "cnt"})
-            talk.AddPara(QLatin1String(field), request.GetValue(QLatin1String(field)));
-        const QString text = talk.GetXmlWithSeq(nextSeq());
-        // The recipient reads one datagram at a time: a message that does not fit is refused
-        // as a whole rather than arriving cut.
-        if (frame(text).size() + 10 > kMaxAnswerDatagram) {
-            LogRefused(QStringLiteral("message from \"%1\" to \"%2\" too long for a datagram")
-                           .arg(session.name, to.left(40)));
-            answerRes(session, request, kTalkTooLong);
-            return;
-        }
-        if (sendText(target.endpoint, text))
+    for (const Session& target : m_sessions.sessionsOf(to)) {
+        if (target.endpoint.isValid() && deliverTalk(target, talk))
+            ++delivered;
+    }
+    talk.insert(QStringLiteral("kind"), QStringLiteral("talk"));
+    for (const RemoteSession& target : m_cluster.sessionsElsewhere(to)) {
+        talk.insert(QStringLiteral("session"), target.cidHash);
+        if (m_cluster.relay(target.server, talk))
             ++delivered;
     }
     answerRes(session, request, delivered > 0 ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
+// Sends talk to target; a target without an endpoint only checks that the message fits.
+bool MessageServer::deliverTalk(const Session& target, const QJsonObject& talk)
+{
+    TXMLClientSend message(QStringLiteral("IM_TALK"));
+    message.SetCid(target.cid);
+    for (const char* field : {"funame", "tuname", "font", "font_size", "color", "style", "cnt"})
+        message.AddPara(QLatin1String(field), talk.value(QLatin1String(field)).toString());
+    const QByteArray datagram = frame(message.GetXmlWithSeq(nextSeq()));
+    if (datagram.size() + 10 > kMaxAnswerDatagram)
+        return false;
+    return !target.endpoint.isValid() || m_rudp.send(target.endpoint, datagram);
+}
+
+// A message another server relayed: chat for one session of ours, or a push.
+void MessageServer::handleRelayed(const QJsonObject& message)
+{
+    const QString kind = message.value(QStringLiteral("kind")).toString();
+    if (kind == QLatin1String("push")) {
+        pushHere(message.value(QStringLiteral("to")).toString(),
+                 message.value(QStringLiteral("text")).toString(),
+                 message.value(QStringLiteral("url")).toString());
+        return;
+    }
+    if (kind != QLatin1String("talk"))
+        return;
+    const QString cidHash = message.value(QStringLiteral("session")).toString();
+    for (const Session& target :
+         m_sessions.sessionsOf(message.value(QStringLiteral("tuname")).toString())) {
+        if (target.endpoint.isValid() && ClusterDirectory::cidHash(target.cid) == cidHash)
+            deliverTalk(target, message);
+    }
 }
 
 void MessageServer::answerGetInfo(const Session& session, const TXMLClientReceive& request)
@@ -328,6 +371,24 @@ void MessageServer::answerSetInfo(const Session& session, const TXMLClientReceiv
 }
 
 int MessageServer::push(const QString& name, const QString& text, const QString& url)
+{
+    int queued = pushHere(name, text, url);
+    QJsonObject notice{{QStringLiteral("kind"), QStringLiteral("push")},
+                       {QStringLiteral("to"), name},
+                       {QStringLiteral("text"), text},
+                       {QStringLiteral("url"), url}};
+    // One message per server holding a session of name; it reaches each of them.
+    QHash<QString, int> sessionsPerServer;
+    for (const RemoteSession& session : m_cluster.sessionsElsewhere(name))
+        ++sessionsPerServer[session.server];
+    for (auto server = sessionsPerServer.cbegin(); server != sessionsPerServer.cend(); ++server) {
+        if (m_cluster.relay(server.key(), notice))
+            queued += server.value();
+    }
+    return queued;
+}
+
+int MessageServer::pushHere(const QString& name, const QString& text, const QString& url)
 {
     int queued = 0;
     const QList<Session> targets = name.isEmpty() ? m_sessions.all() : m_sessions.sessionsOf(name);

@@ -7,9 +7,11 @@
 #include "ServerConfig.h"
 #include "SessionRegistry.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QThreadPool>
 
+class ClusterDirectory;
 class TXMLClientReceive;
 
 // The message server: htep requests over the reliable UDP transport, answered per session.
@@ -18,15 +20,17 @@ class MessageServer : public QObject
     Q_OBJECT
 
 public:
+    // cluster lists the sessions of every server sharing the database and carries chat and
+    // pushes to members logged in at another server.
     MessageServer(const ServerConfig& config, const ServerDatabase& database,
-                  SessionRegistry& sessions, QObject* parent = nullptr);
+                  SessionRegistry& sessions, ClusterDirectory& cluster, QObject* parent = nullptr);
     ~MessageServer() override;
 
     bool listen(QString* error);
     quint16 udpPort() const { return m_rudp.localPort(); }
 
-    // Sends IM_PUSH1 to every live session of name (every session when name is empty);
-    // returns how many sessions it was queued for.
+    // Sends IM_PUSH1 to every live session of name (every session when name is empty), at
+    // this server and through the others; returns how many sessions it was queued for.
     int push(const QString& name, const QString& text, const QString& url);
 
 signals:
@@ -40,6 +44,9 @@ private:
     void handleSessionRequest(const Session& session, const TXMLClientReceive& request);
     void answerOnlineList(const Session& session, const TXMLClientReceive& request);
     void relayTalk(const Session& session, const TXMLClientReceive& request);
+    bool deliverTalk(const Session& target, const QJsonObject& talk);
+    int pushHere(const QString& name, const QString& text, const QString& url);
+    void handleRelayed(const QJsonObject& message);
     void answerGetInfo(const Session& session, const TXMLClientReceive& request);
     void answerSetInfo(const Session& session, const TXMLClientReceive& request);
     void answerHeartbeat(const Session& session, const TXMLClientReceive& request);
@@ -50,6 +57,7 @@ private:
     ServerConfig m_config;
     AccountStore m_accounts;
     SessionRegistry& m_sessions;
+    ClusterDirectory& m_cluster;
     RudpServer m_rudp;
     QTimer m_expiry;
     LoginPool m_loginPool;

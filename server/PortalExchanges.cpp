@@ -32,7 +32,7 @@ std::optional<Session> liveSession(PortalContext& context, const httplib::Reques
                                    httplib::Response& response)
 {
     const QString cid = param(request, "cid");
-    const auto session = context.sessions.touch(cid);
+    const auto session = context.sessions.touchAnywhere(cid);
     if (!session) {
         LogRefused(
             QStringLiteral("%1 with an unknown session").arg(QString::fromStdString(request.path)));
@@ -83,7 +83,7 @@ void acceptPost(PortalContext& context, const QByteArray& body, httplib::Respons
         return refuse(response, 400, QStringLiteral("malformed document"));
     }
     // The document is stored for the member whose live session it names, and only then.
-    const auto session = context.sessions.touch(document.cid);
+    const auto session = context.sessions.touchAnywhere(document.cid);
     if (!session) {
         LogRefused(QStringLiteral("sync post with an unknown session refused"));
         return refuse(response, 403, QStringLiteral("unknown session"));
@@ -145,7 +145,7 @@ void answerRedirect(PortalContext& context, const httplib::Request& request,
     }
     // The name comes URL-encoded from its GBK bytes (the query parser has undone the %XX).
     const QString name = Gbk::decode(QByteArray::fromStdString(request.get_param_value("n")));
-    const auto session = context.sessions.touch(param(request, "cid"));
+    const auto session = context.sessions.touchAnywhere(param(request, "cid"));
     if (!session || session->name != name) {
         LogRefused(
             QStringLiteral("portal link for \"%1\" with a session not theirs").arg(name.left(40)));

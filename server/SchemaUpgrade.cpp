@@ -27,13 +27,15 @@ struct StepContext
 
 using Step = std::function<bool(StepContext&, QString* error)>;
 
-// The statements are this program's own; %BLOB% stands for the engine's column of bytes.
+// The statements are this program's own; %BLOB% stands for the engine's column of bytes and
+// %AUTOID% for its counted primary key.
 bool execAll(StepContext& step, std::initializer_list<const char*> statements, QString* error)
 {
     QSqlQuery query(step.db);
     for (const char* statement : statements) {
         QString text = QLatin1String(statement);
         text.replace(QLatin1String("%BLOB%"), step.database.blobType());
+        text.replace(QLatin1String("%AUTOID%"), step.database.autoIdColumn());
         if (!query.exec(text)) {
             *error = query.lastError().text();
             return false;
@@ -152,11 +154,35 @@ bool addPasswordScheme(StepContext& step, QString* error)
         step, {"ALTER TABLE accounts ADD COLUMN kdf TEXT NOT NULL DEFAULT 'pbkdf2-sha256'"}, error);
 }
 
+// Version 5: the servers sharing the database, the sessions each holds (by a hash of the cid)
+// and the messages one server hands to another.
+bool addClusterTables(StepContext& step, QString* error)
+{
+    return execAll(step,
+                   {"CREATE TABLE IF NOT EXISTS servers ("
+                    " id TEXT PRIMARY KEY NOT NULL,"
+                    " address TEXT NOT NULL DEFAULT '',"
+                    " seen BIGINT NOT NULL)",
+                    "CREATE TABLE IF NOT EXISTS sessions ("
+                    " cid TEXT PRIMARY KEY NOT NULL,"
+                    " name TEXT NOT NULL,"
+                    " server TEXT NOT NULL,"
+                    " opened BIGINT NOT NULL)",
+                    "CREATE INDEX IF NOT EXISTS sessions_by_name ON sessions (name)",
+                    "CREATE INDEX IF NOT EXISTS sessions_by_server ON sessions (server)",
+                    "CREATE TABLE IF NOT EXISTS relay ("
+                    " id %AUTOID%,"
+                    " server TEXT NOT NULL,"
+                    " body TEXT NOT NULL)",
+                    "CREATE INDEX IF NOT EXISTS relay_by_server ON relay (server)"},
+                   error);
+}
+
 // steps[i] leads from version i to version i + 1.
 const std::vector<Step>& steps()
 {
     static const std::vector<Step> all = {createAccounts, createDocuments, importMissedDocuments,
-                                          addPasswordScheme};
+                                          addPasswordScheme, addClusterTables};
     return all;
 }
 

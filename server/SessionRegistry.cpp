@@ -9,6 +9,17 @@ SessionRegistry::SessionRegistry(std::chrono::milliseconds timeout, int maxSessi
 {
 }
 
+void SessionRegistry::setDirectory(SessionDirectory* directory)
+{
+    m_directory = directory;
+}
+
+void SessionRegistry::withdraw(const QStringList& cids) const
+{
+    if (m_directory && !cids.isEmpty())
+        m_directory->withdrawn(cids);
+}
+
 qint64 SessionRegistry::nowMs() const
 {
     return QDeadlineTimer::current().deadline();
@@ -34,15 +45,27 @@ std::optional<QString> SessionRegistry::open(const QString& name, const Endpoint
 {
     QMutexLocker lock(&m_mutex);
     const qint64 now = nowMs();
+    QStringList gone;
     if (static_cast<int>(m_sessions.size()) >= m_maxSessions) {
-        std::erase_if(m_sessions, [&](const auto& entry) { return !isLive(entry.second, now); });
-        if (static_cast<int>(m_sessions.size()) >= m_maxSessions)
+        std::erase_if(m_sessions, [&](const auto& entry) {
+            if (isLive(entry.second, now))
+                return false;
+            gone.append(entry.first);
+            return true;
+        });
+        if (static_cast<int>(m_sessions.size()) >= m_maxSessions) {
+            lock.unlock();
+            withdraw(gone);
             return std::nullopt;
+        }
     }
-    Session session{newCid(), name, endpoint, now, ++m_order};
-    const QString cid = session.cid;
-    m_sessions.emplace(cid, std::move(session));
-    return cid;
+    const Session session{newCid(), name, endpoint, now, ++m_order};
+    m_sessions.emplace(session.cid, session);
+    lock.unlock();
+    withdraw(gone);
+    if (m_directory)
+        m_directory->published(session);
+    return session.cid;
 }
 
 std::optional<Session> SessionRegistry::touch(const QString& cid, const Endpoint& endpoint)
@@ -54,6 +77,8 @@ std::optional<Session> SessionRegistry::touch(const QString& cid, const Endpoint
     const qint64 now = nowMs();
     if (!isLive(found->second, now)) {
         m_sessions.erase(found);
+        lock.unlock();
+        withdraw({cid});
         return std::nullopt;
     }
     found->second.lastSeenMs = now;
@@ -71,18 +96,40 @@ std::optional<Session> SessionRegistry::find(const QString& cid) const
     return found->second;
 }
 
+std::optional<Session> SessionRegistry::touchAnywhere(const QString& cid)
+{
+    if (auto session = touch(cid))
+        return session;
+    if (m_directory && !cid.isEmpty())
+        return m_directory->findElsewhere(cid);
+    return std::nullopt;
+}
+
 void SessionRegistry::close(const QString& cid)
 {
-    QMutexLocker lock(&m_mutex);
-    m_sessions.erase(cid);
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_sessions.erase(cid) == 0)
+            return;
+    }
+    withdraw({cid});
 }
 
 int SessionRegistry::expire()
 {
-    QMutexLocker lock(&m_mutex);
-    const qint64 now = nowMs();
-    return static_cast<int>(
-        std::erase_if(m_sessions, [&](const auto& entry) { return !isLive(entry.second, now); }));
+    QStringList gone;
+    {
+        QMutexLocker lock(&m_mutex);
+        const qint64 now = nowMs();
+        std::erase_if(m_sessions, [&](const auto& entry) {
+            if (isLive(entry.second, now))
+                return false;
+            gone.append(entry.first);
+            return true;
+        });
+    }
+    withdraw(gone);
+    return int(gone.size());
 }
 
 QList<Session> SessionRegistry::all() const

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <optional>
@@ -31,12 +32,28 @@ struct Session
     quint64 order = 0; // opening order, for stable listings
 };
 
-// The live sessions, shared by the message server (main thread) and the portal (HTTP
-// threads): every member takes the lock.
+// Where the sessions of every server sharing one database are listed (ClusterDirectory): the
+// registry tells it of each session it opens and of each that ends, and asks it for sessions
+// that other servers hold. Called from any thread, never under the registry's lock.
+class SessionDirectory
+{
+public:
+    virtual ~SessionDirectory() = default;
+    virtual void published(const Session& session) = 0;
+    virtual void withdrawn(const QStringList& cids) = 0;
+    // A live session another server holds (its endpoint is invalid: it is not ours to answer).
+    virtual std::optional<Session> findElsewhere(const QString& cid) const = 0;
+};
+
+// The live sessions of this server, shared by the message server (main thread) and the portal
+// (HTTP threads): every member takes the lock.
 class SessionRegistry
 {
 public:
     SessionRegistry(std::chrono::milliseconds timeout, int maxSessions);
+
+    // Tells directory of every session from now on (nullptr: none).
+    void setDirectory(SessionDirectory* directory);
 
     // A new session with a fresh unguessable cid; nullopt when the registry is full.
     std::optional<QString> open(const QString& name, const Endpoint& endpoint);
@@ -46,6 +63,10 @@ public:
 
     // The live session of cid without refreshing it.
     std::optional<Session> find(const QString& cid) const;
+
+    // The live session of cid here (refreshed) or at another server sharing the database: the
+    // portal serves the members of every server.
+    std::optional<Session> touchAnywhere(const QString& cid);
 
     void close(const QString& cid);
 
@@ -62,6 +83,9 @@ private:
     bool isLive(const Session& session, qint64 nowMs) const;
     qint64 nowMs() const;
 
+    void withdraw(const QStringList& cids) const;
+
+    SessionDirectory* m_directory = nullptr;
     mutable QMutex m_mutex;
     std::unordered_map<QString, Session> m_sessions;
     std::chrono::milliseconds m_timeout;

@@ -1,5 +1,7 @@
 #include "VelamoServer.h"
 
+#include "ClusterDirectory.h"
+
 #include "Portal.h"
 #include "ServerLog.h"
 
@@ -78,10 +80,15 @@ bool VelamoServer::start(QString* error)
     // The session values handed to clients name the portal port actually bound.
     m_config.httpPort = m_portal.port();
     m_config.shopPort = m_shop.port();
-    m_messages = std::make_unique<MessageServer>(m_config, m_database, m_sessions);
+    m_cluster = std::make_unique<ClusterDirectory>(m_database);
+    m_messages = std::make_unique<MessageServer>(m_config, m_database, m_sessions, *m_cluster);
     if (!m_messages->listen(error) || !m_admin.start(error))
         return false;
     m_config.udpPort = m_messages->udpPort();
+    const QString address = QStringLiteral("%1:%2").arg(m_config.bindAddress).arg(udpPort());
+    if (!m_cluster->join(m_sessions, address, error))
+        return false;
+    m_sessions.setDirectory(m_cluster.get());
     LogInfo(QStringLiteral("listening on %1: udp %2, http %3, shop %4; portal %5")
                 .arg(m_config.bindAddress)
                 .arg(udpPort())
@@ -97,6 +104,9 @@ void VelamoServer::stop()
     m_admin.stop();
     m_portal.stop();
     m_shop.stop();
+    m_sessions.setDirectory(nullptr);
+    if (m_cluster)
+        m_cluster->leave();
     if (!adminRan)
         return; // the files may belong to another server of the same folder
     QFile::remove(QDir(m_config.dataDir).filePath(QStringLiteral("admin.port")));

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class ClusterDirectory;
+
 // The whole companion server in one object: database, sessions, the message server on UDP,
 // the portal and the shop on HTTP and the admin endpoint. Tests and the benchmark start it
 // in-process; main() starts it for real. Lives on the thread that runs its event loop.
@@ -37,6 +39,7 @@ public:
     SessionRegistry& sessions() { return m_sessions; }
     DocumentStore& documents() { return m_documents; }
     MessageServer* messages() { return m_messages.get(); }
+    ClusterDirectory* cluster() { return m_cluster.get(); }
 
 private:
     int pushFromAdmin(const QString& to, const QString& text, const QString& url);
@@ -49,5 +52,6 @@ private:
     HttpListener m_portal;
     HttpListener m_shop;
     AdminEndpoint m_admin;
+    std::unique_ptr<ClusterDirectory> m_cluster;
     std::unique_ptr<MessageServer> m_messages;
 };

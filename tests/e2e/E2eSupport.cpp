@@ -130,10 +130,11 @@ void TestServer::useFromClient() const
 
 TestClient::TestClient()
 {
-    for (auto signal : {&TMessageDispatcher::loginResponse, &TMessageDispatcher::onlineListResponse,
-                        &TMessageDispatcher::talkReceived, &TMessageDispatcher::userSetInfoResponse,
-                        &TMessageDispatcher::userGetInfoResponse,
-                        &TMessageDispatcher::heartbeatResponse, &TMessageDispatcher::pushReceived})
+    for (auto signal :
+         {&TMessageDispatcher::loginResponse, &TMessageDispatcher::onlineListResponse,
+          &TMessageDispatcher::talkReceived, &TMessageDispatcher::talkResponse,
+          &TMessageDispatcher::userSetInfoResponse, &TMessageDispatcher::userGetInfoResponse,
+          &TMessageDispatcher::heartbeatResponse, &TMessageDispatcher::pushReceived})
         connect(&dispatcher, signal, this, &TestClient::keep);
     // The login answer carries the session's cid (also the one the automatic re-login gets);
     // like the login window, it becomes SessionCid, which the dispatcher's own answers carry.

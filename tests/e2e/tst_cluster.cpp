@@ -1,0 +1,176 @@
+// Two velamo-servers on one database serve the same members: a cid issued by one is good at
+// the other's portal, the online list covers both, and chat and pushes reach members logged
+// in at the other server. Runs on SQLite (two servers on one file, by the queue) and on
+// PostgreSQL (by notifications).
+#include "E2eSupport.h"
+
+#include "HtepBuilders.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <httplib.h>
+
+using namespace Qt::StringLiterals;
+
+class TestCluster : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cidGoodAtEveryPortal();
+    void onlineListCoversEveryServer();
+    void chatCrossesServers();
+    void pushCrossesServers();
+    void udpSessionStaysWithItsServer();
+    void stoppedServerTakesItsSessions();
+
+private:
+    // A client of server, logged in as name.
+    std::unique_ptr<TestClient> loggedIn(const TestServer& server, const QString& name,
+                                         const QString& password);
+    QStringList onlineNames(TestClient& client);
+    int digestStatus(const TestServer& server, const QString& cid);
+
+    TestServer m_first;
+    TestServer m_second;
+};
+
+void TestCluster::initTestCase()
+{
+    QVERIFY(m_first.start());
+    const QString shared = TestDatabase::onPostgres()
+                               ? m_first.database.setting()
+                               : QDir(m_first.dir.path()).filePath(u"velamo-server.db"_s);
+    QVERIFY(m_second.start([&](ServerConfig& config) { config.database = shared; }));
+}
+
+std::unique_ptr<TestClient> TestCluster::loggedIn(const TestServer& server, const QString& name,
+                                                  const QString& password)
+{
+    server.useFromClient(); // the transport takes its server from the settings when made
+    auto client = std::make_unique<TestClient>();
+    if (client->login(name, password) != u"0"_s)
+        return nullptr;
+    return client;
+}
+
+QStringList TestCluster::onlineNames(TestClient& client)
+{
+    const int before = client.count(u"IM_ONLINE_LIST_RESP"_s);
+    client.send([] { return BuildImOnlineList(); });
+    if (!QTest::qWaitFor([&] { return client.count(u"IM_ONLINE_LIST_RESP"_s) > before; }, 10000))
+        return {u"(no answer)"_s};
+    const TXMLClientReceive list = *client.last(u"IM_ONLINE_LIST_RESP"_s);
+    QStringList names;
+    for (int i = 0; !list.GetValue(u"user_%1"_s.arg(i)).isEmpty(); ++i)
+        names.append(list.GetValue(u"user_%1"_s.arg(i)).section(u'|', 0, 0));
+    return names;
+}
+
+int TestCluster::digestStatus(const TestServer& server, const QString& cid)
+{
+    httplib::Client portal("127.0.0.1", server.server->httpPort());
+    const auto digest = portal.Get(u"/cli/syncc.php?version=2.00&cid=%1"_s.arg(cid).toStdString());
+    return digest ? digest->status : -1;
+}
+
+void TestCluster::cidGoodAtEveryPortal()
+{
+    auto bride = loggedIn(m_first, u"demo"_s, u"demo"_s);
+    QVERIFY(bride);
+    QCOMPARE(digestStatus(m_second, bride->cid), 200);
+    QCOMPARE(digestStatus(m_second, u"0123456789ABCDEF0123456789ABCDEF"_s), 403);
+    // A session that ends at its server ends everywhere.
+    bride->send([] { return BuildLogout(); });
+    QTRY_COMPARE_WITH_TIMEOUT(digestStatus(m_second, bride->cid), 403, 10000);
+}
+
+void TestCluster::onlineListCoversEveryServer()
+{
+    auto bride = loggedIn(m_first, u"demo"_s, u"demo"_s);
+    auto groom = loggedIn(m_second, u"li ming"_s, u"secret"_s);
+    QVERIFY(bride && groom);
+    for (TestClient* client : {bride.get(), groom.get()}) {
+        const QStringList names = onlineNames(*client);
+        QVERIFY2(names.contains(u"demo"_s) && names.contains(u"li ming"_s),
+                 qPrintable(names.join(u", ")));
+        QCOMPARE(names.count(u"demo"_s), 1);
+    }
+}
+
+void TestCluster::chatCrossesServers()
+{
+    auto bride = loggedIn(m_first, u"demo"_s, u"demo"_s);
+    auto groom = loggedIn(m_second, u"li ming"_s, u"secret"_s);
+    QVERIFY(bride && groom);
+    bride->send([] {
+        return BuildImTalk(u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0"_s,
+                           u"<b>婚纱照</b>定在周六"_s);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(groom->count(u"IM_TALK"_s), 1, 10000);
+    const TXMLClientReceive talk = *groom->last(u"IM_TALK"_s);
+    QCOMPARE(talk.GetValue(u"funame"_s), u"demo"_s);
+    QCOMPARE(talk.GetValue(u"cnt"_s), u"<b>婚纱照</b>定在周六"_s);
+    QCOMPARE(talk.GetCid(), groom->cid);
+    QTRY_VERIFY_WITH_TIMEOUT(bride->last(u"IM_TALK_RESP"_s).has_value(), 10000);
+    QCOMPARE(bride->last(u"IM_TALK_RESP"_s)->GetRes(), u"0"_s);
+
+    // And back the other way.
+    groom->send([] {
+        return BuildImTalk(u"li ming"_s, u"demo"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0"_s, u"好"_s);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(bride->count(u"IM_TALK"_s), 1, 10000);
+    QCOMPARE(bride->last(u"IM_TALK"_s)->GetValue(u"funame"_s), u"li ming"_s);
+}
+
+void TestCluster::pushCrossesServers()
+{
+    auto bride = loggedIn(m_first, u"demo"_s, u"demo"_s);
+    auto groom = loggedIn(m_second, u"li ming"_s, u"secret"_s);
+    QVERIFY(bride && groom);
+    QVERIFY(m_first.server->messages()->push(u"li ming"_s, u"试菜通知"_s, u"http://a.example"_s) >=
+            1);
+    QTRY_COMPARE_WITH_TIMEOUT(groom->count(u"IM_PUSH1"_s), 1, 10000);
+    QCOMPARE(groom->last(u"IM_PUSH1"_s)->GetValue(u"cnt"_s), u"试菜通知"_s);
+    QCOMPARE(bride->count(u"IM_PUSH1"_s), 0);
+
+    // To everyone: each server's own members get it once.
+    QVERIFY(m_second.server->messages()->push(QString(), u"全体通知"_s, QString()) >= 2);
+    QTRY_COMPARE_WITH_TIMEOUT(bride->count(u"IM_PUSH1"_s), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(groom->count(u"IM_PUSH1"_s), 2, 10000);
+    QTest::qWait(600); // a second copy would come within the queue's look
+    QCOMPARE(bride->count(u"IM_PUSH1"_s), 1);
+}
+
+void TestCluster::udpSessionStaysWithItsServer()
+{
+    auto bride = loggedIn(m_first, u"demo"_s, u"demo"_s);
+    QVERIFY(bride);
+    // The same cid sent to the other server's message port is no session of that server: it
+    // answers "unknown session", and the client logs in there afresh.
+    m_second.useFromClient();
+    TestClient stray;
+    stray.cid = bride->cid;
+    stray.send([] { return BuildHeartBeat(); });
+    QTRY_VERIFY_WITH_TIMEOUT(stray.last(u"LOGIN_RESP"_s).has_value(), 10000);
+    QCOMPARE(stray.count(u"HEART_BEAT_RESP"_s), 0);
+    QVERIFY(stray.last(u"LOGIN_RESP"_s)->GetCid() != bride->cid);
+    QCOMPARE(digestStatus(m_first, bride->cid), 200);
+}
+
+void TestCluster::stoppedServerTakesItsSessions()
+{
+    auto bride = loggedIn(m_first, u"demo"_s, u"demo"_s);
+    auto groom = loggedIn(m_second, u"li ming"_s, u"secret"_s);
+    QVERIFY(bride && groom);
+    QVERIFY(onlineNames(*bride).contains(u"li ming"_s));
+    m_second.server->stop();
+    QVERIFY(!onlineNames(*bride).contains(u"li ming"_s));
+    QCOMPARE(digestStatus(m_first, groom->cid), 403);
+}
+
+QTEST_MAIN(TestCluster)
+#include "tst_cluster.moc"
