@@ -8,6 +8,7 @@
 #include <QSqlDriver>
 #include <QTimer>
 
+#include <chrono>
 #include <optional>
 
 // One session another server holds: which server, and the hash of its cid under which the
@@ -59,6 +60,9 @@ public:
     std::optional<QStringList> onlineNames() const;
     // The live sessions of name (of everyone when name is empty) at other servers.
     QList<RemoteSession> sessionsElsewhere(const QString& name) const;
+
+    // How often this server looks at its queue without being woken.
+    void setQueueLookInterval(std::chrono::milliseconds interval) { m_poll.setInterval(interval); }
 
     // Queues message for server and wakes it; false when the database refused.
     bool relay(const QString& server, const QJsonObject& message);

@@ -4,6 +4,8 @@
 // PostgreSQL (by notifications).
 #include "E2eSupport.h"
 
+#include "ClusterDirectory.h"
+
 #include "HtepBuilders.h"
 
 #include <QDir>
@@ -45,6 +47,11 @@ void TestCluster::initTestCase()
                                ? m_first.database.setting()
                                : QDir(m_first.dir.path()).filePath(u"velamo-server.db"_s);
     QVERIFY(m_second.start([&](ServerConfig& config) { config.database = shared; }));
+    if (TestDatabase::onPostgres()) {
+        // Only a notification can bring a relayed message in time.
+        for (TestServer* server : {&m_first, &m_second})
+            server->server->cluster()->setQueueLookInterval(std::chrono::hours(1));
+    }
 }
 
 std::unique_ptr<TestClient> TestCluster::loggedIn(const TestServer& server, const QString& name,

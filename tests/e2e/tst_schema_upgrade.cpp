@@ -126,6 +126,8 @@ void TestSchemaUpgrade::oldDatabaseKeepsEveryDocument_data()
 
 void TestSchemaUpgrade::oldDatabaseKeepsEveryDocument()
 {
+    if (TestDatabase::onPostgres())
+        QSKIP("databases of the first schemas were SQLite files");
     QFETCH(int, version);
     TestServer server;
     makeOldDatabase(server.dir.path(), version);
@@ -149,6 +151,24 @@ void TestSchemaUpgrade::oldDatabaseKeepsEveryDocument()
 
 void TestSchemaUpgrade::newerDatabaseRefused()
 {
+    if (TestDatabase::onPostgres()) {
+        TestServer made;
+        QVERIFY(made.start());
+        QSqlQuery query(made.sideConnection());
+        QVERIFY(query.exec(u"UPDATE schema_version SET version = 99"_s));
+        made.server.reset();
+        ServerConfig config;
+        config.dataDir = made.dir.path();
+        config.database = made.database.setting();
+        config.udpPort = config.httpPort = config.shopPort = 0;
+        VelamoServer server(config);
+        QString error;
+        QVERIFY(!server.start(&error));
+        QVERIFY2(error.contains(u"newer"_s) && error.contains(u"99"_s), qPrintable(error));
+        QVERIFY(query.exec(u"SELECT version FROM schema_version"_s) && query.next());
+        QCOMPARE(query.value(0).toInt(), 99);
+        return;
+    }
     QTemporaryDir dir;
     makeOldDatabase(dir.path(), 99);
     ServerConfig config;
@@ -163,6 +183,8 @@ void TestSchemaUpgrade::newerDatabaseRefused()
 
 void TestSchemaUpgrade::pbkdf2PasswordRenewedAtLogin()
 {
+    if (TestDatabase::onPostgres())
+        QSKIP("the PBKDF2 accounts come from an SQLite database of the first schema");
     TestServer server;
     makeOldDatabase(server.dir.path(), 1);
     QVERIFY(server.start());

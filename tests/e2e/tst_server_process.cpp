@@ -134,6 +134,12 @@ void TestServerProcess::checkValidatesAndExits_data()
         << QStringList() << u"[server]\nudp-port=abc\n"_s << -1 << 2 << u"udp-port"_s;
     QTest::newRow("database of a newer program")
         << QStringList() << QString() << 999 << 1 << u"newer"_s;
+    QTest::newRow("unreachable PostgreSQL, named without its password")
+        << QStringList{u"--database"_s, u"postgresql://portal:Qv8-secret@127.0.0.1:1/velamo"_s}
+        << QString() << -1 << 1 << u"postgresql://portal@127.0.0.1:1/velamo"_s;
+    QTest::newRow("database of an unknown kind")
+        << QStringList{u"--database"_s, u"mysql://db.lan/velamo"_s} << QString() << -1 << 2
+        << u"mysql"_s;
 }
 
 void TestServerProcess::checkValidatesAndExits()
@@ -165,6 +171,7 @@ void TestServerProcess::checkValidatesAndExits()
     QCOMPARE(run.exitCode, exitCode);
     const QString output = QString::fromUtf8(run.out + run.err);
     QVERIFY2(output.contains(said), qPrintable(output));
+    QVERIFY(!output.contains(u"Qv8-secret"_s));
     // Checking never serves nor creates the database.
     if (schemaVersion < 0)
         QVERIFY(!QFile::exists(QDir(data.path()).filePath(u"velamo-server.db"_s)));
