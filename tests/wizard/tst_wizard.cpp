@@ -7,6 +7,7 @@
 #include "TFormGuideComplete.h"
 #include "TFormHint.h"
 #include "TFormPersonEdit.h"
+#include "Unnamed.h"
 #include "WhenModal.h"
 
 #include <QCheckBox>
@@ -774,20 +775,7 @@ void TestWizard::everyControlNamed()
     ScriptedDialogs dialogs;
     TFormGuide guide(f.db());
     QStringList unnamed;
-    const auto look = [&unnamed](QWidget* window) {
-        for (QWidget* control : window->findChildren<QWidget*>()) {
-            const bool interactive =
-                qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
-                qobject_cast<QProgressBar*>(control) ||
-                (qobject_cast<QAbstractItemView*>(control) && !qobject_cast<QHeaderView*>(control));
-            // Qt's own corner button of a table whose row header is hidden does nothing.
-            if (control->inherits("QTableCornerButton"))
-                continue;
-            if (interactive && control->accessibleName().isEmpty())
-                unnamed.append(QString::fromLatin1(control->metaObject()->className()) + u' ' +
-                               control->objectName());
-        }
-    };
+    const auto look = [&unnamed](QWidget* window) { unnamed += UnnamedControls(window); };
     runWizard(guide, dialogs, [&] {
         goToPage(guide, 4);
         look(&guide);

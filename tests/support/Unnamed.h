@@ -2,28 +2,38 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSlider>
 #include <QStringList>
 #include <QTabBar>
 #include <QTextEdit>
 
-// The controls of a window a screen reader could not name: buttons, boxes, lists and editors
-// without an accessible name (a button's caption counts). Controls that Qt builds inside others
-// (a combo box's drop-down list, the scroll arrows of a tab bar) are left out.
+// The controls of a window a screen reader could not name: buttons, boxes, lists, editors,
+// sliders and progress bars without an accessible name (a button's caption counts). Controls
+// that Qt builds inside others (a combo box's drop-down list, the scroll arrows of a tab bar, a
+// view's headers, the corner button of a table whose row header is hidden) are left out.
 inline QStringList UnnamedControls(const QWidget* window)
 {
     QStringList unnamed;
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         const QWidget* parent = widget->parentWidget();
         if (widget->window() != window || qobject_cast<const QComboBox*>(parent) ||
-            qobject_cast<const QTabBar*>(parent) || qobject_cast<const QAbstractItemView*>(parent))
+            qobject_cast<const QTabBar*>(parent) ||
+            qobject_cast<const QAbstractItemView*>(parent) ||
+            qobject_cast<const QAbstractSpinBox*>(parent) || qobject_cast<QHeaderView*>(widget) ||
+            widget->inherits("QTableCornerButton"))
             continue;
         const bool control =
             qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
             qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractItemView*>(widget) ||
-            qobject_cast<QTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget);
+            qobject_cast<QTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+            qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QSlider*>(widget) ||
+            qobject_cast<QProgressBar*>(widget);
         if (!control || !widget->accessibleName().isEmpty())
             continue;
         auto* button = qobject_cast<QAbstractButton*>(widget);
