@@ -38,21 +38,21 @@ TDataModuleRudp::TDataModuleRudp(RudpHooks hooks, QObject* parent) : QObject(par
     Connected = false;
 
     // A dual-stack socket where the system has one, else IPv4 only.
-    if (!IdUDPServer1.bind(QHostAddress::Any, 0))
-        IdUDPServer1.bind(QHostAddress::AnyIPv4, 0);
-    connect(&IdUDPServer1, &QUdpSocket::readyRead, this, &TDataModuleRudp::IdUDPServer1UDPRead);
+    if (!Socket.bind(QHostAddress::Any, 0))
+        Socket.bind(QHostAddress::AnyIPv4, 0);
+    connect(&Socket, &QUdpSocket::readyRead, this, &TDataModuleRudp::ReadDatagrams);
 
-    Timer1.setInterval(HandshakeIntervalMs);
-    connect(&Timer1, &QTimer::timeout, this, &TDataModuleRudp::Timer1Timer);
+    TickTimer.setInterval(HandshakeIntervalMs);
+    connect(&TickTimer, &QTimer::timeout, this, &TDataModuleRudp::TransmitTick);
     if (!hooks.manualTicks)
-        Timer1.start();
+        TickTimer.start();
 
     SendHello();
 }
 
 TDataModuleRudp::~TDataModuleRudp()
 {
-    Timer1.stop();
+    TickTimer.stop();
     Connected = false;
     SendReset();
 }
@@ -64,7 +64,7 @@ void TDataModuleRudp::SendData(const QByteArray& payload)
 
 quint16 TDataModuleRudp::localPort() const
 {
-    return IdUDPServer1.localPort();
+    return Socket.localPort();
 }
 
 void TDataModuleRudp::setDataHandler(DataHandler handler)
@@ -111,7 +111,7 @@ void TDataModuleRudp::TransmitHeadIfIdle()
         TransmitHead(SendQueue.front());
 }
 
-void TDataModuleRudp::Timer1Timer()
+void TDataModuleRudp::TransmitTick()
 {
     if (m_serverAddresses.isEmpty())
         LookUpServer(); // an earlier lookup failed; ask again in the background
@@ -156,12 +156,12 @@ void TDataModuleRudp::ResetSession()
     SendHello();
 }
 
-void TDataModuleRudp::IdUDPServer1UDPRead()
+void TDataModuleRudp::ReadDatagrams()
 {
     for (int handled = 0; handled < DatagramsPerBatch; ++handled) {
-        if (!IdUDPServer1.hasPendingDatagrams())
+        if (!Socket.hasPendingDatagrams())
             return;
-        const QNetworkDatagram datagram = IdUDPServer1.receiveDatagram();
+        const QNetworkDatagram datagram = Socket.receiveDatagram();
         try {
             HandleDatagram(datagram.data(), datagram.senderAddress(),
                            quint16(datagram.senderPort()));
@@ -170,9 +170,8 @@ void TDataModuleRudp::IdUDPServer1UDPRead()
             DebugLog(QStringLiteral("datagram dropped: ") + QString::fromUtf8(error.what()));
         }
     }
-    if (IdUDPServer1.hasPendingDatagrams())
-        QMetaObject::invokeMethod(this, &TDataModuleRudp::IdUDPServer1UDPRead,
-                                  Qt::QueuedConnection);
+    if (Socket.hasPendingDatagrams())
+        QMetaObject::invokeMethod(this, &TDataModuleRudp::ReadDatagrams, Qt::QueuedConnection);
 }
 
 void TDataModuleRudp::HandleDatagram(const QByteArray& datagram, const QHostAddress& sender,
@@ -199,7 +198,7 @@ void TDataModuleRudp::HandleHelloAnswer(const QByteArray& payload)
         return;
     }
     Connected = true;
-    Timer1.setInterval(SessionIntervalMs);
+    TickTimer.setInterval(SessionIntervalMs);
     TransmitHeadIfIdle();
 }
 
@@ -265,7 +264,7 @@ void TDataModuleRudp::SendTo(const QString& host, int port, const QByteArray& da
 {
     if (host != ServerHost || m_serverAddresses.isEmpty() || port <= 0 || port > 0xFFFF)
         return;
-    IdUDPServer1.writeDatagram(datagram, m_serverAddresses.first(), quint16(port));
+    Socket.writeDatagram(datagram, m_serverAddresses.first(), quint16(port));
 }
 
 void TDataModuleRudp::SendNow(const QByteArray& type, const QByteArray& seq,

@@ -42,8 +42,8 @@ struct TElement
 using HostLookup =
     std::function<void(const QString& host, std::function<void(const QList<QHostAddress>&)> done)>;
 
-// Test hooks: the clock the schedule reads, whether Timer1 runs by itself or the test calls
-// Timer1Timer, and the name lookup of the server address.
+// Test hooks: the clock the schedule reads, whether TickTimer runs by itself or the test calls
+// TransmitTick, and the name lookup of the server address.
 struct RudpHooks
 {
     Clock* clock = nullptr; // not owned; nullptr: the steady clock
@@ -62,8 +62,8 @@ class TDataModuleRudp : public QObject, public MessageTransport
     Q_OBJECT
 
 public:
-    static constexpr int HandshakeIntervalMs = 2000; // Timer1 until the first accepting BA
-    static constexpr int SessionIntervalMs = 500;    // Timer1 from then on
+    static constexpr int HandshakeIntervalMs = 2000; // TickTimer until the first accepting BA
+    static constexpr int SessionIntervalMs = 500;    // TickTimer from then on
     static constexpr int RetryDelayMs = 2000;
     static constexpr int MaxRetries = 3;
 
@@ -84,14 +84,14 @@ public:
 
     bool isConnected() const { return Connected; }
     int queueLength() const { return int(SendQueue.size()); }
-    int timerInterval() const { return Timer1.interval(); }
+    int timerInterval() const { return TickTimer.interval(); }
 
 public slots:
     // One tick of the schedule: a BR while disconnected, else the head packet when it is due.
-    void Timer1Timer();
+    void TransmitTick();
 
 private:
-    void IdUDPServer1UDPRead();
+    void ReadDatagrams();
     void HandleDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 port);
     void HandleHelloAnswer(const QByteArray& payload);
     void HandleDataAck(const QByteArray& seq, const QByteArray& payload);
@@ -106,8 +106,8 @@ private:
 
     std::unique_ptr<Clock> m_ownClock;
     Clock* m_clock = nullptr;
-    QUdpSocket IdUDPServer1;
-    QTimer Timer1;
+    QUdpSocket Socket;
+    QTimer TickTimer;
     bool Connected = false;
     std::deque<TElement> SendQueue;
     QString ServerHost;

@@ -179,14 +179,14 @@ void TestRudp::firstDatagramIsHello()
 
     // Queued data waits while the session is down; every tick asks again.
     m_transport->SendData("early");
-    m_transport->Timer1Timer();
+    m_transport->TransmitTick();
     QCOMPARE(m_server->next(), QByteArray("BR000000001.0"));
-    m_transport->Timer1Timer();
+    m_transport->TransmitTick();
     QCOMPARE(m_server->next(), QByteArray("BR000000001.0"));
 
     send("BA000000000");
     QTRY_COMPARE(m_transport->timerInterval(), 500);
-    m_transport->Timer1Timer();
+    m_transport->TransmitTick();
     QCOMPARE(m_server->next(), QByteArray("DR00000001early"));
 }
 
@@ -197,12 +197,12 @@ void TestRudp::headBlocksTheQueueUntilAcknowledged()
     m_transport->SendData("two");
     QCOMPARE(m_server->next(), QByteArray("DR00000001one"));
 
-    m_transport->Timer1Timer(); // the head is in flight: the second waits
+    m_transport->TransmitTick(); // the head is in flight: the second waits
     expectNothingElseSent();
 
     send("DA000000010");
     QTRY_COMPARE(m_transport->queueLength(), 1);
-    m_transport->Timer1Timer();
+    m_transport->TransmitTick();
     QCOMPARE(m_server->next(), QByteArray("DR00000002two"));
 }
 
@@ -248,18 +248,18 @@ void TestRudp::serverNameIsLookedUpInTheBackground()
     m_transport = std::make_unique<TDataModuleRudp>(hooks);
     m_transport->SendData("queued");
     for (int tick = 0; tick < 5; ++tick)
-        m_transport->Timer1Timer();
+        m_transport->TransmitTick();
     QCOMPARE(lookups.size(), 1);
 
     lookups.takeFirst()({});
-    m_transport->Timer1Timer();
+    m_transport->TransmitTick();
     QCOMPARE(lookups.size(), 1);
 
     lookups.takeFirst()({Loopback});
     QCOMPARE(m_server->next(), QByteArray("BR000000001.0")); // the first datagram at all
     send("BA000000000");
     QCOMPARE(m_server->next(), QByteArray("DR00000001queued"));
-    m_transport->Timer1Timer();
+    m_transport->TransmitTick();
     QVERIFY(lookups.isEmpty());
 }
 
@@ -267,22 +267,22 @@ void TestRudp::threeUnansweredSendsResetTheSession()
 {
     accept();
     m_transport->SendData("x");
-    m_transport->Timer1Timer();
+    m_transport->TransmitTick();
     QCOMPARE(m_server->next(), QByteArray("DR00000001x"));
 
     m_clock.advanceMs(1999);
-    m_transport->Timer1Timer(); // not due yet
+    m_transport->TransmitTick(); // not due yet
     expectNothingElseSent();
 
     m_clock.advanceMs(1);
-    m_transport->Timer1Timer();
+    m_transport->TransmitTick();
     QCOMPARE(m_server->next(), QByteArray("DR00000002x"));
     m_clock.advanceMs(2000);
-    m_transport->Timer1Timer();
+    m_transport->TransmitTick();
     QCOMPARE(m_server->next(), QByteArray("DR00000003x"));
 
     m_clock.advanceMs(2000);
-    m_transport->Timer1Timer();
+    m_transport->TransmitTick();
     QCOMPARE(m_server->next(), QByteArray("ER00000000"));
     QCOMPARE(m_server->next(), QByteArray("BR000000001.0"));
     QVERIFY(!m_transport->isConnected());
@@ -292,7 +292,7 @@ void TestRudp::threeUnansweredSendsResetTheSession()
     // The same packet starts again, numbered from 1, in the new session.
     send("BA000000000");
     QTRY_VERIFY(m_transport->isConnected());
-    m_transport->Timer1Timer();
+    m_transport->TransmitTick();
     QCOMPARE(m_server->next(), QByteArray("DR00000001x"));
 }
 
@@ -320,10 +320,10 @@ void TestRudp::serverAnswers()
 
     accept();
     m_transport->SendData("x");
-    m_transport->Timer1Timer();
+    m_transport->TransmitTick();
     QCOMPARE(m_server->next(), QByteArray("DR00000001x"));
     m_clock.advanceMs(2000);
-    m_transport->Timer1Timer();
+    m_transport->TransmitTick();
     QCOMPARE(m_server->next(), QByteArray("DR00000002x"));
 
     send(answer);
@@ -336,7 +336,7 @@ void TestRudp::serverAnswers()
         send("BA000000000");
         QTRY_VERIFY(m_transport->isConnected());
         for (const char* seq : {"00000001", "00000002", "00000003"}) {
-            m_transport->Timer1Timer();
+            m_transport->TransmitTick();
             QCOMPARE(m_server->next(), "DR" + QByteArray(seq) + "x");
             m_clock.advanceMs(2000);
         }
@@ -392,7 +392,7 @@ void TestRudp::badInputDropsOnlyThatDatagram()
     m_transport->setDataHandler([&](const QByteArray& payload) { handedUp << payload; });
     accept();
     m_transport->SendData("x");
-    m_transport->Timer1Timer();
+    m_transport->TransmitTick();
     QCOMPARE(m_server->next(), QByteArray("DR00000001x"));
 
     if (fromStranger) {
@@ -431,7 +431,7 @@ void TestRudp::destructionSendsEnd()
     QCOMPARE(m_server->next(), QByteArray("ER00000000"));
 }
 
-// Without the test hooks Timer1 runs by itself: BR every 2 seconds, then data within 500 ms.
+// Without the test hooks TickTimer runs by itself: BR every 2 seconds, then data within 500 ms.
 // The transport's own timer, not the test, repeats the handshake and the unanswered head; the
 // head's repeat still waits for its retry delay on the clock. The clock counts its readings, so
 // the test can wait until a tick has looked at the schedule instead of waiting for time.
