@@ -35,6 +35,22 @@ QStringList columnsOf(const AlmanacDay& day)
             day.cheng,  day.chong,  day.tai,   day.zheng, day.sha};
 }
 
+// The calendar builds its month arrows, year box and day table itself, without names a screen
+// reader could speak; they get them here by the names Qt gives them.
+void nameCalendarParts(QCalendarWidget* calendar)
+{
+    const QList<QPair<const char*, QString>> parts = {
+        {"qt_calendar_prevmonth", u"上个月"_s},
+        {"qt_calendar_nextmonth", u"下个月"_s},
+        {"qt_calendar_yearedit", u"年份"_s},
+        {"qt_calendar_calendarview", u"日期"_s},
+    };
+    for (const auto& [name, caption] : parts) {
+        if (auto* part = calendar->findChild<QWidget*>(QLatin1StringView(name)))
+            part->setAccessibleName(caption);
+    }
+}
+
 QLabel* plainLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -74,6 +90,7 @@ QWidget* TFormDays::buildLeftPane()
     RzCalendar1->setFirstDayOfWeek(Qt::Sunday);
     RzCalendar1->setGridVisible(true);
     RzCalendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    nameCalendarParts(RzCalendar1);
     connect(RzCalendar1, &QCalendarWidget::selectionChanged, this, &TFormDays::RzCalendar1Change);
     column->addWidget(RzCalendar1);
 

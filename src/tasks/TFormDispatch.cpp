@@ -4,6 +4,7 @@
 #include "Assignments.h"
 #include "Banner.h"
 #include "Collation.h"
+#include "Common.h"
 #include "Dialogs.h"
 #include "PreparerCheckList.h"
 #include "PreparerReports.h"
@@ -112,7 +113,13 @@ QWidget* TFormDispatch::buildOverview()
     m_overviewTree->setColumnCount(3);
     m_overviewTree->setHeaderHidden(true);
     m_overviewTree->setRootIsDecorated(true);
-    m_overviewTree->header()->setSectionResizeMode(QHeaderView::Stretch);
+    // The first column only indents the tasks under their preparer (whose row spans every
+    // column); the task names take the room they need and the descriptions the rest.
+    QHeaderView* columns = m_overviewTree->header();
+    columns->setSectionResizeMode(0, QHeaderView::Fixed);
+    columns->resizeSection(0, 2 * m_overviewTree->indentation());
+    columns->setSectionResizeMode(1, QHeaderView::Interactive);
+    columns->setSectionResizeMode(2, QHeaderView::Stretch);
     column->addWidget(m_overviewTree, 1);
     m_overview->hide();
     return m_overview;
@@ -207,8 +214,13 @@ void TFormDispatch::reloadOverview()
             group->setFirstColumnSpanned(true);
             group->setExpanded(true);
         }
-        new QTreeWidgetItem(group, {QString(), s.text(2), s.text(3).simplified()});
+        auto* task = new QTreeWidgetItem(group, {QString(), s.text(2), s.text(3).simplified()});
+        task->setToolTip(2, s.text(3)); // the whole description, which the column may cut
     }
+    // The longest task name and a gap before the descriptions.
+    m_overviewTree->resizeColumnToContents(1);
+    m_overviewTree->header()->resizeSection(1, m_overviewTree->header()->sectionSize(1) +
+                                                   m_overviewTree->indentation());
 }
 
 void TFormDispatch::ADOQueryTaskAfterScroll()
@@ -259,6 +271,7 @@ void TFormDispatch::RzBitBtn5Click()
 
 void TFormDispatch::done(int result)
 {
+    DebugLog(u"TFormDispatch.FormClose"_s);
     QDialog::done(result);
     if (m_changed)
         emit tasksChanged();

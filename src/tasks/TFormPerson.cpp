@@ -2,6 +2,7 @@
 
 #include "ActionGuard.h"
 #include "Assignments.h"
+#include "Common.h"
 #include "PreparerReports.h"
 
 #include <QGridLayout>
@@ -54,6 +55,11 @@ TFormPerson::TFormPerson(QSqlDatabase db, QWidget* parent)
     resize(640, 520);
 }
 
+TFormPerson::~TFormPerson()
+{
+    DebugLog(u"TFormPerson.FormDestroy"_s);
+}
+
 void TFormPerson::saveExtras(const QSqlDatabase& db, qint64 id)
 {
     // A new name shows at once in the tasks he carries (a new preparer carries none).
@@ -73,6 +79,7 @@ void TFormPerson::print()
 
 void TFormPerson::done(int result)
 {
+    DebugLog(u"TFormPerson.FormClose"_s);
     RecordWindow::done(result);
     if (changed())
         emit tasksChanged();

@@ -14,6 +14,7 @@ class TFormPerson : public RecordWindow
 
 public:
     explicit TFormPerson(QSqlDatabase db, QWidget* parent = nullptr);
+    ~TFormPerson() override;
 
     void done(int result) override;
 
