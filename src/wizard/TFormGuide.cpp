@@ -240,6 +240,17 @@ void TFormGuide::ShowHelp(const QStringList& parts)
     activateWindow();
 }
 
+void TFormGuide::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    // The help keeps standing beside the wizard when the wizard is dragged.
+    TFormHint* hint = HintWindowOf(this);
+    if (hint && hint->isVisible()) {
+        const QRect frame = frameGeometry();
+        hint->move(frame.x() + frame.width(), frame.y());
+    }
+}
+
 TFormGuideComplete* TFormGuide::completeWindow()
 {
     if (!m_complete)

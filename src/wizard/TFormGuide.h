@@ -74,6 +74,7 @@ public slots:
 
 protected:
     void done(int result) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     QWidget* buildStepList();
