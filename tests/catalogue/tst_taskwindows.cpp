@@ -1,0 +1,357 @@
+// Every window of the task, preparer and wizard features over an account made from the real
+// template (its catalogue and almanac) with a dozen tasks, six preparers and their assignments:
+// each control carries an accessible name, and, run under a real X server with
+// VELAMO_SHOTS_DIR set, each window is saved as a picture in both skins. The wizard's help
+// window keeps to the wizard's side.
+#include "Assignments.h"
+#include "Catalogue.h"
+#include "Collation.h"
+#include "GuidePages.h"
+#include "Settings.h"
+#include "Skin.h"
+#include "Statement.h"
+#include "TFormBudget.h"
+#include "TFormDays.h"
+#include "TFormDispatch.h"
+#include "TFormGuide.h"
+#include "TFormGuideComplete.h"
+#include "TFormHint.h"
+#include "TFormPerson.h"
+#include "TFormPersonEdit.h"
+#include "TFormSelectPerson.h"
+#include "TFormSelectTask.h"
+#include "TFormStyleDiy.h"
+#include "TaskEntryDialogs.h"
+#include "Unnamed.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate kToday(2027, 3, 20);
+
+// An account database copied from the template beside the program, as a new account starts,
+// with the tasks, preparers, budgets and wedding date a couple halfway through planning has.
+class TemplateAccount
+{
+public:
+    TemplateAccount() : m_name(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        Settings settings;
+        settings.programDir = qEnvironmentVariable("VELAMO_BIN_DIR");
+        settings.accountDir = m_dir.path();
+        SetAppSettings(settings);
+        const QString file = m_dir.filePath(u"account.ini"_s);
+        QFile::copy(ProgramFile(u"marry.ini"_s), file);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
+        m_db.setDatabaseName(file);
+        m_db.open();
+        RegisterPinyinCollation(m_db);
+        fill();
+    }
+    ~TemplateAccount()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    QSqlDatabase db() const { return m_db; }
+    bool ready() const { return m_ready; }
+    qint64 firstTaskId() const { return m_firstTaskId; }
+    qint64 firstPersonId() const { return m_firstPersonId; }
+
+private:
+    void fill()
+    {
+        const QStringList tasks = {
+            u"选定结婚吉日"_s, u"双方父母见面"_s,          u"办理结婚登记"_s, u"预订婚宴酒店"_s,
+            u"购买婚戒"_s,     u"预约婚纱摄影"_s,          u"预订婚车"_s,     u"聘请婚礼主持人"_s,
+            u"订制结婚请柬"_s, u"选购喜糖喜烟喜酒"_s,      u"布置新房"_s,     u"预订蜜月旅行"_s,
+            u"申请婚假"_s,     u"安排外地宾客住宿与接送"_s};
+        for (const QString& name : tasks)
+            Catalogue::SetChosen(m_db, name, true);
+        const QList<Preparer> people = {{0, u"张伟"_s, u"13800138000"_s, u"zhangwei@example.com"_s},
+                                        {0, u"李娜"_s, u"13912345678"_s, QString()},
+                                        {0, u"王芳"_s, QString(), u"wangfang@example.com"_s},
+                                        {0, u"欧阳明月"_s, u"13700001111"_s, QString()},
+                                        {0, u"陈静"_s, u"13600002222"_s, QString()},
+                                        {0, u"赵磊"_s, QString(), QString()}};
+        QList<qint64> ids;
+        for (Preparer person : people) {
+            Assignments::AddPreparer(m_db, person);
+            ids.append(person.id);
+        }
+        QList<qint64> taskIds;
+        Statement s(m_db, u"SELECT ID FROM TASK ORDER BY ID"_s);
+        for (s.exec(); s.next();)
+            taskIds.append(s.integer(0));
+        if (taskIds.size() < 10 || ids.size() != 6)
+            return;
+        m_firstTaskId = taskIds.first();
+        m_firstPersonId = ids.first();
+        // Two preparers on some tasks, one on others, none on the last few.
+        for (int i = 0; i < 8; ++i) {
+            Assignments::Assign(m_db, taskIds.at(i), ids.at(i % 6));
+            if (i % 3 == 0)
+                Assignments::Assign(m_db, taskIds.at(i), ids.at((i + 3) % 6));
+        }
+        // Some money already spent.
+        Statement(m_db, u"UPDATE TASK SET FACT = BUDGET * 9 / 10 WHERE ID IN (?, ?, ?)"_s)
+            .bind(taskIds.at(1))
+            .bind(taskIds.at(3))
+            .bind(taskIds.at(4))
+            .exec();
+        Statement(m_db, u"UPDATE PARAM SET PARAM_VALUE = ? WHERE PARAM_NAME = 'MARRY_DATE'"_s)
+            .bind(u"2027-05-01"_s)
+            .exec();
+        m_ready = true;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_name;
+    QSqlDatabase m_db;
+    qint64 m_firstTaskId = 0;
+    qint64 m_firstPersonId = 0;
+    bool m_ready = false;
+};
+
+// One window as a couple sees it: made, prepared and brought to the state named.
+struct WindowCase
+{
+    const char* name;
+    std::function<std::unique_ptr<QWidget>(TemplateAccount&)> open;
+};
+
+template <typename Window, typename... Args> std::unique_ptr<Window> make(Args&&... args)
+{
+    return std::make_unique<Window>(std::forward<Args>(args)...);
+}
+
+void centre(QWidget* window)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    window->move(screen.center() - window->rect().center());
+}
+
+// The wizard with its plan read, on one page.
+std::unique_ptr<QWidget> guideOnPage(TemplateAccount& account, int page)
+{
+    auto guide = make<TFormGuide>(account.db());
+    guide->plan().Load(account.db());
+    // Shown first, as the couple turns the pages: the help window stands beside it.
+    centre(guide.get());
+    guide->show();
+    for (int step = 0; step <= page; ++step)
+        guide->ShowPage(step);
+    return guide;
+}
+
+const QList<WindowCase>& windowCases()
+{
+    static const QList<WindowCase> cases = {
+        {"person",
+         [](TemplateAccount& a) {
+             auto window = make<TFormPerson>(a.db());
+             window->Prepare();
+             return window;
+         }},
+        {"person_insert",
+         [](TemplateAccount& a) {
+             auto window = make<TFormPerson>(a.db());
+             window->Prepare();
+             window->ActionInsertExecute();
+             return window;
+         }},
+        {"person_add",
+         [](TemplateAccount& a) {
+             auto dialog = make<TFormPersonAdd>(a.db());
+             dialog->Prepare();
+             return dialog;
+         }},
+        {"person_modify",
+         [](TemplateAccount& a) {
+             auto dialog = make<TFormPersonModify>(a.db());
+             dialog->Prepare(Assignments::ReadPreparer(a.db(), a.firstPersonId()));
+             return dialog;
+         }},
+        {"dispatch",
+         [](TemplateAccount& a) {
+             auto window = make<TFormDispatch>(a.db());
+             window->Prepare();
+             return window;
+         }},
+        {"dispatch_overview",
+         [](TemplateAccount& a) {
+             auto window = make<TFormDispatch>(a.db());
+             window->Prepare();
+             window->RzURLLabel1Click();
+             return window;
+         }},
+        {"select_person",
+         [](TemplateAccount& a) {
+             auto window = make<TFormSelectPerson>(a.db());
+             window->Prepare(a.firstTaskId());
+             return window;
+         }},
+        {"select_task",
+         [](TemplateAccount& a) {
+             auto window = make<TFormSelectTask>(a.db());
+             window->Prepare();
+             return window;
+         }},
+        {"add_task",
+         [](TemplateAccount& a) {
+             auto dialog = make<TFormAddTask>(a.db());
+             dialog->Prepare();
+             dialog->setCategory(20);
+             return dialog;
+         }},
+        {"task_add",
+         [](TemplateAccount& a) {
+             auto dialog = make<TFormTaskAdd>(a.db());
+             dialog->Prepare();
+             return dialog;
+         }},
+        {"style_diy",
+         [](TemplateAccount& a) {
+             auto window = make<TFormStyleDiy>(a.db());
+             window->Prepare(2);
+             return window;
+         }},
+        {"budget",
+         [](TemplateAccount& a) {
+             auto window = make<TFormBudget>(a.db());
+             window->Prepare();
+             return window;
+         }},
+        {"days",
+         [](TemplateAccount& a) {
+             auto window = make<TFormDays>(a.db());
+             window->setToday(kToday);
+             window->Prepare();
+             return window;
+         }},
+        {"guide_intro", [](TemplateAccount& a) { return guideOnPage(a, 0); }},
+        {"guide_tasks", [](TemplateAccount& a) { return guideOnPage(a, 1); }},
+        {"guide_budget", [](TemplateAccount& a) { return guideOnPage(a, 2); }},
+        {"guide_persons", [](TemplateAccount& a) { return guideOnPage(a, 3); }},
+        {"guide_dispatch", [](TemplateAccount& a) { return guideOnPage(a, 4); }},
+        {"guide_complete",
+         [](TemplateAccount&) {
+             auto window = make<TFormGuideComplete>();
+             window->findChild<QProgressBar*>()->setValue(60);
+             return window;
+         }},
+        {"hint",
+         [](TemplateAccount&) {
+             auto hint = make<TFormHint>();
+             hint->textBox()->setPlainText(
+                 u"操作方法：\n\n点击左边的事项，再在右边勾选办这件事的人员。"_s);
+             hint->resize(166, 399);
+             return hint;
+         }},
+    };
+    return cases;
+}
+
+void addWindowRows()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < windowCases().size(); ++i)
+        QTest::newRow(windowCases().at(i).name) << i;
+}
+
+} // namespace
+
+class TestTaskWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyControlNamed_data();
+    void everyControlNamed();
+    void helpStandsBesideTheMovedWizard();
+    void screenshots_data();
+    void screenshots();
+};
+
+void TestTaskWindows::everyControlNamed_data()
+{
+    addWindowRows();
+}
+
+void TestTaskWindows::everyControlNamed()
+{
+    QFETCH(int, index);
+    TemplateAccount account;
+    QVERIFY(account.ready());
+    const std::unique_ptr<QWidget> window = windowCases().at(index).open(account);
+    QCOMPARE(UnnamedControls(window.get()).join(u", "_s), QString());
+}
+
+void TestTaskWindows::helpStandsBesideTheMovedWizard()
+{
+    TemplateAccount account;
+    QVERIFY(account.ready());
+    const std::unique_ptr<QWidget> guide = guideOnPage(account, 2);
+    TFormHint* hint = HintWindowOf(guide.get());
+    QVERIFY(hint && hint->isVisible());
+    guide->move(guide->pos() + QPoint(-120, 45));
+    QTRY_COMPARE(hint->frameGeometry().topLeft(),
+                 guide->frameGeometry().topLeft() + QPoint(guide->frameGeometry().width(), 0));
+}
+
+void TestTaskWindows::screenshots_data()
+{
+    addWindowRows();
+}
+
+// Each window shown on the screen in both skins and saved as "<row>_skin<N>.png" (run under
+// Xvfb; with QT_SCALE_FACTOR=2 the pictures show the windows as drawn for a dense screen).
+void TestTaskWindows::screenshots()
+{
+    const QString dir = qEnvironmentVariable("VELAMO_SHOTS_DIR");
+    if (dir.isEmpty())
+        QSKIP("VELAMO_SHOTS_DIR is not set");
+    QFETCH(int, index);
+    QDir().mkpath(dir);
+    TemplateAccount account;
+    QVERIFY(account.ready());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    for (int skin : {Skin::Red, Skin::Blue}) {
+        Skin::ApplySkin(skin);
+        const std::unique_ptr<QWidget> window = windowCases().at(index).open(account);
+        if (!window->isVisible()) {
+            centre(window.get());
+            window->show();
+        }
+        QTest::qWait(400); // let the X server draw
+        const QString file =
+            dir +
+            u"/%1_skin%2.png"_s.arg(QLatin1StringView(windowCases().at(index).name)).arg(skin);
+        // Under a scale factor a grab of the screen keeps only its top-left corner; there the
+        // window itself is drawn, at the screen's density.
+        const QPixmap picture =
+            screen->devicePixelRatio() > 1 ? window->grab() : screen->grabWindow(0);
+        QVERIFY(picture.save(file));
+    }
+}
+
+QTEST_MAIN(TestTaskWindows)
+#include "tst_taskwindows.moc"
