@@ -108,6 +108,8 @@ void TFormLogin::buildLayout()
     UserName->setInsertPolicy(QComboBox::NoInsert);
     UserPass->setObjectName(u"UserPass"_s);
     UserPass->setEchoMode(QLineEdit::Password);
+    UserName->setAccessibleName(u"用户名"_s);
+    UserPass->setAccessibleName(u"密码"_s);
 
     auto* form = new QFormLayout;
     form->addRow(u"用户名："_s, UserName);

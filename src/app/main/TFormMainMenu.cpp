@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +82,10 @@ void TFormMain::buildMenu()
     QMenu* help = bar->addMenu(u"帮助(&X)"_s);
     addAction(help, u"ActionHome"_s, u"Corvana(&Y)"_s, &TFormMain::ActionHomeExecute);
     addAction(help, u"ActionAbout"_s, u"关于(&Z)..."_s, &TFormMain::ActionAboutExecute);
+
+    // The arrow Qt shows when the window is too narrow for every menu has no text of its own.
+    if (auto* more = bar->findChild<QToolButton*>(u"qt_menubar_ext_button"_s))
+        more->setAccessibleName(u"更多菜单"_s);
 }
 
 void TFormMain::ActionPrintExecute()
