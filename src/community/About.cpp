@@ -53,7 +53,9 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
     linkRow->addStretch(1);
     text->addLayout(linkRow);
     text->addWidget(email);
+    // The button lines up with the text's right margin, not with the window's edge.
     auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(20, 8, 20, 0);
     buttons->addStretch(1);
     buttons->addWidget(ok);
     auto* layout = new QVBoxLayout(this);
