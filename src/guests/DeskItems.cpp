@@ -20,6 +20,8 @@ constexpr QRectF kGuestRect(0, 0, 300, 100);
 // The name stands 28 pixels above the picture, centred over it; long names run wider.
 constexpr QRectF kNameRect(-100, -28, 300, 24);
 constexpr int kIndentSpaces = 13;
+// The guest names start this far right of the picture at least.
+constexpr qreal kNamesClearance = 4;
 
 const QColor kLinkColour(0x1f, 0x4f, 0xb8);
 const QColor kLinkHotColour(0xc0, 0x39, 0x2b);
@@ -49,6 +51,18 @@ QFont guestFont()
         familyFont({u"SimSun"_s, u"宋体"_s, u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s});
     font.setPointSize(11);
     return font;
+}
+
+// Where name i of a table's list starts: two names to a line, each line indented by 13 spaces,
+// the names 2 spaces apart. The indent never ends inside the picture: a font with narrow spaces
+// would write the names over the table and its chairs.
+qreal NameX(const QStringList& names, int i, const QFontMetricsF& metrics)
+{
+    const qreal indent = qMax(metrics.horizontalAdvance(QString(kIndentSpaces, u' ')),
+                              kPictureRect.right() + kNamesClearance);
+    if (i % 2 == 0)
+        return indent;
+    return indent + metrics.horizontalAdvance(names.at(i - 1)) + metrics.horizontalAdvance(u"  "_s);
 }
 
 QFont linkFont()
@@ -253,9 +267,15 @@ QRectF DeskTableItem::dragRect() const
 QRectF DeskTableItem::boundingRect() const
 {
     // Long lists run below the 100-pixel label; the painted area grows with them.
+    // Long names run right of the 300-pixel label; so does the painted area.
+    const QFontMetricsF metrics(guestFont());
     const qreal lines = (m_names.size() + 1) / 2;
-    const qreal textHeight = 4 + lines * QFontMetricsF(guestFont()).lineSpacing();
-    return kNameRect.united(kGuestRect).united(QRectF(0, 0, 300, textHeight));
+    const qreal textHeight = 4 + lines * metrics.lineSpacing();
+    qreal textWidth = 0;
+    for (int i = 0; i < m_names.size(); ++i)
+        textWidth = qMax(textWidth,
+                         NameX(m_names, i, metrics) + metrics.horizontalAdvance(m_names.at(i)) + 2);
+    return kNameRect.united(kGuestRect).united(QRectF(0, 0, textWidth, textHeight));
 }
 
 void DeskTableItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -269,19 +289,15 @@ void DeskTableItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
     painter->setPen(Qt::black);
     painter->drawText(kNameRect, Qt::AlignHCenter | Qt::AlignBottom, nameText());
 
-    // Two names to a line, each line indented by 13 spaces, the names 2 spaces apart: the
-    // guest text as it reads, with proposed guests in the accent colour. A white rim keeps the
-    // names readable over the chairs.
+    // The guest text as it reads (see NameX), with proposed guests in the accent colour. A
+    // white rim keeps the names readable where a neighbour's chairs reach.
     const QFont font = guestFont();
     const QFontMetricsF metrics(font);
-    const qreal indent = metrics.horizontalAdvance(QString(kIndentSpaces, u' '));
-    const qreal gap = metrics.horizontalAdvance(u"  "_s);
     painter->setFont(font);
     static constexpr QPointF kRim[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     for (int i = 0; i < m_names.size(); ++i) {
-        const qreal x =
-            i % 2 == 0 ? indent : indent + metrics.horizontalAdvance(m_names.at(i - 1)) + gap;
-        const QPointF at(x, 2 + (i / 2) * metrics.lineSpacing() + metrics.ascent());
+        const QPointF at(NameX(m_names, i, metrics),
+                         2 + (i / 2) * metrics.lineSpacing() + metrics.ascent());
         painter->setPen(Qt::white);
         for (const QPointF& offset : kRim)
             painter->drawText(at + offset, m_names.at(i));

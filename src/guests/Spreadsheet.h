@@ -60,7 +60,7 @@ QByteArray CsvBytes(const SpreadsheetTable& table);
 // GBK. Raises SpreadsheetError for bytes that are no text (NUL bytes).
 QString DecodeText(const QByteArray& bytes);
 
-// XLSX through QuaZip and QXmlStreamReader (reading) and libxlsxwriter (writing).
+// XLSX through minizip's unzip and QXmlStreamReader (reading) and libxlsxwriter (writing).
 SpreadsheetTable ReadXlsx(const QString& path);
 void WriteXlsx(const QString& path, const SpreadsheetTable& table);
 

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +93,14 @@ void TFormDesk::resizeEvent(QResizeEvent* event)
     updateSceneRect();
 }
 
+void TFormDesk::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A skin or font change gives the buttons new sizes once every child has been restyled.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        QTimer::singleShot(0, this, &TFormDesk::placeButtons);
+}
+
 void TFormDesk::placeButtons()
 {
     RzBitBtn1->adjustSize();
@@ -109,8 +118,11 @@ void TFormDesk::placeButtons()
     RzBitBtn1->move(left, qMax(0, top));
     m_autoSeat->adjustSize();
     m_autoSeat->move(RzBitBtn1->geometry().right() + 10, RzBitBtn1->y());
+    // The proposal stands in the bottom right corner, away from the stage and the first rows of
+    // tables, which a plan fills from the top.
     m_proposalPanel->adjustSize();
-    m_proposalPanel->move(width() - m_proposalPanel->width() - 16, 12);
+    m_proposalPanel->move(width() - m_proposalPanel->width() - 16,
+                          qMax(12, height() - m_proposalPanel->height() - 16));
     RzBitBtn1->raise();
     m_autoSeat->raise();
     m_proposalPanel->raise();

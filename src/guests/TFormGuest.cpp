@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,6 +190,14 @@ void TFormGuest::setupGrid()
     model()->addColumn(u"电话"_s, u"TEL"_s);
     model()->addColumn(u"Email"_s, u"EMAIL"_s);
     InstallCodeFilters(grid(), {1, 2, 3});
+    // The side and the attendance are two-character codes: their columns are as wide as their
+    // titles and filter arrows, and the names, numbers and addresses share the rest.
+    QHeaderView* header = grid()->horizontalHeader();
+    for (int column : {1, 3}) {
+        const QString title = model()->headerData(column, Qt::Horizontal).toString();
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+        header->resizeSection(column, header->fontMetrics().horizontalAdvance(title) + 48);
+    }
 }
 
 void TFormGuest::Prepare()

@@ -23,9 +23,13 @@ QTableWidget* table(const QString& name, const QString& accessibleName, const QS
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    // The row numbers take only what they need.
-    grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // Names, numbers, addresses and reasons share the room; the row numbers, the codes and the
+    // counts take only what they need.
+    static const QStringList wide = {u"姓名"_s, u"电话"_s, u"Email"_s, u"原因"_s};
+    for (int column = 0; column < titles.size(); ++column)
+        grid->horizontalHeader()->setSectionResizeMode(column, wide.contains(titles.at(column))
+                                                                   ? QHeaderView::Stretch
+                                                                   : QHeaderView::ResizeToContents);
     grid->setAlternatingRowColors(true);
     return grid;
 }
