@@ -22,6 +22,7 @@
 #include "TFormSelectTask.h"
 #include "TFormStyleDiy.h"
 #include "TaskEntryDialogs.h"
+#include "TaskPane.h"
 #include "Unnamed.h"
 
 #include <QDir>
@@ -246,6 +247,15 @@ const QList<WindowCase>& windowCases()
              window->setToday(kToday);
              window->Prepare();
              return window;
+         }},
+        {"task_pane",
+         [](TemplateAccount& a) {
+             auto pane = make<TaskPane>(a.db());
+             pane->setToday(kToday);
+             pane->ReloadTasks();
+             pane->UpdateCountdown();
+             pane->resize(420, 640);
+             return pane;
          }},
         {"guide_intro", [](TemplateAccount& a) { return guideOnPage(a, 0); }},
         {"guide_tasks", [](TemplateAccount& a) { return guideOnPage(a, 1); }},
