@@ -56,6 +56,7 @@ bool ClusterDirectory::join(SessionRegistry& sessions, const QString& address, Q
     }
     m_joined = true;
     m_sessions = &sessions;
+    m_reopenedSeen = m_database.reopenedConnections();
     beat();
     listen();
     m_beat.start(int(kBeatMs));
@@ -98,6 +99,8 @@ void ClusterDirectory::beat()
     query.addBindValue(m_serverId);
     if (!RunQuery(query))
         return;
+    if (m_database.reopenedConnections() != m_reopenedSeen)
+        listenAgain();
     // Another server took us for gone (we were silent too long): list us and ours again.
     if (query.numRowsAffected() == 0)
         republish();
@@ -253,6 +256,19 @@ void ClusterDirectory::drainRelay()
     }
     for (const QJsonObject& message : std::as_const(messages))
         emit relayed(message);
+}
+
+// After the database server dropped connections (a restart drops them all), the listening
+// connection is opened afresh and the queue read: notifications sent meanwhile are gone. One
+// dropped alone is not noticed; the regular look at the queue still delivers.
+void ClusterDirectory::listenAgain()
+{
+    m_reopenedSeen = m_database.reopenedConnections();
+    if (!m_database.isPostgres())
+        return;
+    QSqlDatabase::removeDatabase(listenConnectionName());
+    listen();
+    drainRelay();
 }
 
 QString ClusterDirectory::listenConnectionName() const

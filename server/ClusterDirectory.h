@@ -76,6 +76,7 @@ private:
     void republish();
     void drainRelay();
     void listen();
+    void listenAgain();
     QString listenConnectionName() const;
 
     const ServerDatabase& m_database;
@@ -85,4 +86,6 @@ private:
     QTimer m_beat;
     QTimer m_poll;
     bool m_joined = false;
+    // Reopened connections seen so far: when others were dropped, the listening one was too.
+    quint64 m_reopenedSeen = 0;
 };

@@ -218,8 +218,9 @@ bool writeVersion(StepContext& step, int version, QString* error)
     QSqlQuery query(step.db);
     bool written = false;
     if (step.database.isPostgres()) {
-        written = query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version"
-                                            " (version INTEGER NOT NULL)")) &&
+        // The first step makes the table; later ones find it.
+        written = (version > 1 || query.exec(QStringLiteral("CREATE TABLE schema_version"
+                                                            " (version INTEGER NOT NULL)"))) &&
                   query.exec(QStringLiteral("DELETE FROM schema_version")) &&
                   query.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));
         query.addBindValue(version);

@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QThreadStorage>
 
+#include <atomic>
+
 namespace {
 
 // Removes the thread's connections when the thread ends.
@@ -30,6 +32,8 @@ struct ThreadConnections
 };
 
 QThreadStorage<ThreadConnections*> threadConnections;
+
+std::atomic<quint64> reopened{0};
 
 } // namespace
 
@@ -64,13 +68,28 @@ QSqlDatabase AddDatabaseConnection(const DatabaseLocation& location, const QStri
     return db;
 }
 
+quint64 ServerDatabase::reopenedConnections()
+{
+    return reopened.load();
+}
+
 QSqlDatabase ServerDatabase::connection() const
 {
     const QString name = QStringLiteral("velamo-server:%1:%2")
                              .arg(m_location.key())
                              .arg(reinterpret_cast<quintptr>(QThread::currentThread()));
-    if (QSqlDatabase::contains(name))
-        return QSqlDatabase::database(name);
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isOpen()) {
+            // Closed because the database server dropped it: a new one replaces it.
+            reopened.fetch_add(1);
+            LogInfo(QStringLiteral("database connection lost; opening it again"));
+            if (!db.open())
+                LogError(QStringLiteral("database %1: %2")
+                             .arg(m_location.display(), db.lastError().text()));
+        }
+        return db;
+    }
     QSqlDatabase db = AddDatabaseConnection(m_location, name);
     if (!db.open())
         LogError(

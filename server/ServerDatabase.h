@@ -25,8 +25,12 @@ public:
     // reason when it cannot be opened or is newer than this program.
     bool check(int* version, QString* error) const;
 
-    // The calling thread's connection, opened on first use.
+    // The calling thread's connection, opened on first use and opened again when the
+    // database server dropped it.
     QSqlDatabase connection() const;
+    // How many dropped connections this process has opened again so far (servers in one
+    // process share the connections of a thread).
+    static quint64 reopenedConnections();
 
     const DatabaseLocation& location() const { return m_location; }
     bool isPostgres() const { return m_location.isPostgres(); }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <httplib.h>
@@ -28,6 +29,7 @@ private slots:
     void pushCrossesServers();
     void udpSessionStaysWithItsServer();
     void stoppedServerTakesItsSessions();
+    void lostConnectionsAreOpenedAgain();
 
 private:
     // A client of server, logged in as name.
@@ -166,6 +168,37 @@ void TestCluster::udpSessionStaysWithItsServer()
     QCOMPARE(stray.count(u"HEART_BEAT_RESP"_s), 0);
     QVERIFY(stray.last(u"LOGIN_RESP"_s)->GetCid() != bride->cid);
     QCOMPARE(digestStatus(m_first, bride->cid), 200);
+}
+
+void TestCluster::lostConnectionsAreOpenedAgain()
+{
+    if (!TestDatabase::onPostgres())
+        QSKIP("only a database server drops connections");
+    TestServer first;
+    TestServer second;
+    QVERIFY(first.start());
+    QVERIFY(second.start([&](ServerConfig& c) { c.database = first.database.setting(); }));
+    second.server->cluster()->setQueueLookInterval(std::chrono::hours(1));
+    auto bride = loggedIn(first, u"demo"_s, u"demo"_s);
+    auto groom = loggedIn(second, u"li ming"_s, u"secret"_s);
+    QVERIFY(bride && groom);
+    // As a restart of the database server would: every connection of both servers ends.
+    QSqlQuery query(first.sideConnection());
+    QVERIFY(query.exec(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                       u" WHERE datname = current_database() AND pid <> pg_backend_pid()"_s));
+    // Each connection fails the request that finds it lost; the next ones work.
+    QTRY_COMPARE_WITH_TIMEOUT(digestStatus(second, bride->cid), 200, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(onlineNames(*bride).contains(u"li ming"_s), 15000);
+    // Chat across the servers comes back once the receiver listens again (it has no regular
+    // look at its queue here).
+    for (int attempt = 0; attempt < 30 && groom->count(u"IM_TALK"_s) == 0; ++attempt) {
+        bride->send([] {
+            return BuildImTalk(u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0"_s,
+                               u"还在吗"_s);
+        });
+        QTest::qWait(1000);
+    }
+    QVERIFY(groom->count(u"IM_TALK"_s) >= 1);
 }
 
 void TestCluster::stoppedServerTakesItsSessions()
