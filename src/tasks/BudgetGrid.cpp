@@ -50,7 +50,7 @@ BudgetGrid::BudgetGrid(BudgetModel* model, QWidget* parent)
     m_footer->setObjectName(u"LabelBudgetTotal"_s);
     m_footer->setAccessibleName(u"预算总计"_s);
     m_footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_footer->setContentsMargins(6, 4, 6, 4);
+    m_footer->setMargin(4); // inside the frame, which spans the grid's width
     m_footer->setFrameShape(QFrame::StyledPanel);
     QFont bold = m_footer->font();
     bold.setBold(true);

@@ -158,7 +158,12 @@ QVariant BudgetModel::taskData(const BudgetRow& row, int column, int role) const
 
 QVariant BudgetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return {};
+    // The amounts' caption stands over them, at the right.
+    if (role == Qt::TextAlignmentRole && section == Budget)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
         return {};
     return section == Name ? u"预算项目"_s : u"预算金额"_s;
 }
