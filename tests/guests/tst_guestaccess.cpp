@@ -58,8 +58,8 @@ void FillRealisticList(GuestFixture& f)
     f.addGuest(u"李四的爱人"_s, 2, 1, 1);
     f.addGuest(u"王五"_s, 1, 5, 2, u"021-62345678"_s);
     f.addGuest(u"赵六"_s, 2, 4, 1, u"13700001111"_s, u"zhao.liu@example.com"_s);
-    f.addGuest(u"欧阳小明"_s, 1, 2, 0);
-    f.addGuest(u"欧阳小明的朋友"_s, 1, 2, 0);
+    f.addGuest(u"欧阳小明"_s, 1, 2, 3);
+    f.addGuest(u"欧阳小明的朋友"_s, 1, 2, 3);
     f.addGuest(u"陈静"_s, 2, 2, 1, u"18600002222"_s);
     f.addGift(u"张三"_s, u"1000"_s, 1, 3);
     f.addGift(u"李四"_s, u"888.88"_s, 2, 1);
