@@ -1,6 +1,7 @@
 // The seating plan, its help window, its table guest dialog and its seating proposal name
 // every control for a screen reader; and, for looking at them under a real X server, a banquet
 // of eight tables with guests seated, saved as pictures in both skins.
+#include "DeskItems.h"
 #include "ScriptedDialogs.h"
 #include "SeatingFixture.h"
 #include "Skin.h"
@@ -9,8 +10,11 @@
 #include "TFormDeskHelp.h"
 #include "Unnamed.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QGraphicsView>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QtTest>
 
@@ -46,6 +50,17 @@ QWidget* TableGuests(TFormDesk& desk)
 QWidget* Proposal(TFormDesk& desk)
 {
     desk.AutoSeatClick();
+    return &desk;
+}
+
+// The mouse over table 1: its links show over its picture, beside its guests.
+QWidget* HoveredTable(TFormDesk& desk)
+{
+    QWidget* viewport = desk.view()->viewport();
+    const QPoint at = desk.view()->mapFromScene(desk.piece(1)->mapToScene(QPointF(5, 5)));
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
     return &desk;
 }
 
@@ -94,6 +109,7 @@ void TestSeatingAccess::everyControlIsNamed_data()
     QTest::newRow("座席安排帮助") << WindowOpener(HelpWindow);
     QTest::newRow("设置客人") << WindowOpener(TableGuests);
     QTest::newRow("自动安排座位") << WindowOpener(Proposal);
+    QTest::newRow("桌子链接") << WindowOpener(HoveredTable);
 }
 
 void TestSeatingAccess::everyControlIsNamed()
