@@ -8,8 +8,26 @@
 #include "TFormMain.h"
 
 #include <QApplication>
+#include <QFont>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every text of the program is Chinese. Outside a Chinese locale the system font's fallback
+// for Han characters can be any font that has them (often a brush script), so the common
+// Chinese sans-serif faces are named after the system font: Latin letters keep the system
+// font, Han characters take the first of these that is installed.
+void PreferChineseSansFont()
+{
+    QFont font = QApplication::font();
+    font.setFamilies({font.family(), u"Noto Sans CJK SC"_s, u"Source Han Sans SC"_s,
+                      u"Source Han Sans CN"_s, u"WenQuanYi Micro Hei"_s, u"Microsoft YaHei"_s,
+                      u"PingFang SC"_s});
+    QApplication::setFont(font);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -20,6 +38,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(u"org.velamo.Velamo"_s);
     InitSettings();
     InstallQtChinese(app);
+    PreferChineseSansFont();
     InstallGridAccessibility();
 
     // The transport starts its handshake at once; the data module and the window follow.
