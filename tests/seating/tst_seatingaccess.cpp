@@ -150,6 +150,8 @@ void TestSeatingAccess::screenshots()
         screen->grabWindow(0).save(
             QDir(dir).filePath(u"seating_%1_skin%2.png"_s.arg(row).arg(skin)));
     }
+    // The seating chart as it prints, proposals and links included when the row shows them.
+    desk.CaptureChart().save(QDir(dir).filePath(u"seating_%1_chart.png"_s.arg(row)));
     desk.helpWindow()->hide();
 }
 
