@@ -123,7 +123,8 @@ QWidget* TFormDesk::buildProposalPanel()
     m_proposalText = new QLabel(panel);
     m_proposalText->setObjectName(u"LabelProposal"_s);
     m_proposalText->setWordWrap(true);
-    m_proposalText->setFixedWidth(300);
+    // Wide enough for the sentence on one line with a three-digit count.
+    m_proposalText->setFixedWidth(380);
     column->addWidget(m_proposalText);
 
     auto* capacityRow = new QHBoxLayout;
