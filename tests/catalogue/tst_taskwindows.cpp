@@ -333,7 +333,7 @@ void TestTaskWindows::screenshots_data()
 }
 
 // Each window shown on the screen in both skins and saved as "<row>_skin<N>.png" (run under
-// Xvfb; with QT_SCALE_FACTOR=2 the pictures show the windows as drawn for a dense screen).
+// Xvfb; with QT_SCALE_FACTOR=2 on a screen twice as large, as drawn for a dense screen).
 void TestTaskWindows::screenshots()
 {
     const QString dir = qEnvironmentVariable("VELAMO_SHOTS_DIR");
@@ -355,11 +355,7 @@ void TestTaskWindows::screenshots()
         const QString file =
             dir +
             u"/%1_skin%2.png"_s.arg(QLatin1StringView(windowCases().at(index).name)).arg(skin);
-        // Under a scale factor a grab of the screen keeps only its top-left corner; there the
-        // window itself is drawn, at the screen's density.
-        const QPixmap picture =
-            screen->devicePixelRatio() > 1 ? window->grab() : screen->grabWindow(0);
-        QVERIFY(picture.save(file));
+        QVERIFY(screen->grabWindow(0).save(file));
     }
 }
 
