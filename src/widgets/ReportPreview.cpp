@@ -4,13 +4,16 @@
 #include "ReportPainter.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +56,23 @@ void addExportAction(QPrintPreviewDialog& dialog, const RenderedReport& report)
         dialog.addAction(action);
 }
 
+// Qt's preview leaves its zoom box, page number box and the tool bar's overflow button
+// without names a screen reader could say.
+void nameToolBarControls(QPrintPreviewDialog& dialog)
+{
+    auto* toolBar = dialog.findChild<QToolBar*>();
+    if (!toolBar)
+        return;
+    for (auto* zoom : toolBar->findChildren<QComboBox*>())
+        zoom->setAccessibleName(u"缩放比例"_s);
+    for (auto* page : toolBar->findChildren<QLineEdit*>())
+        page->setAccessibleName(u"页码"_s);
+    for (auto* button : toolBar->findChildren<QToolButton*>()) {
+        if (button->inherits("QToolBarExtension"))
+            button->setAccessibleName(u"更多工具"_s);
+    }
+}
+
 void showAtActualSize(QPrintPreviewDialog& dialog)
 {
     if (auto* preview = dialog.findChild<QPrintPreviewWidget*>()) {
@@ -79,6 +99,7 @@ void ShowReportPreview(const RenderedReport& report, QWidget* parent)
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&report](QPrinter* target) { PaintReport(report, *target); });
     addExportAction(dialog, report);
+    nameToolBarControls(dialog);
     showAtActualSize(dialog);
     // Without a window manager "maximised" is only a wish; start at the screen's usable size so
     // the preview is never a thin strip.

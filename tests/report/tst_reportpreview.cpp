@@ -6,6 +6,7 @@
 #include "ReportPreview.h"
 #include "ScriptedDialogs.h"
 #include "TaskScheduleReport.h"
+#include "Unnamed.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,7 @@ struct PreviewSeen
     double zoomFactor = 0;
     int pageCount = 0;
     bool exportTriggered = false;
+    QStringList unnamed;
 };
 
 RenderedReport scheduleOf(int tasks)
@@ -48,6 +50,7 @@ void inspectPreviewWhenOpen(PreviewSeen& seen)
         }
         seen.found = true;
         seen.maximised = dialog->windowState().testFlag(Qt::WindowMaximized);
+        seen.unnamed = UnnamedControls(dialog);
         if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) {
             seen.zoomMode = preview->zoomMode();
             seen.zoomFactor = preview->zoomFactor();
@@ -91,6 +94,7 @@ void TestReportPreview::opensMaximisedAtActualSizeAndExportsPdf()
 
     QVERIFY(seen.found);
     QVERIFY(seen.maximised);
+    QCOMPARE(seen.unnamed.join(u", "_s), QString());
     QCOMPARE(seen.zoomMode, QPrintPreviewWidget::CustomZoom);
     QCOMPARE(seen.zoomFactor, 1.0);
     QCOMPARE(seen.pageCount, rendered.pages.size());
