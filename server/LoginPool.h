@@ -6,7 +6,8 @@
 
 // The threads that check passwords for the message server. Argon2id keeps a core busy for
 // tens of milliseconds per login on purpose; the pool has one thread per core, so a burst of
-// logins uses the machine while the message thread keeps answering heartbeats and chat.
+// logins uses the machine, and its threads run at a lower priority than the message thread,
+// which keeps answering heartbeats and chat without waiting for a hash to give up its core.
 class LoginPool
 {
 public:
