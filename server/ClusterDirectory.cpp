@@ -160,7 +160,7 @@ void ClusterDirectory::withdrawn(const QStringList& cids)
     transaction.commit();
 }
 
-std::optional<Session> ClusterDirectory::findElsewhere(const QString& cid) const
+DbLookup<Session> ClusterDirectory::findElsewhere(const QString& cid) const
 {
     QSqlQuery query(m_database.connection());
     query.prepare(QStringLiteral("SELECT s.name FROM sessions s JOIN servers v ON v.id = s.server"
@@ -168,12 +168,14 @@ std::optional<Session> ClusterDirectory::findElsewhere(const QString& cid) const
     query.addBindValue(cidHash(cid));
     query.addBindValue(m_serverId);
     query.addBindValue(nowMs() - kLiveMs);
-    if (!RunQuery(query) || !query.next())
-        return std::nullopt;
+    if (!RunQuery(query))
+        return DbLookup<Session>::failure();
+    if (!query.next())
+        return {};
     Session session;
     session.cid = cid;
     session.name = query.value(0).toString();
-    return session;
+    return DbLookup<Session>{session};
 }
 
 std::optional<QStringList> ClusterDirectory::onlineNames() const

@@ -53,7 +53,7 @@ public:
 
     void published(const Session& session) override;
     void withdrawn(const QStringList& cids) override;
-    std::optional<Session> findElsewhere(const QString& cid) const override;
+    DbLookup<Session> findElsewhere(const QString& cid) const override;
 
     // Every member with a live session at any server, once, by their first session's age;
     // nullopt when the database fails.

@@ -33,12 +33,16 @@ std::optional<Session> liveSession(PortalContext& context, const httplib::Reques
 {
     const QString cid = param(request, "cid");
     const auto session = context.sessions.touchAnywhere(cid);
+    if (session.failed) {
+        refuse(response, 500, QStringLiteral("database failure"));
+        return std::nullopt;
+    }
     if (!session) {
         LogRefused(
             QStringLiteral("%1 with an unknown session").arg(QString::fromStdString(request.path)));
         refuse(response, 403, QStringLiteral("unknown session"));
     }
-    return session;
+    return session.value;
 }
 
 void answerDigest(PortalContext& context, const httplib::Request& request,
@@ -84,6 +88,8 @@ void acceptPost(PortalContext& context, const QByteArray& body, httplib::Respons
     }
     // The document is stored for the member whose live session it names, and only then.
     const auto session = context.sessions.touchAnywhere(document.cid);
+    if (session.failed)
+        return refuse(response, 500, QStringLiteral("database failure"));
     if (!session) {
         LogRefused(QStringLiteral("sync post with an unknown session refused"));
         return refuse(response, 403, QStringLiteral("unknown session"));
@@ -146,6 +152,8 @@ void answerRedirect(PortalContext& context, const httplib::Request& request,
     // The name comes URL-encoded from its GBK bytes (the query parser has undone the %XX).
     const QString name = Gbk::decode(QByteArray::fromStdString(request.get_param_value("n")));
     const auto session = context.sessions.touchAnywhere(param(request, "cid"));
+    if (session.failed)
+        return refuse(response, 500, QStringLiteral("database failure"));
     if (!session || session->name != name) {
         LogRefused(
             QStringLiteral("portal link for \"%1\" with a session not theirs").arg(name.left(40)));

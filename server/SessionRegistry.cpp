@@ -96,13 +96,13 @@ std::optional<Session> SessionRegistry::find(const QString& cid) const
     return found->second;
 }
 
-std::optional<Session> SessionRegistry::touchAnywhere(const QString& cid)
+DbLookup<Session> SessionRegistry::touchAnywhere(const QString& cid)
 {
     if (auto session = touch(cid))
-        return session;
+        return DbLookup<Session>{session};
     if (m_directory && !cid.isEmpty())
         return m_directory->findElsewhere(cid);
-    return std::nullopt;
+    return {};
 }
 
 void SessionRegistry::close(const QString& cid)

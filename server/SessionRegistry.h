@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DbLookup.h"
+
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QList>
@@ -41,8 +43,9 @@ public:
     virtual ~SessionDirectory() = default;
     virtual void published(const Session& session) = 0;
     virtual void withdrawn(const QStringList& cids) = 0;
-    // A live session another server holds (its endpoint is invalid: it is not ours to answer).
-    virtual std::optional<Session> findElsewhere(const QString& cid) const = 0;
+    // A live session another server holds (its endpoint is invalid: it is not ours to answer),
+    // none, or a failure of the database.
+    virtual DbLookup<Session> findElsewhere(const QString& cid) const = 0;
 };
 
 // The live sessions of this server, shared by the message server (main thread) and the portal
@@ -65,8 +68,8 @@ public:
     std::optional<Session> find(const QString& cid) const;
 
     // The live session of cid here (refreshed) or at another server sharing the database: the
-    // portal serves the members of every server.
-    std::optional<Session> touchAnywhere(const QString& cid);
+    // portal serves the members of every server. Failed when the database could not say.
+    DbLookup<Session> touchAnywhere(const QString& cid);
 
     void close(const QString& cid);
 

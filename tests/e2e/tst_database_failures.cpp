@@ -1,5 +1,6 @@
 // A query the database refuses is a failure of the server: the login is answered as failed
-// (never "not registered") and the document digest with an error (never "no document").
+// (never "not registered"), the document digest with an error (never "no document") and a
+// session the database cannot look up as a failure (never "unknown session").
 #include "E2eSupport.h"
 
 #include <QSqlError>
@@ -37,8 +38,15 @@ void TestDatabaseFailures::failuresAnsweredAsFailures()
     TestClient client;
     QCOMPARE(client.login(u"demo"_s, u"demo"_s), u"0"_s);
 
-    hideTable(server, u"documents"_s);
     httplib::Client portal("127.0.0.1", server.server->httpPort());
+    // A cid this server does not hold is looked up among the other servers' sessions.
+    hideTable(server, u"sessions"_s);
+    const auto elsewhere =
+        portal.Get("/cli/syncc.php?version=2.00&cid=0123456789ABCDEF0123456789ABCDEF");
+    QVERIFY(elsewhere);
+    QCOMPARE(elsewhere->status, 500);
+
+    hideTable(server, u"documents"_s);
     const auto digest =
         portal.Get(u"/cli/syncc.php?version=2.00&cid=%1"_s.arg(client.cid).toStdString());
     QVERIFY(digest);
