@@ -741,6 +741,9 @@ void BM_Heartbeats(benchmark::State& state, Engine engine)
     if (tally.wrongAnswers > 0)
         state.SkipWithError("a heartbeat was not answered with res 0");
     state.counters["answers_per_s"] = double(tally.heartbeatMs.size()) / seconds;
+    // What one core of server time answers, whatever else the machine was doing.
+    state.counters["answers_per_server_core_s"] =
+        double(tally.heartbeatMs.size()) / seconds / std::max(0.01, cores.servers);
     state.counters["p50_ms"] = percentile(tally.heartbeatMs, 0.50);
     state.counters["p99_ms"] = percentile(tally.heartbeatMs, 0.99);
     addCoreCounters(state, cores);
