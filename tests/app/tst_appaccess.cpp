@@ -11,14 +11,12 @@
 #include "Rudp.h"
 #include "ScriptedDialogs.h"
 #include "Shop.h"
+#include "Shots.h"
 #include "Skin.h"
 #include "TFormLogin.h"
 #include "Unnamed.h"
 
 #include <QAbstractButton>
-#include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QtTest>
 
 #include <functional>
@@ -118,9 +116,7 @@ void TestAppAccess::everyControlIsNamed()
 // "app_<row>_skin<n>.png" (run under Xvfb at 1366x768).
 void TestAppAccess::screenshots()
 {
-    const QString dir = qEnvironmentVariable("VELAMO_SHOTS_DIR");
-    if (dir.isEmpty())
-        QSKIP("VELAMO_SHOTS_DIR is not set");
+    SKIP_WITHOUT_SHOTS_DIR();
     QFETCH(WindowMaker, make);
     AppWorld world;
     ScriptedDialogs dialogs;
@@ -129,28 +125,19 @@ void TestAppAccess::screenshots()
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         QSKIP("the window shows only with its page");
-    QScreen* screen = QGuiApplication::primaryScreen();
     auto* main = qobject_cast<TFormMain*>(window);
-    const auto shoot = [&](const QString& name) {
-        for (int skin : {Skin::Red, Skin::Blue}) {
-            // The main window switches its pictures with the skin, as its footer's switch does.
-            if (main)
-                main->SkinClick(skin);
-            else
-                Skin::ApplySkin(skin);
-            QTest::qWait(300);
-            screen->grabWindow(0).save(
-                QDir(dir).filePath(u"app_%1_skin%2.png"_s.arg(name).arg(skin)));
-        }
-    };
+    // The main window switches its pictures with the skin, as its footer's switch does.
+    const Shots::SkinSwitch switchSkin =
+        main ? Shots::SkinSwitch([main](int skin) { main->SkinClick(skin); }) : Skin::ApplySkin;
+    const Shots shots(u"app"_s);
     const QString row = QString::fromUtf8(QTest::currentDataTag());
-    shoot(row);
+    QVERIFY(shots.screenInBothSkins(row, switchSkin));
     if (main) {
         // The second feature page, then the other layout of the task list.
         main->findChild<QAbstractButton*>(u"RzPanelTab2"_s)->click();
-        shoot(row + u"_结婚助手"_s);
+        QVERIFY(shots.screenInBothSkins(row + u"_结婚助手"_s, switchSkin));
         QTest::mouseClick(main->findChild<QWidget*>(u"ImageEar"_s), Qt::LeftButton);
-        shoot(row + u"_耳朵"_s);
+        QVERIFY(shots.screenInBothSkins(row + u"_耳朵"_s, switchSkin));
     }
     window->hide();
 }

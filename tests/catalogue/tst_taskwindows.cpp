@@ -8,6 +8,7 @@
 #include "Collation.h"
 #include "GuidePages.h"
 #include "Settings.h"
+#include "Shots.h"
 #include "Skin.h"
 #include "Statement.h"
 #include "TFormBudget.h"
@@ -25,7 +26,6 @@
 #include "TaskPane.h"
 #include "Unnamed.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -333,30 +333,26 @@ void TestTaskWindows::screenshots_data()
 }
 
 // Each window shown on the screen in both skins and saved as "<row>_skin<N>.png" (run under
-// Xvfb; with QT_SCALE_FACTOR=2 on a screen twice as large, as drawn for a dense screen).
+// Xvfb; with QT_SCALE_FACTOR=2 on a screen twice as large, as drawn for a dense screen). A
+// window opens anew in each skin, as it would after the skin was switched.
 void TestTaskWindows::screenshots()
 {
-    const QString dir = qEnvironmentVariable("VELAMO_SHOTS_DIR");
-    if (dir.isEmpty())
-        QSKIP("VELAMO_SHOTS_DIR is not set");
+    SKIP_WITHOUT_SHOTS_DIR();
     QFETCH(int, index);
-    QDir().mkpath(dir);
     TemplateAccount account;
     QVERIFY(account.ready());
-    QScreen* screen = QGuiApplication::primaryScreen();
-    for (int skin : {Skin::Red, Skin::Blue}) {
+    const WindowCase& shown = windowCases().at(index);
+    std::unique_ptr<QWidget> window;
+    const auto openInSkin = [&](int skin) {
+        window.reset();
         Skin::ApplySkin(skin);
-        const std::unique_ptr<QWidget> window = windowCases().at(index).open(account);
+        window = shown.open(account);
         if (!window->isVisible()) {
             centre(window.get());
             window->show();
         }
-        QTest::qWait(400); // let the X server draw
-        const QString file =
-            dir +
-            u"/%1_skin%2.png"_s.arg(QLatin1StringView(windowCases().at(index).name)).arg(skin);
-        QVERIFY(screen->grabWindow(0).save(file));
-    }
+    };
+    QVERIFY(Shots().screenInBothSkins(QLatin1StringView(shown.name), openInSkin));
 }
 
 QTEST_MAIN(TestTaskWindows)

@@ -14,7 +14,7 @@
 #include "PushMessage.h"
 #include "ScriptedDialogs.h"
 #include "Shell.h"
-#include "Skin.h"
+#include "Shots.h"
 #include "UserSetInfo.h"
 
 #include <QComboBox>
@@ -433,9 +433,7 @@ void TestChatE2e::pushReplacesAndOpensPortalLink()
 // both skins, saved as PNG files to VELAMO_SHOTS_DIR (for looking at them under Xvfb).
 void TestChatE2e::screenshots()
 {
-    const QString dir = qEnvironmentVariable("VELAMO_SHOTS_DIR");
-    if (dir.isEmpty())
-        QSKIP("VELAMO_SHOTS_DIR is not set");
+    SKIP_WITHOUT_SHOTS_DIR();
     Member& demo = *m_demo;
     Member& li = *m_li;
     for (Member* m : {&demo, &li}) {
@@ -465,13 +463,10 @@ void TestChatE2e::screenshots()
     QScreen* screen = QGuiApplication::primaryScreen();
     push.move(PushWindowPosition(screen->geometry(), screen->availableGeometry(), push.size()));
     push.show();
-    for (int skin : {Skin::Red, Skin::Blue}) {
-        Skin::ApplySkin(skin);
-        QTest::qWait(300); // let the window manager draw
-        screen->grabWindow(0).save(dir + u"/chat_skin%1.png"_s.arg(skin));
-    }
+    const Shots shots;
+    QVERIFY(shots.screenInBothSkins(u"chat"_s));
     // One window as drawn for the screen's density (run with QT_SCALE_FACTOR=2 to see HiDPI).
-    li.community->chat()->grab().save(dir + u"/chat_window.png"_s);
+    li.community->chat()->grab().save(shots.path(u"chat_window.png"_s));
     // The profile window over the chat.
     TFormUserSetInfo profile([](const QString&) {});
     {
@@ -485,11 +480,7 @@ void TestChatE2e::screenshots()
                                                     {u"email"_s, u"li@example.com"_s}}));
         profile.show();
     }
-    for (int skin : {Skin::Red, Skin::Blue}) {
-        Skin::ApplySkin(skin);
-        QTest::qWait(300);
-        screen->grabWindow(0).save(dir + u"/profile_skin%1.png"_s.arg(skin));
-    }
+    QVERIFY(shots.screenInBothSkins(u"profile"_s));
 }
 
 QTEST_MAIN(TestChatE2e)

@@ -3,7 +3,7 @@
 // under a real X server, the same windows with a realistic list saved as pictures in both skins.
 #include "GuestFixture.h"
 #include "ScriptedDialogs.h"
-#include "Skin.h"
+#include "Shots.h"
 #include "TFormCash.h"
 #include "TFormGuest.h"
 #include "TFormGuestImport.h"
@@ -13,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -108,9 +107,7 @@ void TestGuestAccess::everyControlIsNamed()
 // "guests_<row>_skin<n>.png" (run under Xvfb at 1366x768 to see what a person sees).
 void TestGuestAccess::screenshots()
 {
-    const QString dir = qEnvironmentVariable("VELAMO_SHOTS_DIR");
-    if (dir.isEmpty())
-        QSKIP("VELAMO_SHOTS_DIR is not set");
+    SKIP_WITHOUT_SHOTS_DIR();
     QFETCH(WindowMaker, make);
     GuestFixture fixture;
     FillRealisticList(fixture);
@@ -118,12 +115,9 @@ void TestGuestAccess::screenshots()
     const std::unique_ptr<QWidget> window = make(fixture);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const Shots shots(u"guests"_s);
     const QString row = QString::fromUtf8(QTest::currentDataTag());
-    for (int skin : {Skin::Red, Skin::Blue}) {
-        Skin::ApplySkin(skin);
-        QTest::qWait(200);
-        window->grab().save(QDir(dir).filePath(u"guests_%1_skin%2.png"_s.arg(row).arg(skin)));
-    }
+    QVERIFY(shots.windowInBothSkins(window.get(), row));
     // The edit panel too: a new guest with spouse and child, a new gift.
     if (auto* insert = window->findChild<QAbstractButton*>(u"ButtonInsert"_s)) {
         insert->click();
@@ -138,12 +132,7 @@ void TestGuestAccess::screenshots()
         for (const QString& box : {u"CheckBoxLove"_s, u"CheckBoxSon"_s})
             if (auto* check = window->findChild<QAbstractButton*>(box))
                 check->click();
-        for (int skin : {Skin::Red, Skin::Blue}) {
-            Skin::ApplySkin(skin);
-            QTest::qWait(200);
-            window->grab().save(
-                QDir(dir).filePath(u"guests_%1_edit_skin%2.png"_s.arg(row).arg(skin)));
-        }
+        QVERIFY(shots.windowInBothSkins(window.get(), row + u"_edit"_s));
     }
 }
 

@@ -4,18 +4,15 @@
 #include "DeskItems.h"
 #include "ScriptedDialogs.h"
 #include "SeatingFixture.h"
-#include "Skin.h"
+#include "Shots.h"
 #include "TFormDesk.h"
 #include "TFormDeskGuestSet.h"
 #include "TFormDeskHelp.h"
 #include "Unnamed.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QGraphicsView>
-#include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QtTest>
 
 #include <functional>
@@ -130,9 +127,7 @@ void TestSeatingAccess::everyControlIsNamed()
 // "seating_<row>_skin<n>.png" (run under Xvfb at 1366x768, and with QT_SCALE_FACTOR=2).
 void TestSeatingAccess::screenshots()
 {
-    const QString dir = qEnvironmentVariable("VELAMO_SHOTS_DIR");
-    if (dir.isEmpty())
-        QSKIP("VELAMO_SHOTS_DIR is not set");
+    SKIP_WITHOUT_SHOTS_DIR();
     QFETCH(WindowOpener, open);
     SeatingFixture fixture;
     FillBanquet(fixture);
@@ -142,16 +137,11 @@ void TestSeatingAccess::screenshots()
     QVERIFY(QTest::qWaitForWindowExposed(&desk));
     QWidget* window = open(desk);
     window->raise();
+    const Shots shots(u"seating"_s);
     const QString row = QString::fromUtf8(QTest::currentDataTag());
-    QScreen* screen = QGuiApplication::primaryScreen();
-    for (int skin : {Skin::Red, Skin::Blue}) {
-        Skin::ApplySkin(skin);
-        QTest::qWait(300);
-        screen->grabWindow(0).save(
-            QDir(dir).filePath(u"seating_%1_skin%2.png"_s.arg(row).arg(skin)));
-    }
+    QVERIFY(shots.screenInBothSkins(row));
     // The seating chart as it prints, proposals and links included when the row shows them.
-    desk.CaptureChart().save(QDir(dir).filePath(u"seating_%1_chart.png"_s.arg(row)));
+    desk.CaptureChart().save(shots.path(u"seating_%1_chart.png"_s.arg(row)));
     desk.helpWindow()->hide();
 }
 
