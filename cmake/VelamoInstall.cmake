@@ -25,9 +25,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VELAMO_HOMEPAGE})
 # dpkg-shlibdeps names the Debian packages of every linked library; the plugins Qt loads at run
-# time (the SQLite driver) are named by hand.
+# time (the SQLite driver) are named by hand. Qt draws text with the fonts of the machine the
+# program runs on and every text is Chinese, so a font with Han characters is a dependency
+# (without one the login window shows only empty boxes); the choices are faces the program names.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, fonts-noto-cjk | fonts-wqy-microhei")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-arphic-ukai, qt6-translations-l10n")
 # velamo-server on PostgreSQL (--database postgresql://...) needs Qt's driver for it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libqt6sql6-psql, postgresql")
