@@ -59,21 +59,21 @@ QWidget* TFormBudget::buildBottomBar()
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 8, 8, 8);
     auto* share = new QPushButton(u"看看别人的结婚预算"_s, bar);
-    share->setObjectName(u"RzURLLabel3"_s);
+    share->setObjectName(u"LinkOthersBudgets"_s);
     share->setFlat(true);
     share->setCursor(Qt::PointingHandCursor);
     share->setProperty("link", true);
     auto* close = new QPushButton(u"关闭"_s, bar);
-    close->setObjectName(u"RzBitBtn3"_s);
+    close->setObjectName(u"ButtonClose"_s);
     auto* print = new QPushButton(u"打印"_s, bar);
-    print->setObjectName(u"RzBitBtn4"_s);
+    print->setObjectName(u"ButtonPrint"_s);
     for (QPushButton* button : {share, close, print}) {
         button->setAccessibleName(button->text());
         button->setAutoDefault(false);
     }
-    connect(share, &QPushButton::clicked, this, &TFormBudget::RzURLLabel3Click);
-    connect(close, &QPushButton::clicked, this, &TFormBudget::RzBitBtn3Click);
-    connect(print, &QPushButton::clicked, this, &TFormBudget::RzBitBtn4Click);
+    connect(share, &QPushButton::clicked, this, &TFormBudget::LinkOthersBudgetsClick);
+    connect(close, &QPushButton::clicked, this, &TFormBudget::ButtonCloseClick);
+    connect(print, &QPushButton::clicked, this, &TFormBudget::ButtonPrintClick);
     row->addWidget(share);
     row->addStretch(1);
     row->addWidget(close);
@@ -91,19 +91,19 @@ void TFormBudget::Prepare()
     m_grid->expandAndGoFirst();
 }
 
-void TFormBudget::RzBitBtn4Click()
+void TFormBudget::ButtonPrintClick()
 {
     // An amount still in its editor belongs on the sheet.
     m_grid->postPendingEdit();
     RunGuarded([this] { BudgetSheetReport::preview(m_db, this); });
 }
 
-void TFormBudget::RzURLLabel3Click()
+void TFormBudget::LinkOthersBudgetsClick()
 {
     OpenPortalLink(PortalUrl(u"/soft/sharebudget.php"_s));
 }
 
-void TFormBudget::RzBitBtn3Click()
+void TFormBudget::ButtonCloseClick()
 {
     reject();
 }

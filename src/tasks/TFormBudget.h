@@ -30,9 +30,9 @@ signals:
     void tasksChanged();
 
 public slots:
-    void RzBitBtn4Click();   // "打印"
-    void RzURLLabel3Click(); // "看看别人的结婚预算"
-    void RzBitBtn3Click();   // "关闭"
+    void ButtonPrintClick();       // "打印"
+    void LinkOthersBudgetsClick(); // "看看别人的结婚预算"
+    void ButtonCloseClick();       // "关闭"
 
 protected:
     void done(int result) override;

@@ -82,17 +82,17 @@ QWidget* TFormDays::buildLeftPane()
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(plainLabel(u"请选择日期："_s, pane));
 
-    RzCalendar1 = new QCalendarWidget(pane);
-    RzCalendar1->setObjectName(u"RzCalendar1"_s);
-    RzCalendar1->setAccessibleName(u"日历"_s);
-    RzCalendar1->setMinimumDate(Almanac::kFirstDay);
-    RzCalendar1->setLocale(QLocale(QLocale::Chinese, QLocale::China));
-    RzCalendar1->setFirstDayOfWeek(Qt::Sunday);
-    RzCalendar1->setGridVisible(true);
-    RzCalendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    nameCalendarParts(RzCalendar1);
-    connect(RzCalendar1, &QCalendarWidget::selectionChanged, this, &TFormDays::RzCalendar1Change);
-    column->addWidget(RzCalendar1);
+    Calendar = new QCalendarWidget(pane);
+    Calendar->setObjectName(u"Calendar"_s);
+    Calendar->setAccessibleName(u"日历"_s);
+    Calendar->setMinimumDate(Almanac::kFirstDay);
+    Calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    Calendar->setFirstDayOfWeek(Qt::Sunday);
+    Calendar->setGridVisible(true);
+    Calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    nameCalendarParts(Calendar);
+    connect(Calendar, &QCalendarWidget::selectionChanged, this, &TFormDays::CalendarChange);
+    column->addWidget(Calendar);
 
     column->addWidget(plainLabel(u"您当前选择的日期是："_s, pane));
     LabelSelect = new QLabel(pane);
@@ -104,11 +104,11 @@ QWidget* TFormDays::buildLeftPane()
     LabelSelect->setFont(big);
     column->addWidget(LabelSelect);
 
-    RzBitBtn1 = new QPushButton(u"就定这个日期"_s, pane);
-    RzBitBtn1->setObjectName(u"RzBitBtn1"_s);
-    RzBitBtn1->setAccessibleName(RzBitBtn1->text());
-    connect(RzBitBtn1, &QPushButton::clicked, this, &TFormDays::RzBitBtn1Click);
-    column->addWidget(RzBitBtn1, 0, Qt::AlignLeft);
+    ButtonSetDate = new QPushButton(u"就定这个日期"_s, pane);
+    ButtonSetDate->setObjectName(u"ButtonSetDate"_s);
+    ButtonSetDate->setAccessibleName(ButtonSetDate->text());
+    connect(ButtonSetDate, &QPushButton::clicked, this, &TFormDays::ButtonSetDateClick);
+    column->addWidget(ButtonSetDate, 0, Qt::AlignLeft);
 
     column->addWidget(plainLabel(u"该日期的情况如下："_s, pane));
     auto* boxes = new QFormLayout;
@@ -162,16 +162,16 @@ void TFormDays::Prepare()
     RunGuarded([&] { stored = ReadMarryDate(m_db); });
     const QDate today = m_today.isValid() ? m_today : QDate::currentDate();
     {
-        const QSignalBlocker quiet(RzCalendar1);
-        RzCalendar1->setSelectedDate(Almanac::StartDay(stored, today));
+        const QSignalBlocker quiet(Calendar);
+        Calendar->setSelectedDate(Almanac::StartDay(stored, today));
     }
     // The change runs once here even when the calendar already showed that day.
-    RzCalendar1Change();
+    CalendarChange();
 }
 
-void TFormDays::RzCalendar1Change()
+void TFormDays::CalendarChange()
 {
-    const Almanac::Range range = Almanac::RangeOf(RzCalendar1->selectedDate());
+    const Almanac::Range range = Almanac::RangeOf(Calendar->selectedDate());
     m_days.clear();
     RunGuarded([&] { m_days = Almanac::ReadDays(m_db, range); });
     LabelSelect->setText(range.from);
@@ -225,7 +225,7 @@ QWidget* TFormDays::card(const AlmanacDay& day)
     return card;
 }
 
-void TFormDays::RzBitBtn1Click()
+void TFormDays::ButtonSetDateClick()
 {
     const QString date = LabelSelect->text();
     if (!RunGuarded([&] { Almanac::StoreMarryDate(m_db, date); }))

@@ -26,7 +26,7 @@ public:
     // The day the calendar takes for "today"; the real date unless a test fixes it.
     void setToday(const QDate& today) { m_today = today; }
 
-    QCalendarWidget* calendar() const { return RzCalendar1; }
+    QCalendarWidget* calendar() const { return Calendar; }
     // The almanac rows the cards show, in date order.
     const QList<AlmanacDay>& shownDays() const { return m_days; }
 
@@ -35,8 +35,8 @@ signals:
     void marryDateStored(const QString& date);
 
 public slots:
-    void RzCalendar1Change();
-    void RzBitBtn1Click();
+    void CalendarChange();
+    void ButtonSetDateClick();
 
 protected:
     void done(int result) override;
@@ -52,9 +52,9 @@ private:
     QDate m_today;
     QList<AlmanacDay> m_days;
 
-    QCalendarWidget* RzCalendar1 = nullptr;
+    QCalendarWidget* Calendar = nullptr;
     QLabel* LabelSelect = nullptr;
-    QPushButton* RzBitBtn1 = nullptr;
+    QPushButton* ButtonSetDate = nullptr;
     QLineEdit* m_dayBoxes[9] = {};
     QLabel* pnUsersCaption = nullptr;
     QScrollArea* m_cardArea = nullptr;

@@ -86,7 +86,7 @@ QWidget* TFormDispatch::buildPersonSide()
     m_persons = new PreparerCheckList(side);
     m_persons->setColumns(2);
     connect(m_persons, &PreparerCheckList::toggleRequested, this,
-            &TFormDispatch::RzCheckList1Change);
+            &TFormDispatch::CheckListPersonsChange);
     column->addWidget(m_persons, 1);
     return side;
 }
@@ -104,7 +104,7 @@ QWidget* TFormDispatch::buildOverview()
     hide->setAccessibleName(u"关闭各人员分工表"_s);
     hide->setToolTip(u"关闭各人员分工表"_s);
     hide->setFixedSize(22, 22);
-    connect(hide, &QPushButton::clicked, this, &TFormDispatch::RzURLLabel1Click);
+    connect(hide, &QPushButton::clicked, this, &TFormDispatch::LinkOverviewClick);
     header->addWidget(hide);
     column->addLayout(header);
     m_overviewTree = new QTreeWidget(m_overview);
@@ -137,7 +137,7 @@ QWidget* TFormDispatch::buildBottomBar()
     m_overviewLink->setProperty("link", true);
     m_overviewLink->setCursor(Qt::PointingHandCursor);
     m_overviewLink->setAutoDefault(false);
-    connect(m_overviewLink, &QPushButton::clicked, this, &TFormDispatch::RzURLLabel1Click);
+    connect(m_overviewLink, &QPushButton::clicked, this, &TFormDispatch::LinkOverviewClick);
     row->addWidget(m_overviewLink);
     row->addStretch(1);
     auto* print = new QPushButton(u"打印人员分工表"_s, bar);
@@ -149,7 +149,7 @@ QWidget* TFormDispatch::buildBottomBar()
         button->setAutoDefault(false);
         row->addWidget(button);
     }
-    connect(print, &QPushButton::clicked, this, &TFormDispatch::RzBitBtn5Click);
+    connect(print, &QPushButton::clicked, this, &TFormDispatch::ButtonPrintClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     return bar;
 }
@@ -231,7 +231,7 @@ void TFormDispatch::ADOQueryTaskAfterScroll()
     RunGuarded([&] { m_persons->setCheckedIds(Assignments::PreparersOf(m_db, taskId)); });
 }
 
-void TFormDispatch::RzCheckList1Change(int row, bool checked)
+void TFormDispatch::CheckListPersonsChange(int row, bool checked)
 {
     const qint64 taskId = currentTaskId();
     if (taskId == 0) {
@@ -256,7 +256,7 @@ void TFormDispatch::RzCheckList1Change(int row, bool checked)
     });
 }
 
-void TFormDispatch::RzURLLabel1Click()
+void TFormDispatch::LinkOverviewClick()
 {
     const bool show = m_overview->isHidden();
     m_overview->setVisible(show);
@@ -264,7 +264,7 @@ void TFormDispatch::RzURLLabel1Click()
     m_overviewLink->setAccessibleName(m_overviewLink->text());
 }
 
-void TFormDispatch::RzBitBtn5Click()
+void TFormDispatch::ButtonPrintClick()
 {
     RunGuarded([this] { AssignmentSheetReport::preview(m_db, this); });
 }

@@ -29,9 +29,9 @@ public:
     void done(int result) override;
 
 public slots:
-    void RzCheckList1Change(int row, bool checked);
-    void RzURLLabel1Click();
-    void RzBitBtn5Click();
+    void CheckListPersonsChange(int row, bool checked);
+    void LinkOverviewClick();
+    void ButtonPrintClick();
 
 signals:
     void tasksChanged();

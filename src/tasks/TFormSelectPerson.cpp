@@ -41,9 +41,9 @@ TFormSelectPerson::TFormSelectPerson(QSqlDatabase db, QWidget* parent)
     bar->addWidget(ok);
     bar->addWidget(cancel);
     column->addLayout(bar);
-    connect(ok, &QPushButton::clicked, this, &TFormSelectPerson::RzBitBtn1Click);
+    connect(ok, &QPushButton::clicked, this, &TFormSelectPerson::ButtonOkClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(manage, &QPushButton::clicked, this, &TFormSelectPerson::RzURLLabel1Click);
+    connect(manage, &QPushButton::clicked, this, &TFormSelectPerson::LinkManagePersonsClick);
     resize(420, 240);
 }
 
@@ -56,7 +56,7 @@ void TFormSelectPerson::Prepare(qint64 taskId)
     });
 }
 
-void TFormSelectPerson::RzBitBtn1Click()
+void TFormSelectPerson::ButtonOkClick()
 {
     const QList<qint64> chosen = m_persons->checkedIds();
     if (!RunGuarded([&] { AssignmentService(m_db).SetPreparers(m_taskId, chosen); }))
@@ -65,7 +65,7 @@ void TFormSelectPerson::RzBitBtn1Click()
     accept();
 }
 
-void TFormSelectPerson::RzURLLabel1Click()
+void TFormSelectPerson::LinkManagePersonsClick()
 {
     if (m_managePreparers)
         m_managePreparers();

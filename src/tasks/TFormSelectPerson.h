@@ -26,8 +26,8 @@ public:
     void setManagePreparers(std::function<void()> open) { m_managePreparers = std::move(open); }
 
 public slots:
-    void RzBitBtn1Click();
-    void RzURLLabel1Click();
+    void ButtonOkClick();
+    void LinkManagePersonsClick();
 
 signals:
     void tasksChanged();

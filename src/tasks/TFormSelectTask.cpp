@@ -65,10 +65,10 @@ TFormSelectTask::TFormSelectTask(QSqlDatabase db, QWidget* parent) : QDialog(par
     lists->setRowStretch(2, 3);
 
     auto* close = new QPushButton(u"关闭"_s, this);
-    close->setObjectName(u"RzBitBtn1"_s);
+    close->setObjectName(u"ButtonClose"_s);
     close->setAccessibleName(close->text());
     close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &TFormSelectTask::RzBitBtn1Click);
+    connect(close, &QPushButton::clicked, this, &TFormSelectTask::ButtonCloseClick);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(10, 8, 10, 10);
     buttons->addStretch(1);
@@ -199,7 +199,7 @@ void TFormSelectTask::AddLinkClick(int itemId)
     m_changed = true;
 }
 
-void TFormSelectTask::RzBitBtn1Click()
+void TFormSelectTask::ButtonCloseClick()
 {
     accept();
 }

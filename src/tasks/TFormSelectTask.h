@@ -36,7 +36,7 @@ signals:
 public slots:
     void ListItemChange(QListWidgetItem* item);
     void AddLinkClick(int itemId);
-    void RzBitBtn1Click(); // "关闭"
+    void ButtonCloseClick(); // "关闭"
 
 protected:
     void done(int result) override;

@@ -134,7 +134,7 @@ void TestAppAccess::screenshots()
     QVERIFY(shots.screenInBothSkins(row, switchSkin));
     if (main) {
         // The second feature page, then the other layout of the task list.
-        main->findChild<QAbstractButton*>(u"RzPanelTab2"_s)->click();
+        main->findChild<QAbstractButton*>(u"TabAssistant"_s)->click();
         QVERIFY(shots.screenInBothSkins(row + u"_结婚助手"_s, switchSkin));
         QTest::mouseClick(main->findChild<QWidget*>(u"ImageEar"_s), Qt::LeftButton);
         QVERIFY(shots.screenInBothSkins(row + u"_耳朵"_s, switchSkin));

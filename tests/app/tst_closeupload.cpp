@@ -182,7 +182,7 @@ void TestCloseUpload::exitEndsAtOnceThroughTheRealQuit()
     TDataModuleRudp transport;
     TMessageDispatcher dispatcher(transport);
     MainHooks hooks = RealHooks(f.data, transport, dispatcher);
-    hooks.openGuide = {}; // a new account would be led through the wizard, modally
+    hooks.openGuide = {};        // a new account would be led through the wizard, modally
     hooks.login = f.hooks.login; // the account database without a server
     TFormMain window(f.data, hooks);
     QVERIFY(window.FormCreate());
@@ -214,7 +214,7 @@ void TestCloseUpload::mergeNoticeNamedOnceInTheStatusLine()
     f.create();
     QVERIFY(f.created);
     f.window->show();
-    auto* status = f.window->findChild<QLabel*>(u"RzPanelStatus1"_s);
+    auto* status = f.window->findChild<QLabel*>(u"PanelStatusFlow"_s);
     QVERIFY(status->isVisible());
     QCOMPARE(status->text().trimmed(),
              u"已合并另一台电脑上的修改；两边都改过的记录：宾客“王芳”、任务“订酒店”"_s);

@@ -89,7 +89,7 @@ void TestKeyboardAccess::pressWithoutMouse()
     QStringList opened;
     SetUrlOpener([&opened](const QString& url) { opened << url; });
     for (int feature = 1; feature <= 15; ++feature) {
-        auto* caption = window.findChild<QLabel*>(u"RzLabelB"_s + QString::number(feature));
+        auto* caption = window.findChild<QLabel*>(u"LabelFeature"_s + QString::number(feature));
         press(caption, how, FeatureInfo(feature).caption);
     }
     SetUrlOpener({});
@@ -101,7 +101,7 @@ void TestKeyboardAccess::pressWithoutMouse()
     press(ear, how, u"展开或收拢结婚事项表"_s);
     QVERIFY(!window.isCompactLayout());
 
-    press(window.findChild<QLabel*>(u"ImageSkin2"_s), how, u"蓝色皮肤"_s);
+    press(window.findChild<QLabel*>(u"ImageSkinBlue"_s), how, u"蓝色皮肤"_s);
     QCOMPARE(f.value(u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'IS_MAN'"_s).toString(),
              u"1"_s);
 }

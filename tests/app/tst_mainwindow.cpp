@@ -369,9 +369,9 @@ void TestMainWindow::hoverAndClickOnFeatures()
     TFormMain& window = f.create();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto* page = window.findChild<FeaturePage*>(u"PageFeatures1"_s);
-    auto* status1 = window.findChild<QLabel*>(u"RzPanelStatus1"_s);
-    auto* status2 = window.findChild<QLabel*>(u"RzPanelStatus2"_s);
+    auto* page = window.findChild<FeaturePage*>(u"PageFeaturesFlow"_s);
+    auto* status1 = window.findChild<QLabel*>(u"PanelStatusFlow"_s);
+    auto* status2 = window.findChild<QLabel*>(u"PanelStatusAssistant"_s);
     QTest::mouseMove(page, QPoint(142, 110));
     QTRY_COMPARE(status1->text(), FeatureInfo(1).hint);
     QVERIFY(status1->isVisible() && !status2->isHidden());
@@ -391,8 +391,8 @@ void TestMainWindow::hoverAndClickOnFeatures()
     QVERIFY(opened.first().endsWith(u"/weddingzone/index.php"_s));
 
     // The second caption panel shows page 1, whose status line takes features 9-15.
-    window.findChild<QPushButton*>(u"RzPanelTab2"_s)->click();
-    auto* page2 = window.findChild<FeaturePage*>(u"PageFeatures2"_s);
+    window.findChild<QPushButton*>(u"TabAssistant"_s)->click();
+    auto* page2 = window.findChild<FeaturePage*>(u"PageFeaturesAssistant"_s);
     QTRY_VERIFY(page2->isVisible());
     QTest::mouseMove(page2, QPoint(61, 271));
     QTRY_COMPARE(status2->text(), FeatureInfo(15).hint);
@@ -405,8 +405,8 @@ void TestMainWindow::menuItems()
     const int guideAtStart = f.guideOpened;
     QStringList opened;
     SetUrlOpener([&opened](const QString& url) { opened << url; });
-    for (const char16_t* name : {u"ActionGuide", u"ActionBudget", u"ActionQuery2", u"ActionDesk",
-                                 u"ActionBbs", u"ActionChangePass", u"ActionShop"})
+    for (const char16_t* name : {u"ActionGuide", u"ActionBudget", u"ActionQueryAssistant",
+                                 u"ActionDesk", u"ActionBbs", u"ActionChangePass", u"ActionShop"})
         window.findChild<QAction*>(QStringView(name).toString())->trigger();
     SetUrlOpener({});
     QCOMPARE(f.guideOpened, guideAtStart + 1);
@@ -459,7 +459,7 @@ void TestMainWindow::featurePaneFillsItsColumn()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* right = window.findChild<QWidget*>(u"PanelRight"_s);
-    auto* pages = window.findChild<QWidget*>(u"RzPageControl1"_s);
+    auto* pages = window.findChild<QWidget*>(u"PageControlFeatures"_s);
     QTRY_COMPARE(pages->geometry().bottom(), right->rect().bottom());
     QVERIFY(pages->height() > 420);
 }
@@ -470,11 +470,11 @@ void TestMainWindow::skinSwitcherWritesIsMan()
     f.prepare = [&] { f.exec(u"INSERT INTO PARAM VALUES ('IS_MAN', '1')"_s); };
     TFormMain& window = f.create();
     QCOMPARE(Skin::CurrentSkin(), int(Skin::Blue));
-    QTest::mouseClick(window.findChild<QLabel*>(u"ImageSkin1"_s), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QLabel*>(u"ImageSkinRed"_s), Qt::LeftButton);
     QCOMPARE(Skin::CurrentSkin(), int(Skin::Red));
     QCOMPARE(f.value(u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'IS_MAN'"_s).toString(),
              u"0"_s);
-    QTest::mouseClick(window.findChild<QLabel*>(u"ImageSkin2"_s), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QLabel*>(u"ImageSkinBlue"_s), Qt::LeftButton);
     QCOMPARE(f.value(u"SELECT COUNT(*) FROM PARAM WHERE PARAM_NAME = 'IS_MAN'"_s).toInt(), 1);
     QCOMPARE(f.value(u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'IS_MAN'"_s).toString(),
              u"1"_s);

@@ -140,7 +140,7 @@ void TestAlmanac::storingTheDateMovesTheCountdown()
     window.Prepare();
     window.show();
     window.calendar()->setSelectedDate(QDate(2008, 4, 1));
-    QTest::mouseClick(window.findChild<QPushButton*>(u"RzBitBtn1"_s), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QPushButton*>(u"ButtonSetDate"_s), Qt::LeftButton);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(f.value(u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'MARRY_DATE'").toString(),
              u"2008-04-01"_s);
@@ -158,7 +158,7 @@ void TestAlmanac::missingDateRowIsAdded()
     TFormDays window(f.db());
     window.setToday(kToday);
     window.Prepare();
-    QTest::mouseClick(window.findChild<QPushButton*>(u"RzBitBtn1"_s), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QPushButton*>(u"ButtonSetDate"_s), Qt::LeftButton);
     QCOMPARE(f.count(u"SELECT COUNT(*) FROM PARAM WHERE PARAM_NAME = 'MARRY_DATE'"), 1);
     QCOMPARE(f.value(u"SELECT PARAM_VALUE FROM PARAM").toString(), u"2008-03-20"_s);
 }

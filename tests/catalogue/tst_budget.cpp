@@ -151,7 +151,7 @@ void TestBudget::closingReloadsOnlyAfterAChange()
     QSignalSpy reloads(&window, &TFormBudget::tasksChanged);
     window.Prepare();
     window.show();
-    QTest::mouseClick(window.findChild<QPushButton*>(u"RzBitBtn3"_s), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QPushButton*>(u"ButtonClose"_s), Qt::LeftButton);
     QCOMPARE(reloads.count(), 0);
 
     window.Prepare();
@@ -281,7 +281,7 @@ void TestBudget::printPostsThePendingEdit()
             preview->reject();
     });
     closer.start(20);
-    QTest::mouseClick(window.findChild<QPushButton*>(u"RzBitBtn4"_s), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QPushButton*>(u"ButtonPrint"_s), Qt::LeftButton);
     QCOMPARE(f.value(u"SELECT BUDGET FROM TASK WHERE ID = 2").toLongLong(),
              Money::fromYuan(777).raw());
     window.reject();

@@ -185,7 +185,7 @@ void TestCatalogue::checkAndUncheck()
     QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 1"), 0);
     QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE NAME = '购买喜糖'"), 0);
     QVERIFY(window.isChanged());
-    QTest::mouseClick(window.findChild<QPushButton*>(u"RzBitBtn1"_s), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QPushButton*>(u"ButtonClose"_s), Qt::LeftButton);
     QCOMPARE(changed.count(), 1);
 }
 

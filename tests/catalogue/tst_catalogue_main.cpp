@@ -82,7 +82,7 @@ void TestCatalogueMain::budgetChangeReloadsTheList()
         model->setData(model->amountIndex(taskId),
                        (model->rows().first().budget + Money::fromYuan(1000)).toText(),
                        Qt::EditRole);
-        QTest::mouseClick(window->findChild<QPushButton*>(u"RzBitBtn3"_s), Qt::LeftButton);
+        QTest::mouseClick(window->findChild<QPushButton*>(u"ButtonClose"_s), Qt::LeftButton);
     });
     main.findChild<QAction*>(u"ActionBudget"_s)->trigger();
     const Money was = *Money::parse(QString(before).remove(u'￥').remove(u','));
@@ -94,7 +94,7 @@ void TestCatalogueMain::almanacMovesTheCountdown()
     TFormMain& main = openMain();
     WhenModal<TFormDays>([](TFormDays* window) {
         window->calendar()->setSelectedDate(QDate(2008, 4, 1));
-        QTest::mouseClick(window->findChild<QPushButton*>(u"RzBitBtn1"_s), Qt::LeftButton);
+        QTest::mouseClick(window->findChild<QPushButton*>(u"ButtonSetDate"_s), Qt::LeftButton);
     });
     main.findChild<QAction*>(u"ActionSelectDay"_s)->trigger();
     QCOMPARE(main.findChild<QLabel*>(u"LabelCountdown"_s)->text(),
@@ -122,7 +122,7 @@ void TestCatalogueMain::uncheckingRemovesTheTask()
     const int rows = main.taskPane()->model()->rowCount();
     WhenModal<TFormSelectTask>([](TFormSelectTask* window) {
         window->listOf(10)->item(0)->setCheckState(Qt::Unchecked);
-        QTest::mouseClick(window->findChild<QPushButton*>(u"RzBitBtn1"_s), Qt::LeftButton);
+        QTest::mouseClick(window->findChild<QPushButton*>(u"ButtonClose"_s), Qt::LeftButton);
     });
     main.findChild<QAction*>(u"ActionTask"_s)->trigger();
     QCOMPARE(main.taskPane()->model()->rowCount(), rows - 1);

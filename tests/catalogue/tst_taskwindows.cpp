@@ -201,7 +201,7 @@ const QList<WindowCase>& windowCases()
          [](TemplateAccount& a) {
              auto window = make<TFormDispatch>(a.db());
              window->Prepare();
-             window->RzURLLabel1Click();
+             window->LinkOverviewClick();
              return window;
          }},
         {"select_person",

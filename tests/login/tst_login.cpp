@@ -206,7 +206,7 @@ void TestLogin::firstLoginOfNewAccount()
     SetDebugSink([&traces](const QString& text) { traces << text; });
     Machine machine;
     machine.typeAndLogin(u"demo"_s, u"demo"_s);
-    QVERIFY(machine.form.Panel1->isVisible());
+    QVERIFY(machine.form.PanelWaiting->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(machine.finished.count(), 1, kLoginTimeoutMs);
     SetDebugSink(nullptr);
 
@@ -305,7 +305,7 @@ void TestLogin::emptyFieldsRefused()
     }
     QCOMPARE(dialogs.shown().size(), 1);
     QCOMPARE(dialogs.lastText(), message);
-    QVERIFY(!machine.form.Panel1->isVisible());
+    QVERIFY(!machine.form.PanelWaiting->isVisible());
     QVERIFY(!machine.form.TimerHttpFallback.isActive());
     QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
              focus);
@@ -360,7 +360,7 @@ void TestLogin::serverResultCodes()
     QTRY_VERIFY_WITH_TIMEOUT(dialogs.allShown(), kLoginTimeoutMs);
     QCOMPARE(dialogs.lastText(), message);
     QTRY_VERIFY(!QApplication::activeModalWidget());
-    QVERIFY(!machine.form.Panel1->isVisible());
+    QVERIFY(!machine.form.PanelWaiting->isVisible());
     QVERIFY(!machine.form.TimerHttpFallback.isActive() &&
             !machine.form.TimerWaitAnimation.isActive());
     QCOMPARE(machine.finished.count(), 0);
@@ -403,7 +403,7 @@ void TestLogin::answerCodes()
     if (kind >= 0)
         QCOMPARE(dialogs.lastText(), message);
     QCOMPARE(m_opened, opensDownload ? QStringList{DownloadUrl()} : QStringList{});
-    QVERIFY(!machine.form.Panel1->isVisible() && !machine.form.TimerHttpFallback.isActive());
+    QVERIFY(!machine.form.PanelWaiting->isVisible() && !machine.form.TimerHttpFallback.isActive());
 }
 
 void TestLogin::laterAnswerIgnoredButCidTaken()
@@ -472,7 +472,7 @@ void TestLogin::syncFailureDropsNewFile()
     QTRY_VERIFY_WITH_TIMEOUT(dialogs.allShown(), kLoginTimeoutMs);
     QCOMPARE(dialogs.lastText(), kRestoreFailedWarning);
     QVERIFY(!QFile::exists(accountFile(u"demo"_s)));
-    QVERIFY(!machine.form.Panel1->isVisible());
+    QVERIFY(!machine.form.PanelWaiting->isVisible());
     QVERIFY(!machine.form.TimerSyncWatchdog.isActive());
     QCOMPARE(machine.finished.count(), 0);
 }
@@ -506,7 +506,7 @@ void TestLogin::damagedDatabase()
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), damaged);
     } else {
-        QVERIFY(!machine.form.Panel1->isVisible());
+        QVERIFY(!machine.form.PanelWaiting->isVisible());
     }
 }
 
@@ -536,7 +536,7 @@ void TestLogin::watchdog()
     QVERIFY(worker);
     QTRY_VERIFY_WITH_TIMEOUT(dialogs.allShown(), kLoginTimeoutMs);
     QCOMPARE(dialogs.lastText(), kPortalBusyWarning);
-    QVERIFY(!machine.form.Panel1->isVisible());
+    QVERIFY(!machine.form.PanelWaiting->isVisible());
     QVERIFY(!machine.form.TimerWaitAnimation.isActive());
     QVERIFY(QFile::exists(accountFile(u"demo"_s))); // the worker may still use it
     m_portal->release();
@@ -560,7 +560,7 @@ void TestLogin::cancelKeepsFileAndIgnoresThread()
     const QPointer<TSynThread> worker = currentSync(machine.form);
     QVERIFY(worker);
     QTest::mouseClick(machine.form.BtnCancel, Qt::LeftButton);
-    QVERIFY(!machine.form.Panel1->isVisible());
+    QVERIFY(!machine.form.PanelWaiting->isVisible());
     QVERIFY(!machine.form.TimerHttpFallback.isActive() &&
             !machine.form.TimerWaitAnimation.isActive() &&
             !machine.form.TimerSyncWatchdog.isActive());
@@ -679,7 +679,7 @@ void TestLogin::refusingPortalReportsAtOnce()
     machine.typeAndLogin(u"demo"_s, u"demo"_s);
     QTRY_VERIFY_WITH_TIMEOUT(dialogs.allShown(), kLoginTimeoutMs);
     QCOMPARE(dialogs.lastText(), kPortalBusyWarning);
-    QVERIFY(!machine.form.Panel1->isVisible());
+    QVERIFY(!machine.form.PanelWaiting->isVisible());
     QVERIFY(machine.form.BtnLogin->isEnabled());
     QCOMPARE(machine.finished.count(), 0);
 }

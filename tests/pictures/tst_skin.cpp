@@ -49,7 +49,7 @@ struct SampleWindow
         layout->addWidget(button);
         layout->addWidget(new QLineEdit(u"王芳"_s));
         tab = new QFrame;
-        tab->setObjectName(u"RzPanelTab1"_s);
+        tab->setObjectName(u"TabFlow"_s);
         tab->setProperty("skinRole", u"tab"_s);
         tab->setFixedSize(80, 24);
         layout->addWidget(tab);

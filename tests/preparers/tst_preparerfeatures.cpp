@@ -103,7 +103,7 @@ void TestPreparerFeatures::dispatchFeatureReloadsTheTaskList()
         QCOMPARE(window.windowTitle(), u"筹备组人员分工"_s);
         QCOMPARE(window.currentTaskId(), task);
         auto* list = window.findChild<PreparerCheckList*>();
-        window.RzCheckList1Change(list->rowOf(1), true);
+        window.CheckListPersonsChange(list->rowOf(1), true);
         QVERIFY(list->isChecked(list->rowOf(1)));
     });
     m_main->OpenFeature(5);

@@ -57,9 +57,10 @@ TFormLogin::TFormLogin(MessageTransport& transport, TMessageDispatcher& dispatch
       BtnLogin(plainButton(u"登录"_s, u"BtnLogin"_s, this)),
       BtnClose(plainButton(u"关闭"_s, u"BtnClose"_s, this)),
       LabelForget(linkLabel(u"忘记密码？"_s, u"LabelForget"_s, this)),
-      LabelReg(linkLabel(u"免费注册"_s, u"LabelReg"_s, this)), Panel1(new QWidget(this)),
-      LabelWait(new QLabel(u"登录中，请稍候..."_s, Panel1)), ImageWait(new QLabel(Panel1)),
-      BtnCancel(plainButton(u"取消"_s, u"BtnCancel"_s, Panel1)), m_transport(transport),
+      LabelReg(linkLabel(u"免费注册"_s, u"LabelReg"_s, this)), PanelWaiting(new QWidget(this)),
+      LabelWait(new QLabel(u"登录中，请稍候..."_s, PanelWaiting)),
+      ImageWait(new QLabel(PanelWaiting)),
+      BtnCancel(plainButton(u"取消"_s, u"BtnCancel"_s, PanelWaiting)), m_transport(transport),
       m_dispatcher(dispatcher), m_data(data), m_abandoned(data)
 {
     setObjectName(u"FormLogin"_s);
@@ -125,17 +126,17 @@ void TFormLogin::buildLayout()
     buttons->addWidget(BtnLogin);
     buttons->addWidget(BtnClose);
 
-    Panel1->setObjectName(u"Panel1"_s);
+    PanelWaiting->setObjectName(u"PanelWaiting"_s);
     LabelWait->setObjectName(u"LabelWait"_s);
     ImageWait->setObjectName(u"ImageWait"_s);
     ImageWait->setFixedSize(Pictures::WaitSize);
-    auto* waiting = new QHBoxLayout(Panel1);
+    auto* waiting = new QHBoxLayout(PanelWaiting);
     waiting->setContentsMargins(0, 0, 0, 0);
     waiting->addWidget(LabelWait);
     waiting->addWidget(ImageWait);
     waiting->addStretch();
     waiting->addWidget(BtnCancel);
-    Panel1->hide();
+    PanelWaiting->hide();
 
     // The program's banner across the top, as in the about window; the boxes sit under it.
     auto* banner = new QLabel(this);
@@ -153,7 +154,7 @@ void TFormLogin::buildLayout()
     buttons->setSpacing(8);
     layout->addLayout(form);
     layout->addLayout(links);
-    layout->addWidget(Panel1);
+    layout->addWidget(PanelWaiting);
     layout->addLayout(buttons);
 
     auto* outer = new QVBoxLayout(this);
@@ -184,14 +185,14 @@ void TFormLogin::showWaiting()
     m_waitFrame = 0;
     AnimateWaiting();
     TimerWaitAnimation.start();
-    Panel1->show();
+    PanelWaiting->show();
     BtnLogin->setEnabled(false);
 }
 
 void TFormLogin::hideWaiting()
 {
     TimerWaitAnimation.stop();
-    Panel1->hide();
+    PanelWaiting->hide();
     BtnLogin->setEnabled(true);
 }
 

@@ -44,7 +44,7 @@ public:
     QPushButton* BtnClose;
     QLabel* LabelForget;
     QLabel* LabelReg;
-    QWidget* Panel1; // the waiting panel
+    QWidget* PanelWaiting; // the waiting panel
     QLabel* LabelWait;
     QLabel* ImageWait;
     QPushButton* BtnCancel;

@@ -41,12 +41,12 @@ const Feature& FeatureInfo(int number)
 
 FeaturePage::FeaturePage(int page, QWidget* parent) : QWidget(parent), m_page(page)
 {
-    setObjectName(page == 0 ? u"PageFeatures1"_s : u"PageFeatures2"_s);
+    setObjectName(page == 0 ? u"PageFeaturesFlow"_s : u"PageFeaturesAssistant"_s);
     setMouseTracking(true);
     for (int k = 1; k <= featureCount(page); ++k) {
         const int number = firstFeature(page) + k - 1;
         auto* label = new PressableLabel(FeatureInfo(number).caption, this);
-        label->setObjectName(u"RzLabelB"_s + QString::number(number));
+        label->setObjectName(u"LabelFeature"_s + QString::number(number));
         label->setProperty("skinRole", u"feature"_s);
         label->setAlignment(Qt::AlignCenter);
         // The page answers the mouse for the label, which lies inside the feature's area.

@@ -113,9 +113,10 @@ QWidget* TFormMain::buildFeaturePane()
     auto* tabs = new QHBoxLayout;
     tabs->setSpacing(0);
     const QString captions[3] = {u"结婚流程"_s, u"结婚助手"_s, u"婚礼购物"_s};
+    const QString tabNames[3] = {u"TabFlow"_s, u"TabAssistant"_s, u"TabShopping"_s};
     for (int page = 0; page < 3; ++page) {
         m_tabs[page] = new QPushButton(captions[page], m_rightPane);
-        m_tabs[page]->setObjectName(u"RzPanelTab"_s + QString::number(page + 1));
+        m_tabs[page]->setObjectName(tabNames[page]);
         m_tabs[page]->setProperty("skinRole", u"tab"_s);
         m_tabs[page]->setFlat(true);
         m_tabs[page]->setMinimumHeight(30);
@@ -126,11 +127,11 @@ QWidget* TFormMain::buildFeaturePane()
     column->addLayout(tabs);
 
     m_pages = new QStackedWidget(m_rightPane);
-    m_pages->setObjectName(u"RzPageControl1"_s);
+    m_pages->setObjectName(u"PageControlFeatures"_s);
     // The pages fill the column down to the footer; with the task's page open below them they
     // keep the background's own height.
     m_pages->setMinimumHeight(Pictures::BackgroundSize.height());
-    const QString statusNames[2] = {u"RzPanelStatus1"_s, u"RzPanelStatus2"_s};
+    const QString statusNames[2] = {u"PanelStatusFlow"_s, u"PanelStatusAssistant"_s};
     for (int page = 0; page < 2; ++page) {
         m_featurePages[page] = new FeaturePage(page, m_pages);
         m_featurePages[page]->setPictures(&m_background, m_featurePictures);
@@ -189,7 +190,7 @@ QWidget* TFormMain::buildFooter()
     for (int skin = 0; skin < 2; ++skin) {
         auto* picture = new PressableLabel(QString(), footer);
         connect(picture, &PressableLabel::pressed, this, [this, skin] { SkinClick(skin); });
-        picture->setObjectName(u"ImageSkin"_s + QString::number(skin + 1));
+        picture->setObjectName(skin == 0 ? u"ImageSkinRed"_s : u"ImageSkinBlue"_s);
         picture->setPixmap(QPixmap(ProgramFile(Pictures::SkinThumb(skin))));
         picture->setFixedSize(Pictures::SkinThumbSize);
         picture->setScaledContents(true);

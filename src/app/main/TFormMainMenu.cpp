@@ -65,7 +65,7 @@ void TFormMain::buildMenu()
     addFeatureAction(helper, u"ActionDesk"_s, u"座次安排(&Z)"_s, 12);
     // The merchant search appears in both menus; the second item has its own accelerator.
     auto* query = new QAction(u"商家查询(&T)"_s, this);
-    query->setObjectName(u"ActionQuery2"_s);
+    query->setObjectName(u"ActionQueryAssistant"_s);
     connect(query, &QAction::triggered, this, [this] { OpenFeature(8); });
     helper->addAction(query);
     addFeatureAction(helper, u"ActionPhoto"_s, u"婚礼相册(&U)"_s, 13);
