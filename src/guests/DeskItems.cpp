@@ -310,9 +310,9 @@ void DeskTableItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
 
 DeskStageItem::DeskStageItem(QGraphicsItem* parent) : DeskPieceItem(0, parent)
 {
-    addLink(u"RzURLLabel1"_s, u"主席台横着摆"_s, QPointF(7, 32));
-    addLink(u"RzURLLabel2"_s, u"主席台竖着摆"_s, QPointF(7, 56));
-    addLink(u"RzURLLabel3"_s, u"顺时针旋转45度"_s, QPointF(1, 80));
+    addLink(u"LinkStageCrosswise"_s, u"主席台横着摆"_s, QPointF(7, 32));
+    addLink(u"LinkStageUpright"_s, u"主席台竖着摆"_s, QPointF(7, 56));
+    addLink(u"LinkStageRotate"_s, u"顺时针旋转45度"_s, QPointF(1, 80));
     setCacheMode(QGraphicsItem::DeviceCoordinateCache);
 }
 

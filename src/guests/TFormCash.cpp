@@ -59,7 +59,7 @@ void TFormCash::buildInputPanel()
     LinkGuestList->setFlat(true);
     LinkGuestList->setAutoDefault(false);
     LinkGuestList->setCursor(Qt::PointingHandCursor);
-    connect(LinkGuestList, &QPushButton::clicked, this, &TFormCash::RzURLLabel1Click);
+    connect(LinkGuestList, &QPushButton::clicked, this, &TFormCash::LinkGuestListClick);
     ComboFlag = MakeCodeBox(GuestCodes::Sides(), u"ComboFlag"_s, u"所属"_s, panel);
     ComboRelation = MakeCodeBox(GuestCodes::Relations(), u"ComboRelation"_s, u"关系"_s, panel);
     EditAmount = new QLineEdit(panel);
@@ -165,7 +165,7 @@ void TFormCash::ExportClick()
         ExportSpreadsheet(this, table, u"红包记账"_s);
 }
 
-void TFormCash::RzURLLabel1Click()
+void TFormCash::LinkGuestListClick()
 {
     if (!m_picker)
         m_picker = new TFormGuestSelect(database(), this);

@@ -18,7 +18,7 @@ public:
     explicit TFormCash(QSqlDatabase db, QWidget* parent = nullptr);
 
     // "从客人名单中选择".
-    void RzURLLabel1Click();
+    void LinkGuestListClick();
     // "导出".
     void ExportClick();
 

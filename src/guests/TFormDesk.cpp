@@ -62,19 +62,20 @@ void TFormDesk::buildWindow()
     m_focus->setVisible(false);
 
     m_menu = new QMenu(this);
-    m_menu->setObjectName(u"PopupMenu1"_s);
-    QAction* addOne = m_menu->addAction(u"添加桌子"_s, this, [this] { N1Click(); });
-    addOne->setObjectName(u"N1"_s);
-    QAction* addThree = m_menu->addAction(u"一次添加多张桌子"_s, this, [this] { N2Click(); });
-    addThree->setObjectName(u"N2"_s);
+    m_menu->setObjectName(u"MenuPlan"_s);
+    QAction* addOne = m_menu->addAction(u"添加桌子"_s, this, [this] { AddTableClick(); });
+    addOne->setObjectName(u"ActionAddTable"_s);
+    QAction* addThree =
+        m_menu->addAction(u"一次添加多张桌子"_s, this, [this] { AddTablesClick(); });
+    addThree->setObjectName(u"ActionAddTables"_s);
     m_menu->addSeparator();
     QAction* autoSeat = m_menu->addAction(u"自动安排座位"_s, this, [this] { AutoSeatClick(); });
-    autoSeat->setObjectName(u"N3"_s);
+    autoSeat->setObjectName(u"ActionAutoSeat"_s);
 
-    RzBitBtn1 = new QPushButton(u"关闭"_s, this);
-    RzBitBtn1->setObjectName(u"RzBitBtn1"_s);
-    RzBitBtn1->setAccessibleName(u"关闭"_s);
-    connect(RzBitBtn1, &QPushButton::clicked, this, &TFormDesk::RzBitBtn1Click);
+    ButtonClose = new QPushButton(u"关闭"_s, this);
+    ButtonClose->setObjectName(u"ButtonClose"_s);
+    ButtonClose->setAccessibleName(u"关闭"_s);
+    connect(ButtonClose, &QPushButton::clicked, this, &TFormDesk::ButtonCloseClick);
     m_autoSeat = new QPushButton(u"自动安排座位"_s, this);
     m_autoSeat->setObjectName(u"ButtonAutoSeat"_s);
     m_autoSeat->setAccessibleName(u"自动安排座位"_s);
@@ -103,27 +104,27 @@ void TFormDesk::changeEvent(QEvent* event)
 
 void TFormDesk::placeButtons()
 {
-    RzBitBtn1->adjustSize();
-    RzBitBtn1->resize(qMax(80, RzBitBtn1->width()), RzBitBtn1->height());
+    ButtonClose->adjustSize();
+    ButtonClose->resize(qMax(80, ButtonClose->width()), ButtonClose->height());
     // On a short screen the button stays inside the window.
-    const int top = qMin(kCloseButtonPos.y(), height() - RzBitBtn1->height() - 12);
+    const int top = qMin(kCloseButtonPos.y(), height() - ButtonClose->height() - 12);
     // Right of the help window when it stands over the button's place.
     int left = kCloseButtonPos.x();
     if (m_help && m_help->isVisible()) {
         const QRect help = m_help->frameGeometry();
-        const QRect button(mapToGlobal(QPoint(left, top)), RzBitBtn1->size());
+        const QRect button(mapToGlobal(QPoint(left, top)), ButtonClose->size());
         if (help.intersects(button))
             left = mapFromGlobal(help.topRight()).x() + 14;
     }
-    RzBitBtn1->move(left, qMax(0, top));
+    ButtonClose->move(left, qMax(0, top));
     m_autoSeat->adjustSize();
-    m_autoSeat->move(RzBitBtn1->geometry().right() + 10, RzBitBtn1->y());
+    m_autoSeat->move(ButtonClose->geometry().right() + 10, ButtonClose->y());
     // The proposal stands in the bottom right corner, away from the stage and the first rows of
     // tables, which a plan fills from the top.
     m_proposalPanel->adjustSize();
     m_proposalPanel->move(width() - m_proposalPanel->width() - 16,
                           qMax(12, height() - m_proposalPanel->height() - 16));
-    RzBitBtn1->raise();
+    ButtonClose->raise();
     m_autoSeat->raise();
     m_proposalPanel->raise();
 }
@@ -198,12 +199,12 @@ void TFormDesk::showStage(const StageRow& stage)
     m_stage->setObjectName(u"ImageStage"_s);
     m_scene->addItem(m_stage);
     connectPiece(m_stage);
-    connect(m_stage->link(u"RzURLLabel1"_s), &DeskLinkItem::clicked, this,
-            &TFormDesk::RzURLLabel1Click);
-    connect(m_stage->link(u"RzURLLabel2"_s), &DeskLinkItem::clicked, this,
-            &TFormDesk::RzURLLabel2Click);
-    connect(m_stage->link(u"RzURLLabel3"_s), &DeskLinkItem::clicked, this,
-            &TFormDesk::RzURLLabel3Click);
+    connect(m_stage->link(u"LinkStageCrosswise"_s), &DeskLinkItem::clicked, this,
+            &TFormDesk::StageCrosswiseClick);
+    connect(m_stage->link(u"LinkStageUpright"_s), &DeskLinkItem::clicked, this,
+            &TFormDesk::StageUprightClick);
+    connect(m_stage->link(u"LinkStageRotate"_s), &DeskLinkItem::clicked, this,
+            &TFormDesk::StageRotateClick);
     m_stage->setPos(DrawnPosition(stage.left, stage.top));
     m_stage->setAngle(stage.angle);
     m_stage->setZValue(m_topZ);
@@ -319,12 +320,12 @@ QPoint TFormDesk::newTablePosition(const QPoint& screenPoint) const
     return screenPoint - frameGeometry().topLeft() - kNewTableOffset + scrolled;
 }
 
-void TFormDesk::N1Click()
+void TFormDesk::AddTableClick()
 {
     AddTableAt(QCursor::pos());
 }
 
-void TFormDesk::N2Click()
+void TFormDesk::AddTablesClick()
 {
     AddThreeTablesAt(QCursor::pos());
 }
@@ -396,17 +397,17 @@ void TFormDesk::setStageAngle(int angle)
     });
 }
 
-void TFormDesk::RzURLLabel1Click()
+void TFormDesk::StageCrosswiseClick()
 {
     setStageAngle(90);
 }
 
-void TFormDesk::RzURLLabel2Click()
+void TFormDesk::StageUprightClick()
 {
     setStageAngle(0);
 }
 
-void TFormDesk::RzURLLabel3Click()
+void TFormDesk::StageRotateClick()
 {
     if (m_stage)
         setStageAngle(NextStageAngle(m_stage->angle()));
@@ -414,7 +415,7 @@ void TFormDesk::RzURLLabel3Click()
 
 // ---- closing
 
-void TFormDesk::RzBitBtn1Click()
+void TFormDesk::ButtonCloseClick()
 {
     close();
 }

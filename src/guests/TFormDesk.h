@@ -58,21 +58,21 @@ public:
     void FreeTableControls(int id);
 
     // "添加桌子" and "一次添加多张桌子" (also the help window's links), at the mouse position.
-    void N1Click();
-    void N2Click();
+    void AddTableClick();
+    void AddTablesClick();
     // The same at a given screen point.
     void AddTableAt(const QPoint& screenPoint);
     void AddThreeTablesAt(const QPoint& screenPoint);
     // The stage's links: crosswise, upright, one step clockwise.
-    void RzURLLabel1Click();
-    void RzURLLabel2Click();
-    void RzURLLabel3Click();
+    void StageCrosswiseClick();
+    void StageUprightClick();
+    void StageRotateClick();
     // The links of table id: its guests, its name, its removal.
     void SetUrlClick(int id);
     void NameUrlClick(int id);
     void DelUrlClick(int id);
     // "关闭".
-    void RzBitBtn1Click();
+    void ButtonCloseClick();
 
     // "自动安排座位": proposes seats for the unseated guests and shows them on the plan.
     void AutoSeatClick();
@@ -132,7 +132,7 @@ private:
     DeskStageItem* m_stage = nullptr;
     QGraphicsRectItem* m_focus = nullptr;
     QMenu* m_menu = nullptr;
-    QPushButton* RzBitBtn1 = nullptr;
+    QPushButton* ButtonClose = nullptr;
     QPushButton* m_autoSeat = nullptr;
     QWidget* m_proposalPanel = nullptr;
     QLabel* m_proposalText = nullptr;

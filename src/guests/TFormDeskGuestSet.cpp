@@ -36,17 +36,17 @@ TFormDeskGuestSet::TFormDeskGuestSet(QSqlDatabase db, TFormDesk* desk)
     resize(709, 480);
 
     m_filter->setSourceModel(m_model);
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(u"DBGrid1"_s);
-    DBGrid1->setAccessibleName(u"客人名单"_s);
-    m_header = new FilterHeader(DBGrid1);
-    DBGrid1->setHorizontalHeader(m_header);
-    DBGrid1->setModel(m_filter);
-    DBGrid1->setItemDelegateForColumn(DeskGuestModel::Select, new CheckDelegate(DBGrid1));
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->setAlternatingRowColors(true);
+    GridGuests = new QTableView(this);
+    GridGuests->setObjectName(u"GridGuests"_s);
+    GridGuests->setAccessibleName(u"客人名单"_s);
+    m_header = new FilterHeader(GridGuests);
+    GridGuests->setHorizontalHeader(m_header);
+    GridGuests->setModel(m_filter);
+    GridGuests->setItemDelegateForColumn(DeskGuestModel::Select, new CheckDelegate(GridGuests));
+    GridGuests->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridGuests->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridGuests->verticalHeader()->hide();
+    GridGuests->setAlternatingRowColors(true);
     m_header->setSectionResizeMode(QHeaderView::Stretch);
     m_header->setSectionResizeMode(DeskGuestModel::Select, QHeaderView::Fixed);
     m_header->resizeSection(DeskGuestModel::Select, 60);
@@ -54,32 +54,33 @@ TFormDeskGuestSet::TFormDeskGuestSet(QSqlDatabase db, TFormDesk* desk)
         m_header->addFilterColumn(column);
     connect(m_header, &FilterHeader::filterChanged, this, &TFormDeskGuestSet::applyFilter);
 
-    RzBitBtn1 = new QPushButton(u"确定"_s, this);
-    RzBitBtn2 = new QPushButton(u"取消"_s, this);
-    RzBitBtn3 = new QPushButton(u"添加客人"_s, this);
-    const QList<QPair<QPushButton*, QString>> buttons = {
-        {RzBitBtn1, u"RzBitBtn1"_s}, {RzBitBtn2, u"RzBitBtn2"_s}, {RzBitBtn3, u"RzBitBtn3"_s}};
+    ButtonOk = new QPushButton(u"确定"_s, this);
+    ButtonCancel = new QPushButton(u"取消"_s, this);
+    ButtonAddGuest = new QPushButton(u"添加客人"_s, this);
+    const QList<QPair<QPushButton*, QString>> buttons = {{ButtonOk, u"ButtonOk"_s},
+                                                         {ButtonCancel, u"ButtonCancel"_s},
+                                                         {ButtonAddGuest, u"ButtonAddGuest"_s}};
     for (const auto& [button, name] : buttons) {
         button->setObjectName(name);
         button->setAccessibleName(button->text());
         button->setAutoDefault(false);
         button->setMinimumWidth(88);
     }
-    connect(RzBitBtn1, &QPushButton::clicked, this, &TFormDeskGuestSet::RzBitBtn1Click);
-    connect(RzBitBtn2, &QPushButton::clicked, this, &TFormDeskGuestSet::RzBitBtn2Click);
-    connect(RzBitBtn3, &QPushButton::clicked, this, &TFormDeskGuestSet::RzBitBtn3Click);
+    connect(ButtonOk, &QPushButton::clicked, this, &TFormDeskGuestSet::ButtonOkClick);
+    connect(ButtonCancel, &QPushButton::clicked, this, &TFormDeskGuestSet::ButtonCancelClick);
+    connect(ButtonAddGuest, &QPushButton::clicked, this, &TFormDeskGuestSet::ButtonAddGuestClick);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 10);
     column->addWidget(buildBanner());
     auto* body = new QVBoxLayout;
     body->setContentsMargins(10, 0, 10, 0);
-    body->addWidget(DBGrid1, 1);
+    body->addWidget(GridGuests, 1);
     auto* row = new QHBoxLayout;
-    row->addWidget(RzBitBtn3);
+    row->addWidget(ButtonAddGuest);
     row->addStretch(1);
-    row->addWidget(RzBitBtn1);
-    row->addWidget(RzBitBtn2);
+    row->addWidget(ButtonOk);
+    row->addWidget(ButtonCancel);
     body->addLayout(row);
     column->addLayout(body, 1);
 }
@@ -168,7 +169,7 @@ void TFormDeskGuestSet::openGuestWindow()
     OpenList();
 }
 
-void TFormDeskGuestSet::RzBitBtn1Click()
+void TFormDeskGuestSet::ButtonOkClick()
 {
     // A failure leaves the dialog open with the marks still held.
     const bool saved = RunGuarded([this] { m_model->save(); });
@@ -178,12 +179,12 @@ void TFormDeskGuestSet::RzBitBtn1Click()
     accept();
 }
 
-void TFormDeskGuestSet::RzBitBtn2Click()
+void TFormDeskGuestSet::ButtonCancelClick()
 {
     reject();
 }
 
-void TFormDeskGuestSet::RzBitBtn3Click()
+void TFormDeskGuestSet::ButtonAddGuestClick()
 {
     openGuestWindow();
 }

@@ -29,12 +29,12 @@ public:
     // The guest text of the table after "确定": the chosen names in name order.
     QString guestText() const { return m_guestText; }
     DeskGuestModel* model() const { return m_model; }
-    QTableView* grid() const { return DBGrid1; }
+    QTableView* grid() const { return GridGuests; }
 
     // "确定", "取消", "添加客人".
-    void RzBitBtn1Click();
-    void RzBitBtn2Click();
-    void RzBitBtn3Click();
+    void ButtonOkClick();
+    void ButtonCancelClick();
+    void ButtonAddGuestClick();
 
     // Closing drops the held marks.
     void reject() override;
@@ -53,9 +53,9 @@ private:
     DeskGuestModel* m_model;
     DeskGuestFilter* m_filter;
     FilterHeader* m_header;
-    QTableView* DBGrid1;
-    QPushButton* RzBitBtn1;
-    QPushButton* RzBitBtn2;
-    QPushButton* RzBitBtn3;
+    QTableView* GridGuests;
+    QPushButton* ButtonOk;
+    QPushButton* ButtonCancel;
+    QPushButton* ButtonAddGuest;
     QString m_guestText;
 };

@@ -45,12 +45,12 @@ TFormDeskHelp::TFormDeskHelp(TFormDesk& desk)
     addSection(column, u"二、拖动桌子"_s);
     addText(column, lines(u"把鼠标移到桌子处，\r您会看到一个十字\r键头，就可以开始\r拖动了"_s));
     addSection(column, u"三、打印座位图"_s);
-    connect(addLink(column, u"打印桌子摆放"_s, u"RzURLLabel1"_s), &QPushButton::clicked, this,
-            &TFormDeskHelp::RzURLLabel1Click);
-    connect(addLink(column, u"打印座位安排(按桌子排)"_s, u"RzURLLabel5"_s), &QPushButton::clicked,
-            this, &TFormDeskHelp::RzURLLabel5Click);
-    connect(addLink(column, u"打印座位安排(按人名排)"_s, u"RzURLLabel6"_s), &QPushButton::clicked,
-            this, &TFormDeskHelp::RzURLLabel6Click);
+    connect(addLink(column, u"打印桌子摆放"_s, u"LinkPrintChart"_s), &QPushButton::clicked, this,
+            &TFormDeskHelp::PrintChartClick);
+    connect(addLink(column, u"打印座位安排(按桌子排)"_s, u"LinkListByTable"_s),
+            &QPushButton::clicked, this, &TFormDeskHelp::ListByTableClick);
+    connect(addLink(column, u"打印座位安排(按人名排)"_s, u"LinkListByGuest"_s),
+            &QPushButton::clicked, this, &TFormDeskHelp::ListByGuestClick);
     addSection(column, u"四、打印名牌"_s);
     addText(column, lines(u"用来放在每个座位\r上显示嘉宾姓名"_s));
     connect(addLink(column, u"打印名牌"_s, u"LinkNamePlates"_s), &QPushButton::clicked, this,
@@ -91,25 +91,25 @@ QPushButton* TFormDeskHelp::addLink(QVBoxLayout* column, const QString& text, co
 
 void TFormDeskHelp::AddTableClick()
 {
-    m_desk.N1Click();
+    m_desk.AddTableClick();
 }
 
 void TFormDeskHelp::AddTablesClick()
 {
-    m_desk.N2Click();
+    m_desk.AddTablesClick();
 }
 
-void TFormDeskHelp::RzURLLabel1Click()
+void TFormDeskHelp::PrintChartClick()
 {
     m_desk.PrintChart();
 }
 
-void TFormDeskHelp::RzURLLabel5Click()
+void TFormDeskHelp::ListByTableClick()
 {
     RunGuarded([this] { PreviewSeatingList(m_desk.database(), SeatingOrder::ByTable, &m_desk); });
 }
 
-void TFormDeskHelp::RzURLLabel6Click()
+void TFormDeskHelp::ListByGuestClick()
 {
     RunGuarded([this] { PreviewSeatingList(m_desk.database(), SeatingOrder::ByGuest, &m_desk); });
 }

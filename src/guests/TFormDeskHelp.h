@@ -19,9 +19,9 @@ public:
     // The links, top to bottom.
     void AddTableClick();    // "添加桌子"
     void AddTablesClick();   // "一次添加多张桌子"
-    void RzURLLabel1Click(); // "打印桌子摆放": the seating chart
-    void RzURLLabel5Click(); // "打印座位安排(按桌子排)"
-    void RzURLLabel6Click(); // "打印座位安排(按人名排)"
+    void PrintChartClick();  // "打印桌子摆放": the seating chart
+    void ListByTableClick(); // "打印座位安排(按桌子排)"
+    void ListByGuestClick(); // "打印座位安排(按人名排)"
     void NamePlatesClick();  // "打印名牌"
 
 private:

@@ -270,13 +270,13 @@ void TFormDesk::PrintChart()
 {
     const bool helpShown = m_help->isVisible();
     m_help->hide();
-    RzBitBtn1->hide();
+    ButtonClose->hide();
     m_autoSeat->hide();
     const QImage chart = CaptureChart();
     if (!chart.isNull())
         ShowReportPreview(RenderSeatingChart(chart), this);
     if (helpShown)
         m_help->show();
-    RzBitBtn1->show();
+    ButtonClose->show();
     m_autoSeat->show();
 }

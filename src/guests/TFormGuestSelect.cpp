@@ -31,11 +31,11 @@ TFormGuestSelect::TFormGuestSelect(QSqlDatabase db, QWidget* parent)
     auto* searchRow = new QHBoxLayout;
     auto* label = new QLabel(u"按姓名查找："_s, this);
     label->setAccessibleName(label->text());
-    RzEdit1 = new QLineEdit(this);
-    RzEdit1->setObjectName(u"EditSearch"_s);
-    RzEdit1->setAccessibleName(u"按姓名查找"_s);
+    EditSearch = new QLineEdit(this);
+    EditSearch->setObjectName(u"EditSearch"_s);
+    EditSearch->setAccessibleName(u"按姓名查找"_s);
     searchRow->addWidget(label);
-    searchRow->addWidget(RzEdit1, 1);
+    searchRow->addWidget(EditSearch, 1);
     column->addLayout(searchRow);
 
     m_model = new QStandardItemModel(0, 3, this);
@@ -52,14 +52,14 @@ TFormGuestSelect::TFormGuestSelect(QSqlDatabase db, QWidget* parent)
     InstallCodeFilters(DBGrid, {1, 2});
     column->addWidget(DBGrid, 1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(u"MenuChoose"_s);
-    PopupMenu1->addAction(u"选择此客人"_s, this, &TFormGuestSelect::N1Click);
+    MenuChoose = new QMenu(this);
+    MenuChoose->setObjectName(u"MenuChoose"_s);
+    MenuChoose->addAction(u"选择此客人"_s, this, &TFormGuestSelect::ChooseGuestClick);
     connect(DBGrid, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
-            PopupMenu1->popup(QCursor::pos());
+            MenuChoose->popup(QCursor::pos());
     });
-    connect(RzEdit1, &QLineEdit::textChanged, this, &TFormGuestSelect::RzEdit1Change);
+    connect(EditSearch, &QLineEdit::textChanged, this, &TFormGuestSelect::EditSearchChange);
 }
 
 void TFormGuestSelect::Prepare()
@@ -68,7 +68,7 @@ void TFormGuestSelect::Prepare()
     reload();
 }
 
-void TFormGuestSelect::RzEdit1Change(const QString& text)
+void TFormGuestSelect::EditSearchChange(const QString& text)
 {
     m_search = text;
     reload();
@@ -92,7 +92,7 @@ void TFormGuestSelect::reload()
         DBGrid->setCurrentIndex(DBGrid->model()->index(0, 0));
 }
 
-void TFormGuestSelect::N1Click()
+void TFormGuestSelect::ChooseGuestClick()
 {
     const QModelIndex current = DBGrid->currentIndex();
     if (!current.isValid())

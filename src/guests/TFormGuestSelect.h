@@ -28,9 +28,9 @@ public:
     const std::optional<GuestRow>& chosen() const { return m_chosen; }
 
     // On every change of the search edit.
-    void RzEdit1Change(const QString& text);
+    void EditSearchChange(const QString& text);
     // "选择此客人".
-    void N1Click();
+    void ChooseGuestClick();
 
 private:
     void reload();
@@ -39,8 +39,8 @@ private:
     std::optional<QString> m_search; // none: the guests not in the ledger
     QList<GuestRow> m_rows;
     std::optional<GuestRow> m_chosen;
-    QLineEdit* RzEdit1 = nullptr;
+    QLineEdit* EditSearch = nullptr;
     QStandardItemModel* m_model = nullptr;
     QTableView* DBGrid = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    QMenu* MenuChoose = nullptr;
 };

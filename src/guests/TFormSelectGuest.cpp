@@ -28,10 +28,10 @@ TFormSelectGuest::TFormSelectGuest(QSqlDatabase db, QWidget* parent)
     auto* label = new QLabel(u"请选择需要打印名牌的客人："_s, this);
     label->setAccessibleName(label->text());
     column->addWidget(label);
-    RzCheckList1 = new QListWidget(this);
-    RzCheckList1->setObjectName(u"CheckListGuests"_s);
-    RzCheckList1->setAccessibleName(u"客人"_s);
-    column->addWidget(RzCheckList1, 1);
+    CheckListGuests = new QListWidget(this);
+    CheckListGuests->setObjectName(u"CheckListGuests"_s);
+    CheckListGuests->setAccessibleName(u"客人"_s);
+    column->addWidget(CheckListGuests, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     ButtonPrint = new QPushButton(u"打印"_s, this);
@@ -44,17 +44,17 @@ TFormSelectGuest::TFormSelectGuest(QSqlDatabase db, QWidget* parent)
         buttons->addWidget(button);
     }
     column->addLayout(buttons);
-    connect(ButtonPrint, &QPushButton::clicked, this, &TFormSelectGuest::RzBitBtn1Click);
+    connect(ButtonPrint, &QPushButton::clicked, this, &TFormSelectGuest::ButtonPrintClick);
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFormSelectGuest::Prepare()
 {
-    RzCheckList1->clear();
+    CheckListGuests->clear();
     QList<GuestRow> guests;
     RunGuarded([&] { guests = GuestStore(m_db).rows(); });
     for (const GuestRow& guest : std::as_const(guests)) {
-        auto* item = new QListWidgetItem(guest.fields.name, RzCheckList1);
+        auto* item = new QListWidgetItem(guest.fields.name, CheckListGuests);
         item->setData(kIdRole, guest.id);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
@@ -64,15 +64,15 @@ void TFormSelectGuest::Prepare()
 QList<qint64> TFormSelectGuest::checkedIds() const
 {
     QList<qint64> ids;
-    for (int i = 0; i < RzCheckList1->count(); ++i) {
-        const QListWidgetItem* item = RzCheckList1->item(i);
+    for (int i = 0; i < CheckListGuests->count(); ++i) {
+        const QListWidgetItem* item = CheckListGuests->item(i);
         if (item->checkState() == Qt::Checked)
             ids.append(item->data(kIdRole).toLongLong());
     }
     return ids;
 }
 
-void TFormSelectGuest::RzBitBtn1Click()
+void TFormSelectGuest::ButtonPrintClick()
 {
     const QList<qint64> ids = checkedIds();
     if (ids.isEmpty()) {

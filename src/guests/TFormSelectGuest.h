@@ -21,11 +21,11 @@ public:
     QList<qint64> checkedIds() const;
 
     // "打印".
-    void RzBitBtn1Click();
+    void ButtonPrintClick();
 
 private:
     QSqlDatabase m_db;
-    QListWidget* RzCheckList1 = nullptr;
+    QListWidget* CheckListGuests = nullptr;
     QPushButton* ButtonPrint = nullptr;
     QPushButton* ButtonClose = nullptr;
 };

@@ -422,7 +422,7 @@ void TestGuestWindows::pickerFillsTheGift()
     whenModal([&](QWidget* picker) {
         auto* grid = child<QTableView>(picker, u"GridGuests"_s);
         listed = gridColumn(grid, 0); // 李四 is in the ledger already
-        static_cast<TFormGuestSelect*>(picker)->N1Click();
+        static_cast<TFormGuestSelect*>(picker)->ChooseGuestClick();
     });
     click(&window, u"LinkGuestList"_s);
     QCOMPARE(listed, QStringList{u"张三"_s});

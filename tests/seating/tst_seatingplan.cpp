@@ -274,21 +274,21 @@ void TestSeatingPlan::eightTurnsComeBackAndPersist()
         QCOMPARE(plan.desk.stageItem()->angle(), 135);
         QStringList stored;
         for (int turn = 0; turn < 8; ++turn) {
-            plan.clickLink(0, u"RzURLLabel3"_s);
+            plan.clickLink(0, u"LinkStageRotate"_s);
             stored << f.value(u"SELECT NAME FROM DESK WHERE ID = 0"_s).toString();
         }
         QCOMPARE(stored, (QStringList{u"180"_s, u"225"_s, u"270"_s, u"315"_s, u"0"_s, u"45"_s,
                                       u"90"_s, u"135"_s}));
         QCOMPARE(plan.desk.stageItem()->angle(), 135);
-        plan.clickLink(0, u"RzURLLabel3"_s);
+        plan.clickLink(0, u"LinkStageRotate"_s);
     }
     // A new window continues from the stored angle.
     Plan again(f);
     QCOMPARE(again.desk.stageItem()->angle(), 180);
-    again.clickLink(0, u"RzURLLabel2"_s);
+    again.clickLink(0, u"LinkStageUpright"_s);
     QCOMPARE(f.value(u"SELECT NAME FROM DESK WHERE ID = 0"_s).toString(), u"0"_s);
     QCOMPARE(Pictures::Stage(again.desk.stageItem()->angle()), Pictures::StageUpright);
-    again.clickLink(0, u"RzURLLabel1"_s);
+    again.clickLink(0, u"LinkStageCrosswise"_s);
     QCOMPARE(f.value(u"SELECT NAME FROM DESK WHERE ID = 0"_s).toString(), u"90"_s);
 }
 
@@ -304,7 +304,7 @@ void TestSeatingPlan::hoverShowsOnlyThatPiecesLinks()
     plan.hover(0);
     QCOMPARE(plan.desk.hover(), 0);
     QVERIFY(!plan.desk.tableItem(2)->link(u"DelUrl2"_s)->isVisible());
-    QVERIFY(plan.desk.stageItem()->link(u"RzURLLabel3"_s)->isVisible());
+    QVERIFY(plan.desk.stageItem()->link(u"LinkStageRotate"_s)->isVisible());
     plan.hover(1);
     QVERIFY(plan.desk.tableItem(1)->zValue() > front);
     // The empty plan hides everything.
@@ -398,7 +398,7 @@ void TestSeatingPlan::seatDialogOffersUnseatedAndOwnGuests()
             offered << dialog->model()->index(row, DeskGuestModel::Name).data().toString();
             marked << dialog->model()->isSelected(row);
         }
-        dialog->findChild<QPushButton*>(u"RzBitBtn2"_s)->click();
+        dialog->findChild<QPushButton*>(u"ButtonCancel"_s)->click();
     });
     plan.clickLink(5, u"SetUrl5"_s);
     QCOMPARE(offered.size(), 3);
@@ -440,17 +440,17 @@ void TestSeatingPlan::seatDialogWritesOnlyOnOk()
         plan.clickLink(5, u"SetUrl5"_s);
     };
 
-    markAndPress({u"A"_s, u"B"_s, u"C"_s}, u"RzBitBtn2"_s); // 取消
+    markAndPress({u"A"_s, u"B"_s, u"C"_s}, u"ButtonCancel"_s); // 取消
     QCOMPARE(f.deskOf(1), 0);
     QCOMPARE(f.deskOf(3), 5);
     QCOMPARE(plan.desk.tableItem(5)->guestText(), before);
 
-    markAndPress({u"A"_s, u"B"_s}, u"RzBitBtn1"_s); // 确定
+    markAndPress({u"A"_s, u"B"_s}, u"ButtonOk"_s); // 确定
     QCOMPARE(f.deskOf(1), 5);
     QCOMPARE(f.deskOf(2), 5);
     QCOMPARE(plan.desk.tableItem(5)->guestText(), kIndent + u"A  B\r\n"_s + kIndent + u"C"_s);
 
-    markAndPress({u"C"_s}, u"RzBitBtn1"_s);
+    markAndPress({u"C"_s}, u"ButtonOk"_s);
     QCOMPARE(f.deskOf(3), 0);
     QCOMPARE(plan.desk.tableItem(5)->guestText(), kIndent + u"A  B\r\n"_s);
 }
@@ -576,7 +576,7 @@ void TestSeatingPlan::mainWindowWaitsHidden()
     QVERIFY(desk->isVisible());
     QVERIFY(desk->helpWindow()->isVisible());
     QVERIFY(!main.isVisible());
-    QTest::mouseClick(desk->findChild<QPushButton*>(u"RzBitBtn1"_s), Qt::LeftButton);
+    QTest::mouseClick(desk->findChild<QPushButton*>(u"ButtonClose"_s), Qt::LeftButton);
     QVERIFY(!desk->isVisible());
     QVERIFY(!desk->helpWindow()->isVisible());
     QVERIFY(main.isVisible());
