@@ -29,17 +29,17 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
     auto* maker = new QLabel(u"Velamo 婚礼筹备助手"_s, this);
     auto* years = new QLabel(u"版权所有 © 2007–2008 Velamo 工作室"_s, this);
     auto* link = new QPushButton(PortalUrl(QString()), this);
-    link->setObjectName(u"RzURLLabel1"_s);
+    link->setObjectName(u"LinkPortal"_s);
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
     link->setProperty("link", true);
-    connect(link, &QPushButton::clicked, this, &TFormAbout::RzURLLabel1Click);
+    connect(link, &QPushButton::clicked, this, &TFormAbout::LinkPortalClick);
     auto* email = new QLabel(u"客服Email："_s + SupportEmail(), this);
     email->setObjectName(u"LabelEmail"_s);
     email->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* ok = new QPushButton(u"确定(&O)"_s, this);
-    ok->setObjectName(u"RzBitBtn1"_s);
+    ok->setObjectName(u"ButtonOk"_s);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -71,7 +71,7 @@ QString TFormAbout::SupportEmail()
     return u"support@velamo.example"_s;
 }
 
-void TFormAbout::RzURLLabel1Click()
+void TFormAbout::LinkPortalClick()
 {
     OpenPortalLink(PortalUrl(QString()));
 }

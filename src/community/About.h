@@ -14,5 +14,5 @@ public:
     static QString SupportEmail();
 
 private slots:
-    void RzURLLabel1Click();
+    void LinkPortalClick();
 };

@@ -110,12 +110,12 @@ void TFormChatMain::AddRow(const QString& userName, int avatar, const QString& n
 void TFormChatMain::RemoveMember(QTreeWidgetItem* row)
 {
     const QString userName = row->text(UserNameColumn);
-    const int item = RzComboBox1->findData(userName);
+    const int item = ComboRecipient->findData(userName);
     if (item >= 0) {
-        const bool selected = item == RzComboBox1->currentIndex();
-        RzComboBox1->removeItem(item);
+        const bool selected = item == ComboRecipient->currentIndex();
+        ComboRecipient->removeItem(item);
         if (selected)
-            RzComboBox1->setCurrentIndex(-1);
+            ComboRecipient->setCurrentIndex(-1);
     }
     m_onlineUsers->Remove(userName);
     if (m_currentPeer == userName)
@@ -161,17 +161,18 @@ void TFormChatMain::RzListViewHeadClick(QTreeWidgetItem* item)
 
 void TFormChatMain::SelectRecipient(const QString& userName, const QString& display)
 {
-    int item = RzComboBox1->findData(userName);
+    int item = ComboRecipient->findData(userName);
     if (item < 0) {
-        RzComboBox1->addItem(display.isEmpty() ? userName : display, userName);
-        item = RzComboBox1->count() - 1;
+        ComboRecipient->addItem(display.isEmpty() ? userName : display, userName);
+        item = ComboRecipient->count() - 1;
     }
-    RzComboBox1->setCurrentIndex(item);
+    ComboRecipient->setCurrentIndex(item);
 }
 
 QString TFormChatMain::Recipient() const
 {
-    return RzComboBox1->currentIndex() < 0 ? QString() : RzComboBox1->currentData().toString();
+    return ComboRecipient->currentIndex() < 0 ? QString()
+                                              : ComboRecipient->currentData().toString();
 }
 
 ChatParty TFormChatMain::Self() const
@@ -182,7 +183,7 @@ ChatParty TFormChatMain::Self() const
 
 ChatParty TFormChatMain::RecipientParty() const
 {
-    return {RzComboBox1->currentText(), Recipient(), Recipient() == SessionUserName()};
+    return {ComboRecipient->currentText(), Recipient(), Recipient() == SessionUserName()};
 }
 
 void TFormChatMain::RzBitBtnSendClick()
@@ -192,15 +193,15 @@ void TFormChatMain::RzBitBtnSendClick()
         ShowInfo(NoRecipient);
         return;
     }
-    const QString text = rve6->EditorText();
+    const QString text = EditMessage->EditorText();
     if (text.isEmpty()) {
-        rve6->setFocus();
+        EditMessage->setFocus();
         return;
     }
-    rv5->AddMessage(text, m_ownStyle, Self(), RecipientParty());
-    rve6->clear();
-    rve6->setCurrentCharFormat(rve6->textFormat());
-    rve6->setFocus();
+    ViewConversation->AddMessage(text, m_ownStyle, Self(), RecipientParty());
+    EditMessage->clear();
+    EditMessage->setCurrentCharFormat(EditMessage->textFormat());
+    EditMessage->setFocus();
     m_send(BuildImTalk(SessionUserName(), Recipient(), m_ownFont.family(),
                        QString::number(m_ownFont.pointSize()), ChatText::ColourValue(m_ownColour),
                        ChatText::StyleText(m_ownFont), text));
@@ -212,7 +213,7 @@ void TFormChatMain::SendPhrase(const QString& phrase)
         ShowInfo(NoRecipient);
         return;
     }
-    rv5->AddMessage(phrase, m_ownStyle, Self(), RecipientParty());
+    ViewConversation->AddMessage(phrase, m_ownStyle, Self(), RecipientParty());
     m_send(BuildImTalk(SessionUserName(), Recipient(), u"fontName"_s, u"12"_s, u"000000"_s,
                        QString(), phrase));
 }
@@ -227,7 +228,8 @@ void TFormChatMain::ShowTalk(const TXMLClientReceive& message)
     style.setFont(font.font);
     style.setForeground(font.colour);
     style.setBackground(Qt::white);
-    rv5->AddMessage(message.GetValue(u"cnt"_s), style, {NicknameOf(funame), funame, false}, Self());
+    ViewConversation->AddMessage(message.GetValue(u"cnt"_s), style,
+                                 {NicknameOf(funame), funame, false}, Self());
     if (m_sound->Play())
         ++m_soundsPlayed;
     QApplication::alert(this, 1000);
@@ -237,9 +239,9 @@ void TFormChatMain::ShowTalkResult(const TXMLClientReceive& response)
 {
     const QString res = response.GetRes();
     if (res == u"1"_s)
-        rv5->AddNotice(u"对方已经离开，这条消息没有送到。"_s);
+        ViewConversation->AddNotice(u"对方已经离开，这条消息没有送到。"_s);
     else if (res == u"2"_s)
-        rv5->AddNotice(u"消息太长，没有发出，请分几次发送。"_s);
+        ViewConversation->AddNotice(u"消息太长，没有发出，请分几次发送。"_s);
 }
 
 void TFormChatMain::SetOwnNames(const QString& userName, const QString& nickname)
@@ -258,12 +260,12 @@ void TFormChatMain::ApplyOwnFont()
     QTextCharFormat format = ChatView::NormalFormat();
     format.setFont(m_ownFont);
     format.setForeground(m_ownColour);
-    rve6->SetTextFormat(format);
+    EditMessage->SetTextFormat(format);
     format.setBackground(Qt::white);
     m_ownStyle = format;
 }
 
-void TFormChatMain::RzBmpButton1Click()
+void TFormChatMain::ButtonFontClick()
 {
     HideFacePalette();
     bool ok = false;
@@ -272,8 +274,8 @@ void TFormChatMain::RzBmpButton1Click()
         m_ownFont = chosen;
         ApplyOwnFont();
     }
-    rve6->setFocus();
-    rve6->moveCursor(QTextCursor::End);
+    EditMessage->setFocus();
+    EditMessage->moveCursor(QTextCursor::End);
 }
 
 void TFormChatMain::ButtonColourClick()
@@ -284,8 +286,8 @@ void TFormChatMain::ButtonColourClick()
         m_ownColour = chosen;
         ApplyOwnFont();
     }
-    rve6->setFocus();
-    rve6->moveCursor(QTextCursor::End);
+    EditMessage->setFocus();
+    EditMessage->moveCursor(QTextCursor::End);
 }
 
 void TFormChatMain::ButtonFaceClick()
@@ -295,7 +297,7 @@ void TFormChatMain::ButtonFaceClick()
         return;
     }
     // At the button's left edge, its bottom 5 pixels below the conversation's bottom.
-    const QWidget* conversation = rv5->parentWidget();
+    const QWidget* conversation = ViewConversation->parentWidget();
     const int left = ButtonFace->mapTo(this, QPoint(0, 0)).x();
     const int bottom = conversation->mapTo(this, QPoint(0, conversation->height())).y() + 5;
     RichViewFace->adjustSize();
@@ -306,9 +308,9 @@ void TFormChatMain::ButtonFaceClick()
 
 void TFormChatMain::RichViewFaceJump(int face)
 {
-    rve6->InsertFace(face);
+    EditMessage->InsertFace(face);
     HideFacePalette();
-    rve6->setFocus();
+    EditMessage->setFocus();
 }
 
 void TFormChatMain::RzBmpButtonStatementClick()
@@ -336,14 +338,14 @@ void TFormChatMain::closeEvent(QCloseEvent* event)
 void TFormChatMain::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    rve6->setFocus();
+    EditMessage->setFocus();
 }
 
 void TFormChatMain::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
-        rve6->setFocus();
+        EditMessage->setFocus();
 }
 
 void TFormChatMain::resizeEvent(QResizeEvent* event)

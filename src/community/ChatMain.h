@@ -78,7 +78,7 @@ private:
     void RzBitBtnSendClick();
     void SendPhrase(const QString& phrase);
     void RzListViewHeadClick(QTreeWidgetItem* item);
-    void RzBmpButton1Click(); // font
+    void ButtonFontClick();
     void ButtonColourClick();
     void ButtonFaceClick();
     void RichViewFaceJump(int face);
@@ -104,13 +104,13 @@ private:
     QTextCharFormat m_ownStyle; // OwnStyleNo
     int m_soundsPlayed = 0;
 
-    ChatView* rv5 = nullptr;
-    ChatEditor* rve6 = nullptr;
+    ChatView* ViewConversation = nullptr;
+    ChatEditor* EditMessage = nullptr;
     FacePalette* RichViewFace = nullptr;
-    QComboBox* RzComboBox1 = nullptr;
+    QComboBox* ComboRecipient = nullptr;
     QTreeWidget* RzListViewHead = nullptr;
     QToolButton* ButtonFace = nullptr;
-    QToolButton* RzBmpButton1 = nullptr;
+    QToolButton* ButtonFont = nullptr;
     QToolButton* ButtonColour = nullptr;
     QToolButton* RzBmpButtonStatement = nullptr;
     QMenu* PopupMenuStatement = nullptr;

@@ -65,11 +65,11 @@ void TFormChatMain::BuildLayout()
     left->setSpacing(4);
     left->addWidget(BuildConversation(), 1);
     left->addWidget(BuildActionBar());
-    rve6 = new ChatEditor(this);
-    rve6->setObjectName(u"rve6"_s);
-    rve6->setAccessibleName(u"输入消息"_s);
-    rve6->setFixedHeight(92);
-    left->addWidget(rve6);
+    EditMessage = new ChatEditor(this);
+    EditMessage->setObjectName(u"EditMessage"_s);
+    EditMessage->setAccessibleName(u"输入消息"_s);
+    EditMessage->setFixedHeight(92);
+    left->addWidget(EditMessage);
     RzBitBtnSend = new QPushButton(u"发送"_s, this);
     RzBitBtnSend->setObjectName(u"RzBitBtnSend"_s);
     RzBitBtnSend->setAccessibleName(u"发送"_s);
@@ -87,7 +87,7 @@ void TFormChatMain::BuildLayout()
     columns->addWidget(BuildSidePane());
 
     StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(u"StatusBar1"_s);
+    StatusBar->setObjectName(u"StatusBar"_s);
     StatusBar->setAccessibleName(u"状态栏"_s);
     StatusBar->showMessage(u"欢迎来到Velamo聊天室..."_s);
     StatusBar->setSizeGripEnabled(true);
@@ -102,9 +102,9 @@ void TFormChatMain::BuildLayout()
     BuildPhraseMenu();
 
     connect(RzBitBtnSend, &QPushButton::clicked, this, &TFormChatMain::RzBitBtnSendClick);
-    connect(rve6, &ChatEditor::sendRequested, this, &TFormChatMain::RzBitBtnSendClick);
-    connect(rve6, &ChatEditor::entered, this, &TFormChatMain::HideFacePalette);
-    connect(rv5, &ChatView::memberClicked, this, &TFormChatMain::SelectRecipient);
+    connect(EditMessage, &ChatEditor::sendRequested, this, &TFormChatMain::RzBitBtnSendClick);
+    connect(EditMessage, &ChatEditor::entered, this, &TFormChatMain::HideFacePalette);
+    connect(ViewConversation, &ChatView::memberClicked, this, &TFormChatMain::SelectRecipient);
     connect(RichViewFace, &FacePalette::faceChosen, this, &TFormChatMain::RichViewFaceJump);
     // Ctrl+Enter anywhere in the window sends.
     for (const QKeySequence& keys :
@@ -120,12 +120,12 @@ QWidget* TFormChatMain::BuildConversation()
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(u"PageControlTalk"_s);
     tabs->setAccessibleName(u"所有消息"_s);
-    rv5 = new ChatView(tabs);
-    rv5->setObjectName(u"rv5"_s);
-    rv5->setAccessibleName(u"聊天记录"_s);
-    tabs->addTab(rv5, ChatPictures::AvatarIcon(ChatPictures::TabIcon), u"所有消息"_s);
+    ViewConversation = new ChatView(tabs);
+    ViewConversation->setObjectName(u"ViewConversation"_s);
+    ViewConversation->setAccessibleName(u"聊天记录"_s);
+    tabs->addTab(ViewConversation, ChatPictures::AvatarIcon(ChatPictures::TabIcon), u"所有消息"_s);
     tabs->setIconSize(QSize(20, 20));
-    HidePaletteOnClick(rv5->viewport());
+    HidePaletteOnClick(ViewConversation->viewport());
     HidePaletteOnClick(tabs);
     return tabs;
 }
@@ -138,36 +138,36 @@ QWidget* TFormChatMain::BuildActionBar()
     auto* to = new QLabel(u"对"_s, bar);
     to->setObjectName(u"LabelTo"_s);
     to->setAccessibleName(u"对"_s);
-    RzComboBox1 = new QComboBox(bar);
-    RzComboBox1->setObjectName(u"RzComboBox1"_s);
-    RzComboBox1->setAccessibleName(u"聊天对象"_s);
-    RzComboBox1->setMinimumWidth(150);
-    to->setBuddy(RzComboBox1);
+    ComboRecipient = new QComboBox(bar);
+    ComboRecipient->setObjectName(u"ComboRecipient"_s);
+    ComboRecipient->setAccessibleName(u"聊天对象"_s);
+    ComboRecipient->setMinimumWidth(150);
+    to->setBuddy(ComboRecipient);
     ButtonFace = BarButton(u"ButtonFace"_s, u"表情"_s, u"表情"_s, bar);
     ButtonFace->setIcon(ChatPictures::FaceIcon(10));
     ButtonFace->setIconSize(QSize(20, 20));
-    RzBmpButton1 = BarButton(u"RzBmpButton1"_s, u"字体"_s, u"字体"_s, bar);
+    ButtonFont = BarButton(u"ButtonFont"_s, u"字体"_s, u"字体"_s, bar);
     ButtonColour = BarButton(u"ButtonColour"_s, u"颜色"_s, u"文字颜色"_s, bar);
     RzBmpButtonStatement = BarButton(u"RzBmpButtonStatement"_s, u"快捷短语"_s, u"快捷短语"_s, bar);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     row->addWidget(to);
-    row->addWidget(RzComboBox1);
+    row->addWidget(ComboRecipient);
     row->addSpacing(8);
-    for (QToolButton* button : {ButtonFace, RzBmpButton1, ButtonColour, RzBmpButtonStatement})
+    for (QToolButton* button : {ButtonFace, ButtonFont, ButtonColour, RzBmpButtonStatement})
         row->addWidget(button);
     row->addStretch(1);
 
     connect(ButtonFace, &QToolButton::clicked, this, &TFormChatMain::ButtonFaceClick);
-    connect(RzBmpButton1, &QToolButton::clicked, this, &TFormChatMain::RzBmpButton1Click);
+    connect(ButtonFont, &QToolButton::clicked, this, &TFormChatMain::ButtonFontClick);
     connect(ButtonColour, &QToolButton::clicked, this, &TFormChatMain::ButtonColourClick);
     connect(RzBmpButtonStatement, &QToolButton::clicked, this,
             &TFormChatMain::RzBmpButtonStatementClick);
     // Once a recipient is chosen the user goes on typing.
-    connect(RzComboBox1, &QComboBox::activated, this, [this] { rve6->setFocus(); });
+    connect(ComboRecipient, &QComboBox::activated, this, [this] { EditMessage->setFocus(); });
     for (QWidget* widget : {static_cast<QWidget*>(bar), static_cast<QWidget*>(to),
-                            static_cast<QWidget*>(RzComboBox1)})
+                            static_cast<QWidget*>(ComboRecipient)})
         HidePaletteOnClick(widget);
     return bar;
 }
@@ -211,7 +211,7 @@ QWidget* TFormChatMain::BuildSidePane()
         profile->addRow(caption, values[i]);
     }
     auto* edit = new QPushButton(u"修改我的资料"_s, pane);
-    edit->setObjectName(u"RzURLLabel1"_s);
+    edit->setObjectName(u"LinkEditProfile"_s);
     edit->setAccessibleName(edit->text());
     edit->setFlat(true);
     edit->setProperty("link", true);

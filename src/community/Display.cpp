@@ -17,10 +17,10 @@ TFormDisplay::TFormDisplay(QSqlDatabase db, QWidget* parent)
     setObjectName(u"FormDisplay"_s);
     setWindowTitle(u"Velamo"_s);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    m_never->setObjectName(u"RzCheckBox1"_s);
+    m_never->setObjectName(u"CheckNeverShow"_s);
     auto* close = new QPushButton(u"关闭"_s, this);
-    close->setObjectName(u"RzBitBtn1"_s);
-    connect(close, &QPushButton::clicked, this, &TFormDisplay::RzBitBtn1Click);
+    close->setObjectName(u"ButtonClose"_s);
+    connect(close, &QPushButton::clicked, this, &TFormDisplay::ButtonCloseClick);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -33,7 +33,7 @@ TFormDisplay::TFormDisplay(QSqlDatabase db, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TFormDisplay::RzBitBtn1Click()
+void TFormDisplay::ButtonCloseClick()
 {
     emit hintsTurnedOff();
     if (m_never->isChecked()) {

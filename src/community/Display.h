@@ -19,7 +19,7 @@ signals:
     void hintsTurnedOff();
 
 private slots:
-    void RzBitBtn1Click();
+    void ButtonCloseClick();
 
 private:
     QSqlDatabase m_db;

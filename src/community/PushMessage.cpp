@@ -25,7 +25,7 @@ QPoint PushWindowPosition(const QRect& screen, const QRect& available, const QSi
 }
 
 TFormPushMessage::TFormPushMessage(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), RzMemo1(new QPlainTextEdit(this)),
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), MemoMessage(new QPlainTextEdit(this)),
       RzBitBtnView(new QPushButton(u"查看"_s, this)),
       RzBitBtnClose(new QPushButton(u"关闭"_s, this))
 {
@@ -36,15 +36,15 @@ TFormPushMessage::TFormPushMessage(QWidget* parent)
 
     auto* caption = new QLabel(u"消息内容："_s, this);
     caption->setAccessibleName(caption->text());
-    RzMemo1->setObjectName(u"RzMemo1"_s);
-    RzMemo1->setAccessibleName(u"消息内容"_s);
-    RzMemo1->setReadOnly(true);
+    MemoMessage->setObjectName(u"MemoMessage"_s);
+    MemoMessage->setAccessibleName(u"消息内容"_s);
+    MemoMessage->setReadOnly(true);
     // The tooltip colours, whatever the skin.
-    QPalette memo = RzMemo1->palette();
+    QPalette memo = MemoMessage->palette();
     memo.setColor(QPalette::Base, palette().color(QPalette::ToolTipBase));
     memo.setColor(QPalette::Text, palette().color(QPalette::ToolTipText));
-    RzMemo1->setPalette(memo);
-    Skin::KeepOwnColours(RzMemo1);
+    MemoMessage->setPalette(memo);
+    Skin::KeepOwnColours(MemoMessage);
     RzBitBtnView->setObjectName(u"RzBitBtnView"_s);
     RzBitBtnView->setAccessibleName(RzBitBtnView->text());
     RzBitBtnView->setEnabled(false);
@@ -60,7 +60,7 @@ TFormPushMessage::TFormPushMessage(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->addWidget(caption);
-    layout->addWidget(RzMemo1, 1);
+    layout->addWidget(MemoMessage, 1);
     layout->addLayout(buttons);
 }
 
@@ -68,7 +68,7 @@ void TFormPushMessage::SetMessage(const QString& text, const QString& link)
 {
     m_text = text;
     m_link = link;
-    RzMemo1->setPlainText(text);
+    MemoMessage->setPlainText(text);
     RzBitBtnView->setEnabled(!link.isEmpty());
 }
 

@@ -28,7 +28,7 @@ public:
 private:
     void RzBitBtnViewClick();
 
-    QPlainTextEdit* RzMemo1;
+    QPlainTextEdit* MemoMessage;
     QPushButton* RzBitBtnView;
     QPushButton* RzBitBtnClose;
     QString m_text;

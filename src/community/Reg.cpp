@@ -14,7 +14,7 @@
 using namespace Qt::StringLiterals;
 
 TFormReg::TFormReg(QWidget* parent)
-    : QDialog(parent), WebBrowser1(new QWebEngineView(this)), PanelSuccess(new QWidget(this)),
+    : QDialog(parent), WebView(new QWebEngineView(this)), PanelSuccess(new QWidget(this)),
       LabelSuccess(new QLabel(u"恭喜您！您已注册成功，请返回登录！"_s, PanelSuccess)),
       RzBitBtnBack(new QPushButton(u"返回"_s, PanelSuccess))
 {
@@ -22,10 +22,10 @@ TFormReg::TFormReg(QWidget* parent)
     setWindowTitle(u"用户注册"_s);
     resize(640, 520);
 
-    WebBrowser1->setObjectName(u"WebBrowser1"_s);
+    WebView->setObjectName(u"WebView"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(WebBrowser1);
+    layout->addWidget(WebView);
 
     PanelSuccess->setObjectName(u"PanelSuccess"_s);
     PanelSuccess->setAutoFillBackground(true);
@@ -39,16 +39,15 @@ TFormReg::TFormReg(QWidget* parent)
     panelLayout->addStretch();
     PanelSuccess->hide();
 
-    connect(WebBrowser1, &QWebEngineView::loadStarted, this, &TFormReg::WebBrowser1DownloadBegin);
-    connect(WebBrowser1, &QWebEngineView::loadFinished, this,
-            &TFormReg::WebBrowser1DocumentComplete);
+    connect(WebView, &QWebEngineView::loadStarted, this, &TFormReg::WebViewDownloadBegin);
+    connect(WebView, &QWebEngineView::loadFinished, this, &TFormReg::WebViewDocumentComplete);
     connect(RzBitBtnBack, &QPushButton::clicked, this, &TFormReg::RzBitBtnBackClick);
 }
 
 void TFormReg::Prepare()
 {
     PanelSuccess->hide();
-    WebBrowser1->setUrl(QUrl(PortalUrl(u"/softreg.php?version=2.00"_s)));
+    WebView->setUrl(QUrl(PortalUrl(u"/softreg.php?version=2.00"_s)));
 }
 
 bool TFormReg::IsSuccessPage(const QString& html)
@@ -56,19 +55,19 @@ bool TFormReg::IsSuccessPage(const QString& html)
     return html.contains(u"<!--SUCCESS-->"_s);
 }
 
-void TFormReg::WebBrowser1DownloadBegin()
+void TFormReg::WebViewDownloadBegin()
 {
     ++m_load;
     PanelSuccess->hide();
 }
 
-void TFormReg::WebBrowser1DocumentComplete()
+void TFormReg::WebViewDocumentComplete()
 {
     // A load that failed still shows a page; only its text decides.
     PanelSuccess->hide();
     const int load = m_load;
     QPointer<TFormReg> self(this);
-    WebBrowser1->page()->toHtml([self, load](const QString& html) {
+    WebView->page()->toHtml([self, load](const QString& html) {
         if (self && self->m_load == load && IsSuccessPage(html)) {
             self->placeSuccessPanel();
             self->PanelSuccess->show();

@@ -23,14 +23,14 @@ public:
     // Whether the HTML of a loaded page tells of a finished registration.
     static bool IsSuccessPage(const QString& html);
 
-    QWebEngineView* WebBrowser1;
+    QWebEngineView* WebView;
     QWidget* PanelSuccess;
     QLabel* LabelSuccess;
     QPushButton* RzBitBtnBack;
 
 private slots:
-    void WebBrowser1DownloadBegin();
-    void WebBrowser1DocumentComplete();
+    void WebViewDownloadBegin();
+    void WebViewDocumentComplete();
     void RzBitBtnBackClick();
 
 private:

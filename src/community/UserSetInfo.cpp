@@ -101,13 +101,13 @@ TFormUserSetInfo::TFormUserSetInfo(SendRequestFn send, QWidget* parent)
     form->addRow(u"个人主页："_s, RzEditSite);
 
     auto* ok = new QPushButton(u"确定"_s, this);
-    ok->setObjectName(u"RzBitBtn1"_s);
+    ok->setObjectName(u"ButtonOk"_s);
     ok->setAccessibleName(ok->text());
     ok->setDefault(true);
     auto* cancel = new QPushButton(u"取消"_s, this);
-    cancel->setObjectName(u"RzBitBtn2"_s);
+    cancel->setObjectName(u"ButtonCancel"_s);
     cancel->setAccessibleName(cancel->text());
-    connect(ok, &QPushButton::clicked, this, &TFormUserSetInfo::RzBitBtn1Click);
+    connect(ok, &QPushButton::clicked, this, &TFormUserSetInfo::ButtonOkClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -167,7 +167,7 @@ void TFormUserSetInfo::FillProfile(const TXMLClientReceive& response)
     RzEditSite->setText(response.GetValue(u"site"_s));
 }
 
-void TFormUserSetInfo::RzBitBtn1Click()
+void TFormUserSetInfo::ButtonOkClick()
 {
     if (RzEditNick->text().trimmed().isEmpty()) {
         ShowInfo(u"呢称不能为空"_s);

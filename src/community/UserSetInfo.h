@@ -34,7 +34,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void RzBitBtn1Click(); // 确定
+    void ButtonOkClick(); // 确定
     QLineEdit* AddField(const QString& name, const QString& caption);
 
     SendRequestFn m_send;

@@ -88,7 +88,7 @@ void TestCommunityWiring::chatOpensFromFeatureAndFromMessages()
     QVERIFY(chat);
     QVERIFY(chat->isVisible());
     QVERIFY(!chat->parentWidget()); // a window of its own, with its own taskbar button
-    const QTextDocument* shown = chat->findChild<ChatView*>(u"rv5"_s)->document();
+    const QTextDocument* shown = chat->findChild<ChatView*>(u"ViewConversation"_s)->document();
     QCOMPARE(shown->lastBlock().text().left(2), u"你好"_s);
     QCOMPARE(transport.count(u"IM_ONLINE_LIST"_s), 1);
 
@@ -119,7 +119,7 @@ void TestCommunityWiring::pushShowsAboveTheTaskbar()
     TFormPushMessage* push = window.pushWindow();
     QVERIFY(push && push->isVisible());
     QCOMPARE(push->windowTitle(), u"系统消息"_s);
-    QCOMPARE(push->findChild<QPlainTextEdit*>(u"RzMemo1"_s)->toPlainText(), u"婚博会开幕"_s);
+    QCOMPARE(push->findChild<QPlainTextEdit*>(u"MemoMessage"_s)->toPlainText(), u"婚博会开幕"_s);
     QVERIFY(push->findChild<QPushButton*>(u"RzBitBtnView"_s)->isEnabled());
     const QScreen* screen = window.screen();
     QCOMPARE(push->pos(),

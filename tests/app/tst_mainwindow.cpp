@@ -587,8 +587,8 @@ void TestMainWindow::aboutWindow()
         QCOMPARE(about->windowTitle(), u"关于..."_s);
         QCOMPARE(about->findChild<QLabel*>(u"LabelVersion"_s)->text(), u"版本：2.0"_s);
         QVERIFY(about->findChild<QLabel*>(u"LabelEmail"_s)->text().startsWith(u"客服Email："_s));
-        about->findChild<QPushButton*>(u"RzURLLabel1"_s)->click();
-        about->findChild<QPushButton*>(u"RzBitBtn1"_s)->click();
+        about->findChild<QPushButton*>(u"LinkPortal"_s)->click();
+        about->findChild<QPushButton*>(u"ButtonOk"_s)->click();
         seen = true;
     });
     window.findChild<QAction*>(u"ActionAbout"_s)->trigger();
@@ -629,8 +629,8 @@ void TestMainWindow::bubbleDialog()
     QTimer::singleShot(0, &window, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        dialog->findChild<QCheckBox*>(u"RzCheckBox1"_s)->setChecked(tick);
-        QTest::mouseClick(dialog->findChild<QPushButton*>(u"RzBitBtn1"_s), Qt::LeftButton);
+        dialog->findChild<QCheckBox*>(u"CheckNeverShow"_s)->setChecked(tick);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"ButtonClose"_s), Qt::LeftButton);
         answered = true;
     });
     QTest::mouseClick(window.expandBubble(), Qt::LeftButton);

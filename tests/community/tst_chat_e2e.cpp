@@ -128,7 +128,7 @@ QTreeWidgetItem* RowOf(Member& m, const QString& name)
 
 const QTextDocument* Conversation(Member& m)
 {
-    return m.community->chat()->findChild<ChatView*>(u"rv5"_s)->document();
+    return m.community->chat()->findChild<ChatView*>(u"ViewConversation"_s)->document();
 }
 
 QList<int> FacesOf(const QTextBlock& block)
@@ -160,7 +160,7 @@ void Type(Member& m, const QString& asciiText)
     TFormChatMain* chat = m.community->chat();
     chat->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(chat));
-    auto* editor = chat->findChild<ChatEditor*>(u"rve6"_s);
+    auto* editor = chat->findChild<ChatEditor*>(u"EditMessage"_s);
     QTest::keyClicks(editor, asciiText);
     QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
 }
@@ -308,7 +308,7 @@ void TestChatE2e::profileSavesAndShowsInChat()
         edit(u"RzEditNick"_s)->setText(u"小李"_s);
         edit(u"RzEditEmail"_s)->setText(u"li@example.com"_s);
         profile->findChild<QComboBox*>(u"RzImageComboBoxHead"_s)->setCurrentIndex(7);
-        QTest::mouseClick(profile->findChild<QPushButton*>(u"RzBitBtn1"_s), Qt::LeftButton);
+        QTest::mouseClick(profile->findChild<QPushButton*>(u"ButtonOk"_s), Qt::LeftButton);
     });
     {
         AsMember as(li);
@@ -385,7 +385,7 @@ void TestChatE2e::tooLongMessageRefused()
         text += QChar(char16_t(0x4E00 + random->bounded(0x2000)));
     {
         AsMember as(demo);
-        auto* editor = demo.community->chat()->findChild<ChatEditor*>(u"rve6"_s);
+        auto* editor = demo.community->chat()->findChild<ChatEditor*>(u"EditMessage"_s);
         editor->insertPlainText(text);
         QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
     }
@@ -450,7 +450,7 @@ void TestChatE2e::screenshots()
     Type(li, u"<b>hi</b> see: :)"_s);
     {
         AsMember as(li);
-        auto* editor = li.community->chat()->findChild<ChatEditor*>(u"rve6"_s);
+        auto* editor = li.community->chat()->findChild<ChatEditor*>(u"EditMessage"_s);
         editor->insertPlainText(u"我们下个月结婚，想问问酒店的事情"_s);
         QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
         QTest::keyClicks(editor, u"draft:~ with face:@"_s);

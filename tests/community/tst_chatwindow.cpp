@@ -108,9 +108,9 @@ private:
         }
         template <typename T> T* find(const QString& name) { return chat.findChild<T*>(name); }
         QTreeWidget* list() { return find<QTreeWidget>(u"RzListViewHead"_s); }
-        QComboBox* recipients() { return find<QComboBox>(u"RzComboBox1"_s); }
-        ChatEditor* editor() { return find<ChatEditor>(u"rve6"_s); }
-        ChatView* view() { return find<ChatView>(u"rv5"_s); }
+        QComboBox* recipients() { return find<QComboBox>(u"ComboRecipient"_s); }
+        ChatEditor* editor() { return find<ChatEditor>(u"EditMessage"_s); }
+        ChatView* view() { return find<ChatView>(u"ViewConversation"_s); }
         void clickRow(int row)
         {
             QTreeWidget* tree = list();
@@ -392,7 +392,8 @@ void TestChatWindow::serverMessagesReachTheWindow()
     QVERIFY(chat->isVisible());
     QCOMPARE(fixture.sentOf(u"IM_ONLINE_LIST"_s).size(), 1);
     QCOMPARE(fixture.sentOf(u"USER_GET_INFO"_s).size(), 1);
-    QCOMPARE(chat->findChild<ChatView*>(u"rv5"_s)->document()->lastBlock().text(), u"在吗"_s);
+    QCOMPARE(chat->findChild<ChatView*>(u"ViewConversation"_s)->document()->lastBlock().text(),
+             u"在吗"_s);
 
     community.OnUserGetInfo(ServerMessage(u"USER_GET_INFO_RESP"_s, {{u"nickname"_s, u"小明"_s}}));
     QCOMPARE(chat->findChild<QLabel*>(u"LabelName"_s)->text(), u"demo"_s);
@@ -401,8 +402,11 @@ void TestChatWindow::serverMessagesReachTheWindow()
     QCOMPARE(chat->findChild<QTreeWidget*>(u"RzListViewHead"_s)->topLevelItemCount(), 1);
 
     community.OnTalkResult(ServerMessage(u"IM_TALK_RESP"_s, {{u"res"_s, u"2"_s}}));
-    QVERIFY(chat->findChild<ChatView*>(u"rv5"_s)->document()->lastBlock().text().startsWith(
-        u"消息太长"_s));
+    QVERIFY(chat->findChild<ChatView*>(u"ViewConversation"_s)
+                ->document()
+                ->lastBlock()
+                .text()
+                .startsWith(u"消息太长"_s));
 }
 
 QTEST_MAIN(TestChatWindow)

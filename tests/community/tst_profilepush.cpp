@@ -67,7 +67,7 @@ private:
         }
         template <typename T> T* find(const QString& name) { return window.findChild<T*>(name); }
         QLineEdit* edit(const QString& name) { return find<QLineEdit>(name); }
-        void save() { QTest::mouseClick(find<QPushButton>(u"RzBitBtn1"_s), Qt::LeftButton); }
+        void save() { QTest::mouseClick(find<QPushButton>(u"ButtonOk"_s), Qt::LeftButton); }
     };
 };
 
@@ -214,7 +214,7 @@ void TestProfilePush::pushReplacesEarlierNotice()
     TFormPushMessage push;
     QCOMPARE(push.windowTitle(), u"系统消息"_s);
     QCOMPARE(UnnamedControls(&push).join(u", "_s), QString());
-    auto* memo = push.findChild<QPlainTextEdit*>(u"RzMemo1"_s);
+    auto* memo = push.findChild<QPlainTextEdit*>(u"MemoMessage"_s);
     auto* view = push.findChild<QPushButton*>(u"RzBitBtnView"_s);
     push.SetMessage(u"第一条通知"_s, u"http://127.0.0.1:1/first"_s);
     push.show();

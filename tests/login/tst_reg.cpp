@@ -60,7 +60,7 @@ void TestReg::successPanelFollowsThePage()
 
     TFormReg form;
     QCOMPARE(form.windowTitle(), u"用户注册"_s);
-    QSignalSpy loaded(form.WebBrowser1, &QWebEngineView::loadFinished);
+    QSignalSpy loaded(form.WebView, &QWebEngineView::loadFinished);
     form.Prepare();
     form.show();
     if (!loaded.wait(20000))
@@ -70,7 +70,7 @@ void TestReg::successPanelFollowsThePage()
     QTRY_VERIFY(form.PanelSuccess->isVisible());
 
     // Going on to another page hides it again.
-    form.WebBrowser1->setUrl(QUrl(portal.baseUrl() + u"/other.php"_s));
+    form.WebView->setUrl(QUrl(portal.baseUrl() + u"/other.php"_s));
     QVERIFY(loaded.wait(20000));
     QVERIFY(!form.PanelSuccess->isVisible());
 
