@@ -8,6 +8,7 @@
 #include "GuestReports.h"
 #include "GuestSpreadsheet.h"
 #include "Money.h"
+#include "NamedLabel.h"
 #include "SpreadsheetFiles.h"
 #include "Statement.h"
 #include "TFormGuestSelect.h"
@@ -20,17 +21,6 @@
 #include <QTableView>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAccessibleName(text);
-    return label;
-}
-
-} // namespace
 
 TFormCash::TFormCash(QSqlDatabase db, QWidget* parent)
     : RecordWindow(std::move(db), u"CASH"_s, parent)
@@ -73,13 +63,13 @@ void TFormCash::buildInputPanel()
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(EditName, 1);
     nameRow->addWidget(LinkGuestList);
-    grid->addWidget(caption(u"嘉宾姓名："_s, panel), 0, 0, Qt::AlignRight);
+    grid->addWidget(NamedLabel(u"嘉宾姓名："_s, panel), 0, 0, Qt::AlignRight);
     grid->addLayout(nameRow, 0, 1);
-    grid->addWidget(caption(u"所属："_s, panel), 0, 2, Qt::AlignRight);
+    grid->addWidget(NamedLabel(u"所属："_s, panel), 0, 2, Qt::AlignRight);
     grid->addWidget(ComboFlag, 0, 3);
-    grid->addWidget(caption(u"关系："_s, panel), 1, 0, Qt::AlignRight);
+    grid->addWidget(NamedLabel(u"关系："_s, panel), 1, 0, Qt::AlignRight);
     grid->addWidget(ComboRelation, 1, 1);
-    grid->addWidget(caption(u"红包金额："_s, panel), 1, 2, Qt::AlignRight);
+    grid->addWidget(NamedLabel(u"红包金额："_s, panel), 1, 2, Qt::AlignRight);
     grid->addWidget(EditAmount, 1, 3);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(3, 1);

@@ -6,6 +6,7 @@
 #include "GuestFilter.h"
 #include "GuestReports.h"
 #include "GuestSpreadsheet.h"
+#include "NamedLabel.h"
 #include "SpreadsheetFiles.h"
 #include "TFormGuestImport.h"
 
@@ -23,13 +24,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kCompanionRowHeight = 32;
-
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAccessibleName(text);
-    return label;
-}
 
 QLineEdit* lineEdit(const QString& name, const QString& accessibleName, QWidget* parent)
 {
@@ -85,7 +79,7 @@ void TFormGuest::buildInputPanel()
         {u"嘉宾姓名："_s, EditName},  {u"所属："_s, ComboFlag}, {u"关系："_s, ComboRelation},
         {u"是否参加："_s, ComboCome}, {u"电话："_s, EditTel},   {u"Email："_s, EditEmail}};
     for (int i = 0; i < 6; ++i) {
-        grid->addWidget(caption(fields[i].first, panel), i / 3, (i % 3) * 2, Qt::AlignRight);
+        grid->addWidget(NamedLabel(fields[i].first, panel), i / 3, (i % 3) * 2, Qt::AlignRight);
         grid->addWidget(fields[i].second, i / 3, (i % 3) * 2 + 1);
     }
     for (int column : {1, 3, 5})
@@ -101,7 +95,7 @@ void TFormGuest::buildInputPanel()
     PanelCompanionBar->setObjectName(u"PanelCompanionBar"_s);
     auto* bar = new QHBoxLayout(PanelCompanionBar);
     bar->setContentsMargins(0, 0, 0, 0);
-    bar->addWidget(caption(u"随行人员："_s, PanelCompanionBar));
+    bar->addWidget(NamedLabel(u"随行人员："_s, PanelCompanionBar));
     const QString boxNames[] = {u"CheckBoxLove"_s, u"CheckBoxSon"_s, u"CheckBoxFriend"_s};
     QCheckBox** boxes[] = {&CheckBoxLove, &CheckBoxSon, &CheckBoxFriend};
     for (int i = 0; i < 3; ++i) {
@@ -149,7 +143,7 @@ void TFormGuest::buildCompanionPanel()
             {u"是否参加："_s, row.come}, {u"电话："_s, row.tel},  {u"Email："_s, row.email}};
         // Names and addresses get the room; the drop-downs only need their longest text.
         for (const auto& [text, editor] : fields) {
-            line->addWidget(caption(text, row.row));
+            line->addWidget(NamedLabel(text, row.row));
             line->addWidget(editor, qobject_cast<QLineEdit*>(editor) ? 3 : 2);
         }
         column->addWidget(row.row);

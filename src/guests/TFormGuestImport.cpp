@@ -1,6 +1,7 @@
 #include "TFormGuestImport.h"
 
 #include "GuestCodes.h"
+#include "NamedLabel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -40,13 +41,6 @@ void fillRow(QTableWidget* grid, int row, const QStringList& texts)
         grid->setItem(row, column, new QTableWidgetItem(texts.at(column)));
 }
 
-QLabel* heading(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAccessibleName(text);
-    return label;
-}
-
 } // namespace
 
 TFormGuestImport::TFormGuestImport(QWidget* parent) : QDialog(parent)
@@ -59,13 +53,13 @@ TFormGuestImport::TFormGuestImport(QWidget* parent) : QDialog(parent)
     LabelSummary->setObjectName(u"LabelSummary"_s);
     LabelSummary->setWordWrap(true);
     column->addWidget(LabelSummary);
-    column->addWidget(heading(u"将要添加的客人："_s, this));
+    column->addWidget(NamedLabel(u"将要添加的客人："_s, this));
     GridAdd = table(
         u"GridAdd"_s, u"将要添加的客人"_s,
         {u"行"_s, u"姓名"_s, u"所属"_s, u"关系"_s, u"是否参加"_s, u"人数"_s, u"电话"_s, u"Email"_s},
         this);
     column->addWidget(GridAdd, 3);
-    column->addWidget(heading(u"跳过的行："_s, this));
+    column->addWidget(NamedLabel(u"跳过的行："_s, this));
     GridSkip = table(u"GridSkip"_s, u"跳过的行"_s, {u"行"_s, u"姓名"_s, u"原因"_s}, this);
     column->addWidget(GridSkip, 2);
     auto* buttons = new QHBoxLayout;

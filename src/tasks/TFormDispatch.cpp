@@ -6,6 +6,7 @@
 #include "Collation.h"
 #include "Common.h"
 #include "Dialogs.h"
+#include "NamedLabel.h"
 #include "PreparerCheckList.h"
 #include "PreparerReports.h"
 #include "Statement.h"
@@ -24,13 +25,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kTaskIdRole = Qt::UserRole + 1;
-
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAccessibleName(text.trimmed());
-    return label;
-}
 
 } // namespace
 
@@ -59,7 +53,7 @@ QWidget* TFormDispatch::buildTaskSide()
     auto* side = new QWidget(this);
     auto* column = new QVBoxLayout(side);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(caption(u" 在左边选中某事项，就可在右边勾选此事项的办事人员"_s, side));
+    column->addWidget(NamedLabel(u" 在左边选中某事项，就可在右边勾选此事项的办事人员"_s, side));
     m_tasks->setHorizontalHeaderLabels({u"事项名"_s, u"办事人员"_s});
     m_taskGrid = new QTableView(side);
     m_taskGrid->setObjectName(u"GridTasks"_s);
@@ -82,7 +76,7 @@ QWidget* TFormDispatch::buildPersonSide()
     side->setFixedWidth(190); // two columns of names of four characters
     auto* column = new QVBoxLayout(side);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(caption(u" 请选择办事人员:"_s, side));
+    column->addWidget(NamedLabel(u" 请选择办事人员:"_s, side));
     m_persons = new PreparerCheckList(side);
     m_persons->setColumns(2);
     connect(m_persons, &PreparerCheckList::toggleRequested, this,
@@ -98,7 +92,7 @@ QWidget* TFormDispatch::buildOverview()
     auto* column = new QVBoxLayout(m_overview);
     column->setContentsMargins(8, 0, 8, 0);
     auto* header = new QHBoxLayout;
-    header->addWidget(caption(u"筹备组人员分工表："_s, m_overview), 1);
+    header->addWidget(NamedLabel(u"筹备组人员分工表："_s, m_overview), 1);
     auto* hide = new QPushButton(u"×"_s, m_overview);
     hide->setObjectName(u"ButtonHideOverview"_s);
     hide->setAccessibleName(u"关闭各人员分工表"_s);

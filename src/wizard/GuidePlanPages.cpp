@@ -5,6 +5,7 @@
 #include "BudgetGrid.h"
 #include "Collation.h"
 #include "Dialogs.h"
+#include "NamedLabel.h"
 #include "PreparerCheckList.h"
 #include "TFormGuide.h"
 #include "TFormPersonEdit.h"
@@ -26,13 +27,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kTaskIdRole = Qt::UserRole + 1;
-
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAccessibleName(text.trimmed());
-    return label;
-}
 
 QPushButton* button(const QString& text, const QString& name, QWidget* parent)
 {
@@ -227,10 +221,10 @@ TFormGuideDispatch::TFormGuideDispatch(TFormGuide& host, QWidget* parent)
             &TFormGuideDispatch::PreparerToggle);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(caption(u"所有事项"_s, this));
+    left->addWidget(NamedLabel(u"所有事项"_s, this));
     left->addWidget(GridTasks, 1);
     auto* right = new QVBoxLayout;
-    right->addWidget(caption(u" 请选择办事人员"_s, this));
+    right->addWidget(NamedLabel(u" 请选择办事人员"_s, this));
     right->addWidget(CheckListPerson, 1);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 12, 0);
