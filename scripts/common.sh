@@ -30,6 +30,11 @@ ensure_packages() {
 # Configures (once) and builds everything into $BUILD_DIR.
 build_all() {
     local werror="${VELAMO_WERROR:-ON}"
-    cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELAMO_WERROR="$werror" >/dev/null
+    # ccache, when present, lets a second checkout or a rebuild after a branch switch reuse objects.
+    local launcher=()
+    if command -v ccache >/dev/null; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELAMO_WERROR="$werror" "${launcher[@]}" >/dev/null
     cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 }

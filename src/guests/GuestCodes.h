@@ -52,4 +52,15 @@ std::optional<int> AttendanceFromText(const QString& text);
 inline constexpr int kComing = 1;
 inline constexpr int kUndecided = 2;
 
+// The seats one GUEST row takes: its 人数 (PEOPLE), at least one. Companions entered with a
+// guest are rows of their own with PEOPLE 0, so each of them takes one seat of its own.
+// Counters, automatic seating and the budget's per-guest lines all count seats this way.
+inline constexpr int SeatsOfRow(int people)
+{
+    return people > 1 ? people : 1;
+}
+
+// The same rule as an SQL expression over GUEST's PEOPLE column, for sums in queries.
+inline constexpr const char16_t* kSeatsOfRowSql = u"(CASE WHEN PEOPLE > 1 THEN PEOPLE ELSE 1 END)";
+
 } // namespace GuestCodes
