@@ -1,5 +1,8 @@
 #include "Accounts.h"
 
+#include "ClusterDirectory.h"
+#include "ServerLog.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QPasswordDigestor>
@@ -121,6 +124,11 @@ AccountStore::Result AccountStore::addUser(const QString& name, const QString& p
 {
     if (!validName(name) || !validPassword(password) || location.size() > kMaxProfileField)
         return Result::Invalid;
+    // The hash comes first, outside the transaction: a transaction held open through it would
+    // fail when another connection commits meanwhile (SQLite cannot then upgrade its read).
+    const QByteArray hash = HashPasswordArgon2id(password, m_cost);
+    if (hash.isEmpty())
+        return Result::Failed;
     QSqlDatabase db = m_db.connection();
     DbTransaction transaction(db);
     const auto exists = accountExists(db, name);
@@ -128,9 +136,6 @@ AccountStore::Result AccountStore::addUser(const QString& name, const QString& p
         return Result::Failed;
     if (*exists)
         return Result::Exists;
-    const QByteArray hash = HashPasswordArgon2id(password, m_cost);
-    if (hash.isEmpty())
-        return Result::Failed;
     QSqlQuery query(db);
     query.prepare(QStringLiteral("INSERT INTO accounts (name, kdf, salt, hash, iterations, "
                                  "location, frozen, created) VALUES (?, ?, ?, ?, ?, ?, 0, ?)"));
@@ -155,7 +160,19 @@ AccountStore::Result AccountStore::setPassword(const QString& name, const QStrin
 {
     if (!validPassword(password))
         return Result::Invalid;
-    return storeHash(name, password, nullptr);
+    const Result result = storeHash(name, password, nullptr);
+    if (result == Result::Ok)
+        endSessions(name);
+    return result;
+}
+
+// Whoever held the old password (or the account before it was frozen) is logged out at every
+// server sharing the database.
+void AccountStore::endSessions(const QString& name) const
+{
+    if (!ClusterDirectory::endSessionsEverywhere(m_db, name))
+        LogError(
+            QStringLiteral("the sessions of \"%1\" could not be ended at every server").arg(name));
 }
 
 AccountStore::Result AccountStore::rehash(const QString& name, const QString& password,
@@ -194,7 +211,11 @@ AccountStore::Result AccountStore::setFrozen(const QString& name, bool frozen)
     query.addBindValue(name);
     if (!RunQuery(query))
         return Result::Failed;
-    return query.numRowsAffected() == 1 ? Result::Ok : Result::Missing;
+    if (query.numRowsAffected() != 1)
+        return Result::Missing;
+    if (frozen)
+        endSessions(name);
+    return Result::Ok;
 }
 
 DbLookup<StoredPassword> AccountStore::storedPassword(const QString& name) const

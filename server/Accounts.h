@@ -83,6 +83,7 @@ public:
     static bool validPassword(const QString& password);
 
 private:
+    void endSessions(const QString& name) const;
     // A new hash of password for name; replacing names the hash it may replace (none: any).
     Result storeHash(const QString& name, const QString& password, const StoredPassword* replacing);
 

@@ -9,9 +9,14 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 const QString kChannel = QStringLiteral("velamo_relay");
+// The relayed message that ends a member's sessions; every other kind goes to the message
+// server.
+const QString kEndSessions = QStringLiteral("end-sessions");
 // Servers unseen for this long are forgotten, with their sessions and their queue.
 constexpr qint64 kForgetMs = 5 * 60 * 1000;
 
@@ -101,6 +106,7 @@ void ClusterDirectory::beat()
         return;
     if (m_database.reopenedConnections() != m_reopenedSeen)
         listenAgain();
+    retryWithdrawals();
     // Another server took us for gone (we were silent too long): list us and ours again.
     if (query.numRowsAffected() == 0)
         republish();
@@ -148,16 +154,35 @@ void ClusterDirectory::published(const Session& session)
 void ClusterDirectory::withdrawn(const QStringList& cids)
 {
     QSqlDatabase db = m_database.connection();
-    DbTransaction transaction(db);
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("DELETE FROM sessions WHERE cid = ? AND server = ?"));
-    for (const QString& cid : cids) {
-        query.addBindValue(cidHash(cid));
-        query.addBindValue(m_serverId);
-        if (!RunQuery(query))
-            return;
+    bool done = false;
+    {
+        DbTransaction transaction(db);
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("DELETE FROM sessions WHERE cid = ? AND server = ?"));
+        done = std::all_of(cids.cbegin(), cids.cend(), [&](const QString& cid) {
+            query.addBindValue(cidHash(cid));
+            query.addBindValue(m_serverId);
+            return RunQuery(query);
+        });
+        done = done && transaction.commit();
     }
-    transaction.commit();
+    if (done)
+        return;
+    QMutexLocker lock(&m_unwithdrawnMutex);
+    m_unwithdrawn.append(cids);
+}
+
+void ClusterDirectory::retryWithdrawals()
+{
+    QStringList cids;
+    {
+        QMutexLocker lock(&m_unwithdrawnMutex);
+        cids.swap(m_unwithdrawn);
+    }
+    if (cids.isEmpty())
+        return;
+    LogInfo(QStringLiteral("withdrawing %1 ended sessions again").arg(cids.size()));
+    withdrawn(cids); // what fails again waits for the next beat
 }
 
 DbLookup<Session> ClusterDirectory::findElsewhere(const QString& cid) const
@@ -256,8 +281,61 @@ void ClusterDirectory::drainRelay()
         if (!RunQuery(query) || !transaction.commit())
             return;
     }
-    for (const QJsonObject& message : std::as_const(messages))
-        emit relayed(message);
+    for (const QJsonObject& message : std::as_const(messages)) {
+        if (message.value(QStringLiteral("kind")).toString() == kEndSessions)
+            handleOwnMessage(message);
+        else
+            emit relayed(message);
+    }
+}
+
+void ClusterDirectory::handleOwnMessage(const QJsonObject& message)
+{
+    const QString name = message.value(QStringLiteral("name")).toString();
+    if (!m_sessions || name.isEmpty())
+        return;
+    if (const int ended = m_sessions->closeAccount(name))
+        LogInfo(QStringLiteral("%1 sessions of \"%2\" ended: its password changed or it was "
+                               "frozen")
+                    .arg(ended)
+                    .arg(name));
+}
+
+bool ClusterDirectory::endSessionsEverywhere(const ServerDatabase& database, const QString& name)
+{
+    const QJsonObject message{{QStringLiteral("kind"), kEndSessions},
+                              {QStringLiteral("name"), name}};
+    QSqlDatabase db = database.connection();
+    QStringList servers;
+    {
+        DbTransaction transaction(db);
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT id FROM servers"));
+        if (!RunQuery(query))
+            return false;
+        while (query.next())
+            servers.append(query.value(0).toString());
+        query.prepare(QStringLiteral("INSERT INTO relay (server, body) VALUES (?, ?)"));
+        for (const QString& server : std::as_const(servers)) {
+            query.addBindValue(server);
+            query.addBindValue(
+                QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+            if (!RunQuery(query))
+                return false;
+        }
+        if (!transaction.commit())
+            return false;
+    }
+    if (database.isPostgres()) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT pg_notify(?, ?)"));
+        for (const QString& server : std::as_const(servers)) {
+            query.addBindValue(kChannel);
+            query.addBindValue(server);
+            RunQuery(query); // each server's regular look at its queue still finds it
+        }
+    }
+    return true;
 }
 
 // After the database server dropped connections (a restart drops them all), the listening

@@ -4,6 +4,7 @@
 #include "SessionRegistry.h"
 
 #include <QJsonObject>
+#include <QMutex>
 #include <QObject>
 #include <QSqlDriver>
 #include <QTimer>
@@ -67,6 +68,11 @@ public:
     // Queues message for server and wakes it; false when the database refused.
     bool relay(const QString& server, const QJsonObject& message);
 
+    // Tells every server on database, this one included, to end the sessions of name (its
+    // password changed or it was frozen). Any process may call it, a running server or the
+    // command line; false when the database refused.
+    static bool endSessionsEverywhere(const ServerDatabase& database, const QString& name);
+
 signals:
     // A message another server relayed to this one.
     void relayed(const QJsonObject& message);
@@ -74,6 +80,8 @@ signals:
 private:
     void beat();
     void republish();
+    void retryWithdrawals();
+    void handleOwnMessage(const QJsonObject& message);
     void drainRelay();
     void listen();
     void listenAgain();
@@ -88,4 +96,8 @@ private:
     bool m_joined = false;
     // Reopened connections seen so far: when others were dropped, the listening one was too.
     quint64 m_reopenedSeen = 0;
+    // Sessions that ended here but whose rows the database refused to drop; tried again at
+    // each beat, so other servers stop counting them.
+    QMutex m_unwithdrawnMutex;
+    QStringList m_unwithdrawn;
 };

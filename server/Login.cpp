@@ -17,7 +17,7 @@ bool olderThan(const QString& version, const QString& minimum)
 
 LoginOutcome DecideLogin(AccountStore& accounts, SessionRegistry& sessions,
                          const ServerConfig& config, const TXMLClientReceive& request,
-                         const Endpoint& endpoint)
+                         const QHostAddress& source, const Endpoint& endpoint)
 {
     LoginOutcome outcome;
     if (olderThan(request.GetValue(QStringLiteral("tool_version")), config.minToolVersion)) {
@@ -35,11 +35,12 @@ LoginOutcome DecideLogin(AccountStore& accounts, SessionRegistry& sessions,
     }
     if (!stored) {
         outcome.res = QStringLiteral("101");
+        LogFailedLogin(source, name, QStringLiteral("no such account"));
         return outcome;
     }
     if (!PasswordMatches(request.GetValue(QStringLiteral("upass")), *stored)) {
         outcome.res = QStringLiteral("102");
-        LogInfo(QStringLiteral("login of \"%1\" refused: wrong password").arg(name));
+        LogFailedLogin(source, name, QStringLiteral("wrong password"));
         return outcome;
     }
     if (NeedsRehash(*stored, config.passwordCost) &&
@@ -48,6 +49,7 @@ LoginOutcome DecideLogin(AccountStore& accounts, SessionRegistry& sessions,
         LogInfo(QStringLiteral("password hash of \"%1\" renewed").arg(name));
     if (stored->frozen) {
         outcome.res = QStringLiteral("103");
+        LogFailedLogin(source, name, QStringLiteral("the account is frozen"));
         return outcome;
     }
     const auto cid = sessions.open(name, endpoint);
@@ -61,6 +63,28 @@ LoginOutcome DecideLogin(AccountStore& accounts, SessionRegistry& sessions,
     outcome.location = stored->location;
     LogInfo(QStringLiteral("\"%1\" logged in").arg(name));
     return outcome;
+}
+
+LoginOutcome RefusedLogin()
+{
+    LoginOutcome outcome;
+    outcome.res = QStringLiteral("1");
+    return outcome;
+}
+
+LoginGate::Attempt AttemptOf(const LoginOutcome& outcome)
+{
+    if (outcome.res == QLatin1String("0") || outcome.res == QLatin1String("103"))
+        return LoginGate::Attempt::Matched;
+    if (outcome.res == QLatin1String("101") || outcome.res == QLatin1String("102"))
+        return LoginGate::Attempt::Failed;
+    return LoginGate::Attempt::NotChecked;
+}
+
+void LogFailedLogin(const QHostAddress& source, const QString& name, const QString& reason)
+{
+    LogRefused(QStringLiteral("login failed from %1 for \"%2\": %3")
+                   .arg(source.toString(), name.left(40), reason));
 }
 
 QString LoginResponseText(const LoginOutcome& outcome, const ServerConfig& config,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Accounts.h"
+#include "LoginGate.h"
 #include "ServerConfig.h"
 #include "SessionRegistry.h"
 
@@ -15,12 +16,23 @@ struct LoginOutcome
     QString location;
 };
 
-// Decides a LOGIN and opens the session on success; a password hash weaker than a new one is
-// renewed on the way. Checking the password is slow on purpose
-// (Argon2id), so callers on the message thread run it away from that thread.
+// Decides a LOGIN from source and opens the session (at endpoint, when valid) on success; a
+// password hash weaker than a new one is renewed on the way. Checking the password is slow on
+// purpose (Argon2id), so callers run it on the LoginGate's pool.
 LoginOutcome DecideLogin(AccountStore& accounts, SessionRegistry& sessions,
                          const ServerConfig& config, const TXMLClientReceive& request,
-                         const Endpoint& endpoint);
+                         const QHostAddress& source, const Endpoint& endpoint);
+
+// The answer to a LOGIN the gate did not let through, decided without hashing.
+LoginOutcome RefusedLogin();
+
+// What a login's outcome tells the gate of the password.
+LoginGate::Attempt AttemptOf(const LoginOutcome& outcome);
+
+// The one log line of every failed login, for tools that watch the log (fail2ban):
+//   TIME refused login failed from ADDRESS for "NAME": REASON
+// The address comes before anything the client chose.
+void LogFailedLogin(const QHostAddress& source, const QString& name, const QString& reason);
 
 // The LOGIN_RESP text of an outcome.
 QString LoginResponseText(const LoginOutcome& outcome, const ServerConfig& config,

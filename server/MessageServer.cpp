@@ -15,8 +15,18 @@ constexpr char kStx = 0x02;
 constexpr char kEtx = 0x03;
 // The client reads each datagram into an 8192-byte buffer; answers stay under it.
 constexpr qsizetype kMaxAnswerDatagram = 8000;
+// A cid is 32 hexadecimal digits, a seq five decimal ones.
+constexpr qsizetype kCidLength = 32;
+constexpr qsizetype kSeqLength = 5;
+// The requests of a session that are answered with res "4" when the session is gone.
+const QStringList kSessionCommands = {
+    QStringLiteral("HEART_BEAT"), QStringLiteral("IM_ONLINE_LIST"), QStringLiteral("IM_TALK"),
+    QStringLiteral("USER_GET_INFO"), QStringLiteral("USER_SET_INFO")};
 // Avatars 0..19 a member can choose.
 constexpr int kAvatarCount = 20;
+// How long a talk relayed to another server waits for that server to confirm it.
+constexpr int kRelayAnswerWaitMs = 5000;
+constexpr qsizetype kMaxPendingTalks = 4096;
 // IM_TALK_RESP when the relayed message would not fit one datagram of the recipient.
 const QString kTalkTooLong = QStringLiteral("2");
 
@@ -63,13 +73,15 @@ QString profileValue(const Profile& p, const QString& field)
 } // namespace
 
 MessageServer::MessageServer(const ServerConfig& config, const ServerDatabase& database,
-                             SessionRegistry& sessions, ClusterDirectory& cluster, QObject* parent)
+                             SessionRegistry& sessions, ClusterDirectory& cluster,
+                             LoginGate& logins, QObject* parent)
     : QObject(parent), m_config(config), m_accounts(database, config.passwordCost),
       m_sessions(sessions), m_cluster(cluster),
       m_rudp(RudpServer::Limits{config.maxPeers, config.maxQueuePerPeer, 16384,
-                                qint64(config.sessionTimeoutSecs) * 2000},
+                                qint64(config.sessionTimeoutSecs) * 2000,
+                                config.maxPeersPerAddress},
              this),
-      m_expiry(this)
+      m_expiry(this), m_logins(logins)
 {
     m_rudp.setMessageHandler(
         [this](const Endpoint& from, const QByteArray& payload) { handlePayload(from, payload); });
@@ -84,7 +96,7 @@ MessageServer::MessageServer(const ServerConfig& config, const ServerDatabase& d
 MessageServer::~MessageServer()
 {
     // A login still being checked posts its answer to this object: let it finish first.
-    m_loginPool.waitForDone();
+    m_logins.waitForDone();
 }
 
 bool MessageServer::listen(QString* error)
@@ -132,13 +144,14 @@ void MessageServer::handleRequest(const Endpoint& from, const TXMLClientReceive&
     }();
     const auto session = m_sessions.touch(request.GetCid(), from);
     if (!session) {
-        if (cmd == QLatin1String("IM_PUSH1_RESP") || cmd == QLatin1String("LOGOUT"))
+        if (!kSessionCommands.contains(cmd))
             return; // nothing to answer for a session that is gone
-        // Unknown or expired: res "4" makes the client log in again.
+        // Unknown or expired: res "4" makes the client log in again. Nothing longer than a real
+        // cid or seq goes back, however long the request's were.
         TXMLClientSend answer(cmd + QStringLiteral("_RESP"));
-        answer.SetCid(request.GetCid());
+        answer.SetCid(request.GetCid().left(kCidLength));
         answer.AddPara(QStringLiteral("res"), QStringLiteral("4"));
-        sendText(from, answer.GetXmlWithSeq(request.GetSeq()));
+        sendText(from, answer.GetXmlWithSeq(request.GetSeq().left(kSeqLength)));
         return;
     }
     if (!knownBefore) {
@@ -154,16 +167,27 @@ void MessageServer::handleRequest(const Endpoint& from, const TXMLClientReceive&
 
 void MessageServer::startLogin(const Endpoint& from, const TXMLClientReceive& request)
 {
+    const QString name = request.GetValue(QStringLiteral("uname"));
+    const QString seq = request.GetSeq();
     // Argon2id takes a while on purpose; the message thread keeps serving meanwhile.
-    m_loginPool.start([this, from, request] {
-        const LoginOutcome outcome = DecideLogin(m_accounts, m_sessions, m_config, request, from);
+    auto outcome = std::make_shared<LoginOutcome>();
+    const auto check = [this, from, request, outcome] {
+        *outcome = DecideLogin(m_accounts, m_sessions, m_config, request, from.address, from);
+        return AttemptOf(*outcome);
+    };
+    const auto answer = [this, from, outcome, seq] {
         QMetaObject::invokeMethod(
             this,
-            [this, from, outcome, seq = request.GetSeq()] {
-                sendText(from, LoginResponseText(outcome, m_config, seq));
+            [this, from, outcome, seq] {
+                sendText(from, LoginResponseText(*outcome, m_config, seq));
             },
             Qt::QueuedConnection);
-    });
+    };
+    const LoginGate::Verdict verdict = m_logins.start(from.address, name, check, answer);
+    if (verdict == LoginGate::Verdict::Started)
+        return;
+    LogFailedLogin(from.address, name, LoginGate::reasonOf(verdict));
+    sendText(from, LoginResponseText(RefusedLogin(), m_config, seq));
 }
 
 void MessageServer::handleSessionRequest(const Session& session, const TXMLClientReceive& request)
@@ -279,13 +303,54 @@ void MessageServer::relayTalk(const Session& session, const TXMLClientReceive& r
         if (target.endpoint.isValid() && deliverTalk(target, talk))
             ++delivered;
     }
+    // A server that holds a session of the recipient says whether it delivered the message;
+    // one that died meanwhile says nothing, and the sender learns it was not delivered.
+    const quint64 ticket = ++m_talkTickets;
     talk.insert(QStringLiteral("kind"), QStringLiteral("talk"));
+    talk.insert(QStringLiteral("from"), m_cluster.serverId());
+    talk.insert(QStringLiteral("ticket"), QString::number(ticket));
+    int awaiting = 0;
     for (const RemoteSession& target : m_cluster.sessionsElsewhere(to)) {
         talk.insert(QStringLiteral("session"), target.cidHash);
         if (m_cluster.relay(target.server, talk))
-            ++delivered;
+            ++awaiting;
     }
-    answerRes(session, request, delivered > 0 ? QStringLiteral("0") : QStringLiteral("1"));
+    if (awaiting == 0 || m_pendingTalks.size() >= kMaxPendingTalks) {
+        // With too many waiting already, a message queued for a live server counts as sent.
+        delivered += awaiting;
+        answerRes(session, request, delivered > 0 ? QStringLiteral("0") : QStringLiteral("1"));
+        return;
+    }
+    m_pendingTalks.insert(ticket, PendingTalk{session, request, delivered, awaiting});
+    QTimer::singleShot(kRelayAnswerWaitMs, this, [this, ticket] { finishTalk(ticket); });
+}
+
+// A server that was relayed a talk tells whether it delivered it.
+void MessageServer::talkAnswered(const QJsonObject& message)
+{
+    const quint64 ticket = message.value(QStringLiteral("ticket")).toString().toULongLong();
+    const auto pending = m_pendingTalks.find(ticket);
+    if (pending == m_pendingTalks.end())
+        return; // answered already, after the wait
+    if (message.value(QStringLiteral("delivered")).toBool())
+        ++pending->delivered;
+    if (--pending->awaiting == 0)
+        finishTalk(ticket);
+}
+
+void MessageServer::finishTalk(quint64 ticket)
+{
+    const auto pending = m_pendingTalks.find(ticket);
+    if (pending == m_pendingTalks.end())
+        return;
+    const PendingTalk talk = pending.value();
+    m_pendingTalks.erase(pending);
+    if (talk.awaiting > 0)
+        LogInfo(QStringLiteral("%1 servers did not confirm a message from \"%2\"")
+                    .arg(talk.awaiting)
+                    .arg(talk.sender.name));
+    answerRes(talk.sender, talk.request,
+              talk.delivered > 0 ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
 // Sends talk to target; a target without an endpoint only checks that the message fits.
@@ -311,14 +376,26 @@ void MessageServer::handleRelayed(const QJsonObject& message)
                  message.value(QStringLiteral("url")).toString());
         return;
     }
+    if (kind == QLatin1String("talk-answer")) {
+        talkAnswered(message);
+        return;
+    }
     if (kind != QLatin1String("talk"))
         return;
     const QString cidHash = message.value(QStringLiteral("session")).toString();
+    bool delivered = false;
     for (const Session& target :
          m_sessions.sessionsOf(message.value(QStringLiteral("tuname")).toString())) {
         if (target.endpoint.isValid() && ClusterDirectory::cidHash(target.cid) == cidHash)
-            deliverTalk(target, message);
+            delivered = deliverTalk(target, message) || delivered;
     }
+    const QString origin = message.value(QStringLiteral("from")).toString();
+    if (origin.isEmpty())
+        return;
+    m_cluster.relay(origin,
+                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("talk-answer")},
+                                {QStringLiteral("ticket"), message.value(QStringLiteral("ticket"))},
+                                {QStringLiteral("delivered"), delivered}});
 }
 
 void MessageServer::answerGetInfo(const Session& session, const TXMLClientReceive& request)

@@ -2,17 +2,19 @@
 
 #include "Accounts.h"
 #include "Login.h"
-#include "LoginPool.h"
+#include "LoginGate.h"
 #include "RudpServer.h"
 #include "ServerConfig.h"
 #include "SessionRegistry.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QThreadPool>
 
+#include "HtepMessage.h"
+
 class ClusterDirectory;
-class TXMLClientReceive;
 
 // The message server: htep requests over the reliable UDP transport, answered per session.
 class MessageServer : public QObject
@@ -22,8 +24,10 @@ class MessageServer : public QObject
 public:
     // cluster lists the sessions of every server sharing the database and carries chat and
     // pushes to members logged in at another server.
+    // logins checks every password under the budgets it keeps per source.
     MessageServer(const ServerConfig& config, const ServerDatabase& database,
-                  SessionRegistry& sessions, ClusterDirectory& cluster, QObject* parent = nullptr);
+                  SessionRegistry& sessions, ClusterDirectory& cluster, LoginGate& logins,
+                  QObject* parent = nullptr);
     ~MessageServer() override;
 
     bool listen(QString* error);
@@ -47,6 +51,8 @@ private:
     bool deliverTalk(const Session& target, const QJsonObject& talk);
     int pushHere(const QString& name, const QString& text, const QString& url);
     void handleRelayed(const QJsonObject& message);
+    void talkAnswered(const QJsonObject& message);
+    void finishTalk(quint64 ticket);
     void answerGetInfo(const Session& session, const TXMLClientReceive& request);
     void answerSetInfo(const Session& session, const TXMLClientReceive& request);
     void answerHeartbeat(const Session& session, const TXMLClientReceive& request);
@@ -60,6 +66,17 @@ private:
     ClusterDirectory& m_cluster;
     RudpServer m_rudp;
     QTimer m_expiry;
-    LoginPool m_loginPool;
+    LoginGate& m_logins;
     quint64 m_seq = 0;
+
+    // A talk relayed to other servers, answered once they confirm it or the wait is over.
+    struct PendingTalk
+    {
+        Session sender;
+        TXMLClientReceive request;
+        int delivered = 0;
+        int awaiting = 0;
+    };
+    QHash<quint64, PendingTalk> m_pendingTalks;
+    quint64 m_talkTickets = 0;
 };

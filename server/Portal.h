@@ -2,6 +2,7 @@
 
 #include "Accounts.h"
 #include "DocumentStore.h"
+#include "LoginGate.h"
 #include "ServerConfig.h"
 #include "SessionRegistry.h"
 
@@ -18,6 +19,7 @@ struct PortalContext
     const ServerDatabase& database;
     SessionRegistry& sessions;
     DocumentStore& documents;
+    LoginGate& logins; // every password the portal checks goes through it
 };
 
 // The exchanges the program makes: the sync digest, fetch and post, the login fallback,

@@ -105,16 +105,27 @@ void acceptPost(PortalContext& context, const QByteArray& body, httplib::Respons
     response.set_content("success", kText);
 }
 
-void answerLogin(PortalContext& context, const QByteArray& body, httplib::Response& response)
+void answerLogin(PortalContext& context, const httplib::Request& request, const QByteArray& body,
+                 httplib::Response& response)
 {
     try {
         const QByteArray plain = UnpackBody(body);
         const TXMLClientReceive login(Gbk::decode(plain));
         if (login.GetCmd() != QLatin1String("LOGIN"))
             return refuse(response, 400, QStringLiteral("only LOGIN is served here"));
-        AccountStore accounts(context.database, context.config.passwordCost);
-        const LoginOutcome outcome =
-            DecideLogin(accounts, context.sessions, context.config, login, Endpoint{});
+        // The same budgets and the same pool as a LOGIN over UDP.
+        const QHostAddress source(QString::fromStdString(request.remote_addr));
+        const QString name = login.GetValue(QStringLiteral("uname"));
+        LoginOutcome outcome;
+        const LoginGate::Verdict verdict = context.logins.run(source, name, [&] {
+            AccountStore accounts(context.database, context.config.passwordCost);
+            outcome = DecideLogin(accounts, context.sessions, context.config, login, source, {});
+            return AttemptOf(outcome);
+        });
+        if (verdict != LoginGate::Verdict::Started) {
+            LogFailedLogin(source, name, LoginGate::reasonOf(verdict));
+            outcome = RefusedLogin();
+        }
         const QString text = LoginResponseText(outcome, context.config, login.GetSeq());
         response.set_content(PackBody(Gbk::encode(text)).toStdString(), kText);
     } catch (const std::exception& error) {
@@ -197,14 +208,14 @@ namespace {
 // whole instead, still within the server's payload limit (ServerConfig::maxHttpBody).
 template <typename Handle> httplib::Server::HandlerWithContentReader withWholeBody(Handle handle)
 {
-    return [handle](const httplib::Request&, httplib::Response& response,
+    return [handle](const httplib::Request& request, httplib::Response& response,
                     const httplib::ContentReader& reader) mutable {
         std::string body;
         reader([&body](const char* data, size_t length) {
             body.append(data, length);
             return true;
         });
-        handle(QByteArray::fromStdString(body), response);
+        handle(request, QByteArray::fromStdString(body), response);
     };
 }
 
@@ -220,13 +231,14 @@ void AddPortalExchanges(httplib::Server& server, PortalContext context)
     server.Get("/cli/synget.php", [context](const Request& request, Response& response) mutable {
         answerFetch(context, request, response);
     });
-    server.Post("/cli/synset.php",
-                withWholeBody([context](const QByteArray& body, Response& response) mutable {
+    server.Post("/cli/synset.php", withWholeBody([context](const Request&, const QByteArray& body,
+                                                           Response& response) mutable {
                     acceptPost(context, body, response);
                 }));
     server.Post("/cgi-bin/get_post",
-                withWholeBody([context](const QByteArray& body, Response& response) mutable {
-                    answerLogin(context, body, response);
+                withWholeBody([context](const Request& request, const QByteArray& body,
+                                        Response& response) mutable {
+                    answerLogin(context, request, body, response);
                 }));
     server.Get("/cli/news.php", [context](const Request&, Response& response) {
         response.set_content(context.config.news.toStdString(), kText);

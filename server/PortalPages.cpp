@@ -1,4 +1,5 @@
 #include "Gbk.h"
+#include "Login.h"
 #include "Portal.h"
 #include "ServerLog.h"
 #include "TipsPages.h"
@@ -110,19 +111,36 @@ void handlePasswordChange(const PortalContext& context, const httplib::Request& 
 {
     const QString name = formValue(request, "name");
     const QString password = formValue(request, "password");
-    AccountStore accounts(context.database, context.config.passwordCost);
-    const auto stored = accounts.storedPassword(name);
+    const QHostAddress source(QString::fromStdString(request.remote_addr));
     QString error;
-    if (stored.failed)
-        error = QStringLiteral("修改失败，请稍后再试");
-    else if (!stored || !PasswordMatches(formValue(request, "old"), *stored))
-        error = QStringLiteral("用户名或原密码错误");
-    else if (!AccountStore::validPassword(password))
-        error = QStringLiteral("请输入新密码（1至64个字符）");
-    else if (password != formValue(request, "password2"))
-        error = QStringLiteral("两次输入的新密码不一致");
-    else if (accounts.setPassword(name, password) != AccountStore::Result::Ok)
-        error = QStringLiteral("修改失败，请稍后再试");
+    // Both hashes (the old password's check, the new one's hash) run on the logins' pool,
+    // under the same budgets as a login.
+    const LoginGate::Verdict verdict = context.logins.run(source, name, [&] {
+        AccountStore accounts(context.database, context.config.passwordCost);
+        const auto stored = accounts.storedPassword(name);
+        if (stored.failed) {
+            error = QStringLiteral("修改失败，请稍后再试");
+            return LoginGate::Attempt::NotChecked;
+        }
+        if (!stored || !PasswordMatches(formValue(request, "old"), *stored)) {
+            error = QStringLiteral("用户名或原密码错误");
+            LogFailedLogin(source, name,
+                           stored ? QStringLiteral("wrong password on the password page")
+                                  : QStringLiteral("no such account on the password page"));
+            return LoginGate::Attempt::Failed;
+        }
+        if (!AccountStore::validPassword(password))
+            error = QStringLiteral("请输入新密码（1至64个字符）");
+        else if (password != formValue(request, "password2"))
+            error = QStringLiteral("两次输入的新密码不一致");
+        else if (accounts.setPassword(name, password) != AccountStore::Result::Ok)
+            error = QStringLiteral("修改失败，请稍后再试");
+        return LoginGate::Attempt::Matched;
+    });
+    if (verdict != LoginGate::Verdict::Started) {
+        LogFailedLogin(source, name, LoginGate::reasonOf(verdict));
+        error = QStringLiteral("尝试次数过多，请稍后再试");
+    }
     if (!error.isEmpty()) {
         LogRefused(QStringLiteral("password change for \"%1\" refused").arg(name.left(40)));
         return sendPage(response, QStringLiteral("修改密码"), passwordForm(error, name));

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>
+#include <QRandomGenerator>
 #include <QVariant>
 
 namespace {
@@ -74,37 +75,84 @@ void RudpServer::handleDatagram(const Endpoint& from, const QByteArray& datagram
     if (!packet)
         return; // shorter than the header
     Peer* peer = peerFor(from);
-    if (peer)
+    if (peer) {
         peer->lastHeardMs = nowMs();
+        peer->bytesHeard += datagram.size();
+    }
 
     if (packet->type == RudpType::Hello) {
-        if (!peer && m_peers.size() >= m_limits.maxPeers) {
-            LogRefused(QStringLiteral("handshake from %1 refused: %2 peers already")
-                           .arg(keyOf(from))
-                           .arg(m_peers.size()));
-            sendRaw(from, RudpType::HelloAnswer, RudpNoSeq, QByteArrayLiteral("1"));
-            return;
-        }
-        // A new handshake starts the peer afresh but keeps what still waits for it.
-        Peer& fresh = m_peers[keyOf(from)];
-        fresh.endpoint = from;
-        fresh.inFlightSeq.clear();
-        fresh.sends = 0;
-        fresh.nextSendMs = 0;
-        fresh.lastHeardMs = nowMs();
-        sendRaw(from, RudpType::HelloAnswer, RudpNoSeq, RudpOk);
+        // A handshake from a known endpoint only says it is still there: what waits for it keeps
+        // its place and its count of sends, so repeated handshakes never make it sent again.
+        if (!peer && (peer = admitPeer(from)))
+            peer->bytesHeard += datagram.size();
+        if (peer)
+            sendToPeer(*peer, RudpType::HelloAnswer, RudpNoSeq, RudpOk);
     } else if (packet->type == RudpType::End) {
-        m_peers.remove(keyOf(from));
+        forgetPeer(from);
     } else if (packet->type == RudpType::DataAck) {
         if (peer && !peer->queue.empty() && packet->seq == peer->inFlightSeq) {
             peer->queue.pop_front();
             peer->inFlightSeq.clear();
             peer->sends = 0;
             peer->nextSendMs = 0;
+            peer->acknowledged = true;
         }
     } else if (packet->type == RudpType::Data) {
         handleData(peer, from, packet->seq, packet->payload);
     }
+}
+
+RudpServer::Peer* RudpServer::admitPeer(const Endpoint& from)
+{
+    if (m_peers.size() >= m_limits.maxPeers) {
+        refuseHello(from, QStringLiteral("%1 peers already").arg(m_peers.size()));
+        return nullptr;
+    }
+    if (m_peersPerAddress.value(from.address) >= m_limits.maxPeersPerAddress) {
+        refuseHello(
+            from,
+            QStringLiteral("its address holds %1 peers already").arg(m_limits.maxPeersPerAddress));
+        return nullptr;
+    }
+    return &addPeer(from);
+}
+
+// BA "1", at most once a second per address: a flood of handshakes draws a trickle.
+void RudpServer::refuseHello(const Endpoint& from, const QString& why)
+{
+    const qint64 now = nowMs();
+    const auto last = m_lastRefusalMs.constFind(from.address);
+    if (last != m_lastRefusalMs.cend() && now - last.value() < RefusalIntervalMs)
+        return;
+    m_lastRefusalMs.insert(from.address, now);
+    LogRefused(QStringLiteral("handshake from %1 refused: %2").arg(keyOf(from), why));
+    sendRaw(from, RudpType::HelloAnswer, RudpNoSeq, QByteArrayLiteral("1"));
+}
+
+RudpServer::Peer& RudpServer::addPeer(const Endpoint& endpoint)
+{
+    Peer& peer = m_peers[keyOf(endpoint)];
+    peer.endpoint = endpoint;
+    peer.lastHeardMs = nowMs();
+    // Our sequence numbers start anywhere, so only a real receiver can acknowledge them.
+    peer.seqCounter = QRandomGenerator::system()->bounded(100000000u);
+    ++m_peersPerAddress[endpoint.address];
+    return peer;
+}
+
+QHash<QString, RudpServer::Peer>::iterator RudpServer::erasePeer(QHash<QString, Peer>::iterator it)
+{
+    const QHostAddress address = it->endpoint.address;
+    if (--m_peersPerAddress[address] <= 0)
+        m_peersPerAddress.remove(address);
+    return m_peers.erase(it);
+}
+
+void RudpServer::forgetPeer(const Endpoint& endpoint)
+{
+    const auto found = m_peers.find(keyOf(endpoint));
+    if (found != m_peers.end())
+        erasePeer(found);
 }
 
 void RudpServer::handleData(Peer* peer, const Endpoint& from, const QByteArray& seq,
@@ -116,7 +164,7 @@ void RudpServer::handleData(Peer* peer, const Endpoint& from, const QByteArray& 
         sendRaw(from, RudpType::DataAck, seq, QByteArrayLiteral("1"));
         return;
     }
-    sendRaw(from, RudpType::DataAck, seq, RudpOk);
+    sendToPeer(*peer, RudpType::DataAck, seq, RudpOk);
     // The client repeats a DR whose DA it missed under a new sequence; the payload itself
     // (with its own htep sequence) is the same, so it is handled once.
     if (seenBefore(*peer, payload))
@@ -162,7 +210,8 @@ void RudpServer::transmitHead(Peer& peer, qint64 now)
     peer.sends += 1;
     peer.nextSendMs = now + RetryDelayMs;
     peer.inFlightSeq = RudpSeqText(++peer.seqCounter);
-    sendRaw(peer.endpoint, RudpType::Data, peer.inFlightSeq, peer.queue.front());
+    // Over the budget the send still counts: a peer that never answers is given up as usual.
+    sendToPeer(peer, RudpType::Data, peer.inFlightSeq, peer.queue.front());
 }
 
 void RudpServer::tick()
@@ -178,17 +227,19 @@ void RudpServer::tick()
                             .arg(MaxSends)
                             .arg(peer.queue.size()));
                 lost.append(peer.endpoint);
-                it = m_peers.erase(it);
+                it = erasePeer(it);
                 continue;
             }
             transmitHead(peer, now);
         }
         if (peer.queue.empty() && now - peer.lastHeardMs > m_limits.idlePeerMs) {
-            it = m_peers.erase(it);
+            it = erasePeer(it);
             continue;
         }
         ++it;
     }
+    m_lastRefusalMs.removeIf(
+        [now](const auto& entry) { return now - entry.value() >= RefusalIntervalMs; });
     for (const Endpoint& endpoint : std::as_const(lost))
         emit peerLost(endpoint);
 }
@@ -198,4 +249,20 @@ void RudpServer::sendRaw(const Endpoint& to, const QByteArray& type, const QByte
 {
     const QByteArray datagram = RudpPacket{type, seq, payload}.toDatagram();
     m_socket.writeDatagram(datagram, to.address, to.port);
+}
+
+bool RudpServer::withinBudget(const Peer& peer, qsizetype datagramSize) const
+{
+    return peer.acknowledged ||
+           peer.bytesSent + datagramSize <= AmplificationFactor * peer.bytesHeard;
+}
+
+void RudpServer::sendToPeer(Peer& peer, const QByteArray& type, const QByteArray& seq,
+                            const QByteArray& payload)
+{
+    const qsizetype size = RudpPacket::HeaderSize + payload.size();
+    if (!withinBudget(peer, size))
+        return;
+    peer.bytesSent += size;
+    sendRaw(peer.endpoint, type, seq, payload);
 }

@@ -15,6 +15,13 @@
 // with BA "0", acknowledges every DR (DA "1" from an endpoint that never said BR, so that
 // client shakes hands again), and sends its own DRs stop-and-wait, repeating the head every
 // two seconds and giving up on a client that stays silent through three sends.
+//
+// A datagram's sender address can be forged, so the server must not be a lever against a third
+// party: until an endpoint has acknowledged one of our DRs (their sequence numbers start at a
+// random point, so a forger cannot guess them), everything sent to it stays within
+// AmplificationFactor times what came from it. A repeated handshake never re-arms what is
+// queued, and one address holds at most maxPeersPerAddress peers; refusals to one address go
+// out at most once a second.
 class RudpServer : public QObject
 {
     Q_OBJECT
@@ -26,10 +33,13 @@ public:
         int maxQueuePerPeer = 64;
         qsizetype maxDatagram = 16384;
         qint64 idlePeerMs = 10 * 60 * 1000; // a peer heard from nothing for this long is forgotten
+        int maxPeersPerAddress = 16;
     };
 
     static constexpr int RetryDelayMs = 2000;
     static constexpr int MaxSends = 3;
+    static constexpr int AmplificationFactor = 3;
+    static constexpr qint64 RefusalIntervalMs = 1000;
 
     explicit RudpServer(Limits limits, QObject* parent = nullptr);
 
@@ -60,6 +70,9 @@ private:
         qint64 lastHeardMs = 0;
         quint32 seqCounter = 0;
         std::deque<QByteArray> recentDigests; // payloads already handled (retransmissions)
+        qint64 bytesHeard = 0;                // datagram bytes from the endpoint
+        qint64 bytesSent = 0;                 // datagram bytes to it
+        bool acknowledged = false;            // it acknowledged one of our DRs: it really is there
     };
 
     void readPending();
@@ -70,6 +83,15 @@ private:
     void transmitHead(Peer& peer, qint64 now);
     void sendRaw(const Endpoint& to, const QByteArray& type, const QByteArray& seq,
                  const QByteArray& payload);
+    void sendToPeer(Peer& peer, const QByteArray& type, const QByteArray& seq,
+                    const QByteArray& payload);
+    bool withinBudget(const Peer& peer, qsizetype datagramSize) const;
+    // A new peer for a handshake, or nullptr when the table or the address's share is full.
+    Peer* admitPeer(const Endpoint& from);
+    void refuseHello(const Endpoint& from, const QString& why);
+    Peer& addPeer(const Endpoint& endpoint);
+    QHash<QString, Peer>::iterator erasePeer(QHash<QString, Peer>::iterator it);
+    void forgetPeer(const Endpoint& endpoint);
     Peer* peerFor(const Endpoint& endpoint);
     bool seenBefore(Peer& peer, const QByteArray& payload);
     static QString keyOf(const Endpoint& endpoint);
@@ -79,5 +101,7 @@ private:
     QUdpSocket m_socket;
     QTimer m_timer;
     QHash<QString, Peer> m_peers;
+    QHash<QHostAddress, int> m_peersPerAddress;
+    QHash<QHostAddress, qint64> m_lastRefusalMs; // per address, pruned as the refusals age
     MessageHandler m_handler;
 };

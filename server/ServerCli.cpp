@@ -85,6 +85,33 @@ struct Options
     QCommandLineOption sessionTimeout{
         QStringLiteral("session-timeout"),
         QStringLiteral("Seconds of silence that end a session (120)."), QStringLiteral("SECS")};
+    QCommandLineOption sessionLifetime{
+        QStringLiteral("session-lifetime"),
+        QStringLiteral("Seconds after a login that end its session however busy (604800: a week)."),
+        QStringLiteral("SECS")};
+    QCommandLineOption maxPeersPerAddress{
+        QStringLiteral("max-peers-per-address"),
+        QStringLiteral("Transport peers one address may hold (16); more handshakes are refused, "
+                       "at most once a second."),
+        QStringLiteral("N")};
+    QCommandLineOption loginBurst{
+        QStringLiteral("login-burst"),
+        QStringLiteral("Password checks an address may ask for at once (20)."),
+        QStringLiteral("N")};
+    QCommandLineOption loginPerMinute{
+        QStringLiteral("login-per-minute"),
+        QStringLiteral("Password checks an address regains per minute (20); past its budget a "
+                       "login is refused without a check."),
+        QStringLiteral("N")};
+    QCommandLineOption loginFailures{
+        QStringLiteral("login-failures"),
+        QStringLiteral("Failures of one account from one address before it waits there, 1 s "
+                       "then twice as long after each failure (3)."),
+        QStringLiteral("N")};
+    QCommandLineOption loginQueue{
+        QStringLiteral("login-queue"),
+        QStringLiteral("Password checks waiting at most; beyond, a login is answered busy (64)."),
+        QStringLiteral("N")};
     QCommandLineOption minVersion{QStringLiteral("min-version"),
                                   QStringLiteral("Oldest tool_version allowed to log in (2.00)."),
                                   QStringLiteral("VERSION")};
@@ -114,9 +141,29 @@ struct Options
 
     void addTo(QCommandLineParser& parser) const
     {
-        parser.addOptions({data, database, bind, udpPort, httpPort, shopPort, publicUrl,
-                           sessionTimeout, minVersion, heartbeatRule, news, location, to, text, url,
-                           quiet, check});
+        parser.addOptions({data,
+                           database,
+                           bind,
+                           udpPort,
+                           httpPort,
+                           shopPort,
+                           publicUrl,
+                           sessionTimeout,
+                           sessionLifetime,
+                           maxPeersPerAddress,
+                           loginBurst,
+                           loginPerMinute,
+                           loginFailures,
+                           loginQueue,
+                           minVersion,
+                           heartbeatRule,
+                           news,
+                           location,
+                           to,
+                           text,
+                           url,
+                           quiet,
+                           check});
     }
 };
 
@@ -131,6 +178,20 @@ bool readPort(const QCommandLineParser& parser, const QCommandLineOption& option
         return false;
     }
     port = quint16(value);
+    return true;
+}
+
+bool readPositive(const QCommandLineParser& parser, const QCommandLineOption& option, int& target)
+{
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok || value <= 0) {
+        err() << "--" << option.names().constFirst() << " wants a positive number\n";
+        return false;
+    }
+    target = value;
     return true;
 }
 
@@ -171,7 +232,13 @@ bool buildConfig(const QCommandLineParser& parser, const Options& o, ServerConfi
     }
     return readPort(parser, o.udpPort, config.udpPort) &&
            readPort(parser, o.httpPort, config.httpPort) &&
-           readPort(parser, o.shopPort, config.shopPort);
+           readPort(parser, o.shopPort, config.shopPort) &&
+           readPositive(parser, o.sessionLifetime, config.sessionLifetimeSecs) &&
+           readPositive(parser, o.maxPeersPerAddress, config.maxPeersPerAddress) &&
+           readPositive(parser, o.loginBurst, config.loginBudget.burst) &&
+           readPositive(parser, o.loginPerMinute, config.loginBudget.perMinute) &&
+           readPositive(parser, o.loginFailures, config.loginBudget.failuresBeforeWait) &&
+           readPositive(parser, o.loginQueue, config.loginBudget.maxQueued);
 }
 
 int accountResult(AccountStore::Result result, const QString& name, const char* done)

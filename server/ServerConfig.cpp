@@ -81,5 +81,12 @@ bool ApplyServerConf(ServerConfig& config, QString* error)
            readPort(conf, "http-port", config.httpPort, error) &&
            readPort(conf, "shop-port", config.shopPort, error) &&
            readInt(conf, "session-timeout", config.sessionTimeoutSecs, error) &&
-           readInt(conf, "max-sessions", config.maxSessions, error);
+           readInt(conf, "session-lifetime", config.sessionLifetimeSecs, error) &&
+           readInt(conf, "max-sessions", config.maxSessions, error) &&
+           readInt(conf, "max-peers", config.maxPeers, error) &&
+           readInt(conf, "max-peers-per-address", config.maxPeersPerAddress, error) &&
+           readInt(conf, "login-burst", config.loginBudget.burst, error) &&
+           readInt(conf, "login-per-minute", config.loginBudget.perMinute, error) &&
+           readInt(conf, "login-failures", config.loginBudget.failuresBeforeWait, error) &&
+           readInt(conf, "login-queue", config.loginBudget.maxQueued, error);
 }

@@ -15,6 +15,18 @@ struct PasswordCost
     int lanes = 1;
 };
 
+// How much password checking one source may ask for. Every check costs a hash that keeps a
+// core busy on purpose, so a source gets a burst of attempts and then a steady rate; an
+// account that keeps failing from one address is slowed down there alone; and the queue of
+// hashes has an end, beyond which a login is answered "busy" at once.
+struct LoginBudget
+{
+    int burst = 20;             // attempts a source may make at once
+    int perMinute = 20;         // attempts a source regains per minute
+    int failuresBeforeWait = 3; // failures of one account from one address before it waits
+    int maxQueued = 64;         // checks waiting or running on the pool
+};
+
 // Everything the running server is told: where it keeps its data, where it listens and the
 // operator's choices. Each value has a default; server.conf in the data folder ([server] group,
 // keys named like the options) overrides the defaults and the command line overrides both.
@@ -35,6 +47,8 @@ struct ServerConfig
     QString minToolVersion = QStringLiteral("2.00");
     // A session that sends nothing for this long is dropped.
     int sessionTimeoutSecs = 120;
+    // A session ends this long after its login, however busy it is.
+    int sessionLifetimeSecs = 7 * 24 * 3600;
     // HEART_BEAT_RESP carries this rule ("period|reserved|reserved") when it is not empty.
     QString heartbeatRule;
     // The reply of /cli/news.php ("width=...\theight=...\turl=..."); empty means no news.
@@ -42,7 +56,9 @@ struct ServerConfig
     // Limits that keep one client from exhausting the server.
     int maxSessions = 10000;
     int maxPeers = 20000;
+    int maxPeersPerAddress = 16; // transport peers of one source address
     int maxQueuePerPeer = 64;
+    LoginBudget loginBudget;
     qsizetype maxHttpBody = 32 * 1024 * 1024;
     // The payload codec key shared with the clients; empty keeps the key of the settings.
     QString codecKey;

@@ -11,3 +11,8 @@ void LogRefused(const QString& text);
 // failure.
 void LogError(const QString& text);
 void SetLogQuiet(bool quiet);
+
+// Members choose names, messages and paths that reach the log: a control character (a line
+// break above all) could forge a line of its own, so each is written as \xHH (or \uHHHH beyond
+// Latin-1). Every line goes through it.
+QString EscapeForLog(const QString& text);

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 
-SessionRegistry::SessionRegistry(std::chrono::milliseconds timeout, int maxSessions)
-    : m_timeout(timeout), m_maxSessions(maxSessions)
+SessionRegistry::SessionRegistry(std::chrono::milliseconds timeout, int maxSessions,
+                                 std::chrono::milliseconds lifetime)
+    : m_timeout(timeout), m_maxSessions(maxSessions), m_lifetime(lifetime)
 {
 }
 
@@ -27,7 +28,8 @@ qint64 SessionRegistry::nowMs() const
 
 bool SessionRegistry::isLive(const Session& session, qint64 now) const
 {
-    return now - session.lastSeenMs <= m_timeout.count();
+    return now - session.lastSeenMs <= m_timeout.count() &&
+           now - session.openedMs <= m_lifetime.count();
 }
 
 QString SessionRegistry::newCid()
@@ -59,7 +61,7 @@ std::optional<QString> SessionRegistry::open(const QString& name, const Endpoint
             return std::nullopt;
         }
     }
-    const Session session{newCid(), name, endpoint, now, ++m_order};
+    const Session session{newCid(), name, endpoint, now, ++m_order, now};
     m_sessions.emplace(session.cid, session);
     lock.unlock();
     withdraw(gone);
@@ -113,6 +115,22 @@ void SessionRegistry::close(const QString& cid)
             return;
     }
     withdraw({cid});
+}
+
+int SessionRegistry::closeAccount(const QString& name)
+{
+    QStringList gone;
+    {
+        QMutexLocker lock(&m_mutex);
+        std::erase_if(m_sessions, [&](const auto& entry) {
+            if (entry.second.name != name)
+                return false;
+            gone.append(entry.first);
+            return true;
+        });
+    }
+    withdraw(gone);
+    return int(gone.size());
 }
 
 int SessionRegistry::expire()

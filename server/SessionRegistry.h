@@ -32,6 +32,7 @@ struct Session
     Endpoint endpoint; // invalid until a datagram arrives (after an HTTP login)
     qint64 lastSeenMs = 0;
     quint64 order = 0; // opening order, for stable listings
+    qint64 openedMs = 0;
 };
 
 // Where the sessions of every server sharing one database are listed (ClusterDirectory): the
@@ -53,7 +54,9 @@ public:
 class SessionRegistry
 {
 public:
-    SessionRegistry(std::chrono::milliseconds timeout, int maxSessions);
+    // A session ends after timeout of silence, and lifetime after it opened in any case.
+    SessionRegistry(std::chrono::milliseconds timeout, int maxSessions,
+                    std::chrono::milliseconds lifetime = std::chrono::hours(7 * 24));
 
     // Tells directory of every session from now on (nullptr: none).
     void setDirectory(SessionDirectory* directory);
@@ -72,6 +75,9 @@ public:
     DbLookup<Session> touchAnywhere(const QString& cid);
 
     void close(const QString& cid);
+    // Ends every session of name here (its password changed, or it was frozen); returns how
+    // many ended.
+    int closeAccount(const QString& name);
 
     // Drops sessions silent for longer than the timeout; returns how many went.
     int expire();
@@ -93,5 +99,6 @@ private:
     std::unordered_map<QString, Session> m_sessions;
     std::chrono::milliseconds m_timeout;
     int m_maxSessions;
+    std::chrono::milliseconds m_lifetime;
     quint64 m_order = 0;
 };

@@ -47,8 +47,9 @@ DatabaseLocation databaseOf(const ServerConfig& config, QString* error)
 VelamoServer::VelamoServer(ServerConfig config, QObject* parent)
     : QObject(parent), m_config(std::move(config)),
       m_database(databaseOf(m_config, &m_databaseError)),
-      m_sessions(std::chrono::seconds(m_config.sessionTimeoutSecs), m_config.maxSessions),
-      m_documents(m_database),
+      m_sessions(std::chrono::seconds(m_config.sessionTimeoutSecs), m_config.maxSessions,
+                 std::chrono::seconds(m_config.sessionLifetimeSecs)),
+      m_documents(m_database), m_logins(m_config.loginBudget),
       m_admin(m_config.dataDir, [this](const QString& to, const QString& text, const QString& url) {
           return pushFromAdmin(to, text, url);
       })
@@ -68,7 +69,7 @@ bool VelamoServer::start(QString* error)
     }
     if (!PrepareDataDir(m_config.dataDir, error) || !m_database.open(error))
         return false;
-    PortalContext context{m_config, m_database, m_sessions, m_documents};
+    PortalContext context{m_config, m_database, m_sessions, m_documents, m_logins};
     AddPortalExchanges(m_portal.server(), context);
     AddPortalPages(m_portal.server(), context);
     AddShopPages(m_shop.server(), m_config);
@@ -81,7 +82,8 @@ bool VelamoServer::start(QString* error)
     m_config.httpPort = m_portal.port();
     m_config.shopPort = m_shop.port();
     m_cluster = std::make_unique<ClusterDirectory>(m_database);
-    m_messages = std::make_unique<MessageServer>(m_config, m_database, m_sessions, *m_cluster);
+    m_messages =
+        std::make_unique<MessageServer>(m_config, m_database, m_sessions, *m_cluster, m_logins);
     if (!m_messages->listen(error) || !m_admin.start(error))
         return false;
     m_config.udpPort = m_messages->udpPort();

@@ -3,6 +3,7 @@
 #include "AdminEndpoint.h"
 #include "DocumentStore.h"
 #include "HttpListener.h"
+#include "LoginGate.h"
 #include "MessageServer.h"
 #include "ServerConfig.h"
 #include "ServerDatabase.h"
@@ -49,6 +50,7 @@ private:
     ServerDatabase m_database;
     SessionRegistry m_sessions;
     DocumentStore m_documents;
+    LoginGate m_logins;
     HttpListener m_portal;
     HttpListener m_shop;
     AdminEndpoint m_admin;

@@ -8,6 +8,7 @@
 
 #include "HtepBuilders.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -28,6 +29,9 @@ private slots:
     void chatCrossesServers();
     void pushCrossesServers();
     void udpSessionStaysWithItsServer();
+    void credentialChangeEndsSessionsEverywhere_data();
+    void credentialChangeEndsSessionsEverywhere();
+    void talkToDeadServerIsNotDelivered();
     void stoppedServerTakesItsSessions();
     void lostConnectionsAreOpenedAgain();
 
@@ -168,6 +172,62 @@ void TestCluster::udpSessionStaysWithItsServer()
     QCOMPARE(stray.count(u"HEART_BEAT_RESP"_s), 0);
     QVERIFY(stray.last(u"LOGIN_RESP"_s)->GetCid() != bride->cid);
     QCOMPARE(digestStatus(m_first, bride->cid), 200);
+}
+
+void TestCluster::credentialChangeEndsSessionsEverywhere_data()
+{
+    QTest::addColumn<bool>("freeze");
+    QTest::newRow("password changed") << false;
+    QTest::newRow("frozen") << true;
+}
+
+// A new password or a freeze, made by any process on the database (here a store of its own, as
+// the command line's), ends the member's sessions at both servers; others keep theirs.
+void TestCluster::credentialChangeEndsSessionsEverywhere()
+{
+    QFETCH(bool, freeze);
+    auto atFirst = loggedIn(m_first, u"li ming"_s, u"secret"_s);
+    auto atSecond = loggedIn(m_second, u"li ming"_s, u"secret"_s);
+    auto bystander = loggedIn(m_second, u"demo"_s, u"demo"_s);
+    QVERIFY(atFirst && atSecond && bystander);
+    DatabaseLocation location;
+    QString error;
+    QVERIFY(m_first.server->config().databaseLocation(&location, &error));
+    ServerDatabase database(location);
+    QVERIFY2(database.open(&error), qPrintable(error));
+    AccountStore accounts(database, m_first.server->config().passwordCost);
+    if (freeze)
+        QCOMPARE(accounts.setFrozen(u"li ming"_s, true), AccountStore::Result::Ok);
+    else
+        QCOMPARE(accounts.setPassword(u"li ming"_s, u"secret"_s), AccountStore::Result::Ok);
+    QTRY_COMPARE_WITH_TIMEOUT(digestStatus(m_first, atFirst->cid), 403, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(digestStatus(m_second, atSecond->cid), 403, 5000);
+    QCOMPARE(digestStatus(m_second, bystander->cid), 200);
+    if (freeze)
+        QCOMPARE(accounts.setFrozen(u"li ming"_s, false), AccountStore::Result::Ok);
+}
+
+// A server listed as live that died before it took a relayed message: the sender hears that
+// the message was not delivered, once the wait for that server is over.
+void TestCluster::talkToDeadServerIsNotDelivered()
+{
+    auto bride = loggedIn(m_first, u"demo"_s, u"demo"_s);
+    QVERIFY(bride);
+    QSqlQuery query(m_first.sideConnection());
+    query.prepare(u"INSERT INTO servers (id, address, seen) VALUES ('gone', '-', ?)"_s);
+    query.addBindValue(QDateTime::currentMSecsSinceEpoch());
+    QVERIFY(query.exec());
+    query.prepare(u"INSERT INTO sessions (cid, name, server, opened) VALUES ('h', 'li ming', "
+                  u"'gone', ?)"_s);
+    query.addBindValue(QDateTime::currentMSecsSinceEpoch());
+    QVERIFY(query.exec());
+    bride->send([] {
+        return BuildImTalk(u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0"_s, u"在吗"_s);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(bride->last(u"IM_TALK_RESP"_s).has_value(), 10000);
+    QCOMPARE(bride->last(u"IM_TALK_RESP"_s)->GetRes(), u"1"_s);
+    QVERIFY(query.exec(u"DELETE FROM sessions WHERE server = 'gone'"_s));
+    QVERIFY(query.exec(u"DELETE FROM servers WHERE id = 'gone'"_s));
 }
 
 void TestCluster::lostConnectionsAreOpenedAgain()

@@ -4,6 +4,7 @@
 #include "RudpServer.h"
 #include "ServerLog.h"
 
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTest>
@@ -11,6 +12,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 class TestRudpServer : public QObject
 {
@@ -26,6 +28,9 @@ private slots:
     void silentClientIsGivenUp();
     void limitsRefuseWithoutHarm();
     void endForgetsThePeer();
+    void repeatedHandshakeNeverRearms();
+    void silentPeerDrawsAtMostThreeTimesItsBytes();
+    void oneAddressHoldsItsShare();
 
 private:
     void peerSends(const QByteArray& type, const QByteArray& seq, const QByteArray& payload);
@@ -148,6 +153,9 @@ void TestRudpServer::silentClientIsGivenUp()
     QSignalSpy lost(m_server.get(), &RudpServer::peerLost);
     peerSends(RudpType::Hello, RudpNoSeq, RudpVersion);
     QCOMPARE(nextAtPeer().type, RudpType::HelloAnswer);
+    // What the peer sent leaves room for the server's three sends of its notice.
+    peerSends(RudpType::Data, "00000001", "a request of the peer");
+    QCOMPARE(nextAtPeer().type, RudpType::DataAck);
     QVERIFY(m_server->send(peerEndpoint(), "notice"));
     QByteArrayList sequences;
     for (int i = 0; i < RudpServer::MaxSends; ++i) {
@@ -188,6 +196,80 @@ void TestRudpServer::endForgetsThePeer()
     QTRY_COMPARE(m_server->peerCount(), 0);
     peerSends(RudpType::Data, "00000001", "after the end");
     QCOMPARE(nextAtPeer().payload, QByteArray("1"));
+}
+
+// A peer that keeps shaking hands but never acknowledges gets the head of its queue three
+// times in all, not three times after each handshake.
+void TestRudpServer::repeatedHandshakeNeverRearms()
+{
+    peerSends(RudpType::Hello, RudpNoSeq, RudpVersion);
+    QCOMPARE(nextAtPeer().type, RudpType::HelloAnswer);
+    peerSends(RudpType::Data, "00000001", "a request of the peer");
+    QCOMPARE(nextAtPeer().type, RudpType::DataAck);
+    QVERIFY(m_server->send(peerEndpoint(), "notice"));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < (RudpServer::MaxSends + 1) * RudpServer::RetryDelayMs) {
+        QTest::qWait(400);
+        peerSends(RudpType::Hello, RudpNoSeq, RudpVersion);
+    }
+    QTest::qWait(200);
+    const auto sends = std::count_if(m_atPeer.cbegin(), m_atPeer.cend(),
+                                     [](const RudpPacket& p) { return p.type == RudpType::Data; });
+    QCOMPARE(int(sends), RudpServer::MaxSends);
+}
+
+// Until a peer acknowledges one of its DRs, the server sends it at most three times the bytes
+// it heard from it; the first acknowledgement shows the peer is really there and lifts that.
+void TestRudpServer::silentPeerDrawsAtMostThreeTimesItsBytes()
+{
+    peerSends(RudpType::Hello, RudpNoSeq, RudpVersion); // 13 bytes
+    QCOMPARE(nextAtPeer().type, RudpType::HelloAnswer);
+    QVERIFY(m_server->send(peerEndpoint(), QByteArray(200, 'x')));
+    QVERIFY(peerHearsNothingFor(300)); // 210 bytes would be far more than 3 x 13
+    peerSends(RudpType::Data, "00000001", QByteArray(80, 'r')); // now 103 bytes heard
+    QCOMPARE(nextAtPeer().type, RudpType::DataAck);
+    const RudpPacket big = nextAtPeer(); // its next send fits: 11 + 11 + 210 <= 309
+    QCOMPARE(big.payload.size(), 200);
+    peerSends(RudpType::DataAck, big.seq, RudpOk);
+    QVERIFY(m_server->send(peerEndpoint(), QByteArray(900, 'y')));
+    QCOMPARE(nextAtPeer().payload.size(), 900);
+}
+
+// One address holds at most its share of peers; its handshakes beyond are refused at most once
+// a second, and another address is let in.
+void TestRudpServer::oneAddressHoldsItsShare()
+{
+    m_server = std::make_unique<RudpServer>(RudpServer::Limits{10, 2, 1000, 60000, 2});
+    QString error;
+    QVERIFY2(m_server->bind(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+    const QHostAddress attacker(QStringLiteral("127.0.0.2"));
+    std::vector<std::unique_ptr<QUdpSocket>> sockets;
+    int accepted = 0;
+    int refused = 0;
+    for (int i = 0; i < 5; ++i) {
+        auto socket = std::make_unique<QUdpSocket>();
+        if (!socket->bind(attacker, 0))
+            QSKIP("127.0.0.2 cannot be bound on this machine");
+        connect(socket.get(), &QUdpSocket::readyRead, this, [&, s = socket.get()] {
+            while (s->hasPendingDatagrams()) {
+                const auto packet = RudpPacket::parse(s->receiveDatagram().data());
+                if (packet && packet->type == RudpType::HelloAnswer)
+                    ++(packet->payload == RudpOk ? accepted : refused);
+            }
+        });
+        for (int repeat = 0; repeat < 3; ++repeat)
+            socket->writeDatagram(RudpPacket{RudpType::Hello, RudpNoSeq, RudpVersion}.toDatagram(),
+                                  QHostAddress::LocalHost, m_server->localPort());
+        sockets.push_back(std::move(socket));
+    }
+    QTRY_COMPARE(refused, 1);
+    QTRY_COMPARE(accepted, 2 * 3); // the two admitted peers had each handshake answered
+    QCOMPARE(m_server->peerCount(), 2);
+    peerSends(RudpType::Hello, RudpNoSeq, RudpVersion);
+    const RudpPacket answer = nextAtPeer();
+    QCOMPARE(answer.payload, RudpOk);
+    QCOMPARE(refused, 1);
 }
 
 QTEST_GUILESS_MAIN(TestRudpServer)

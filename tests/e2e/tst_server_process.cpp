@@ -81,7 +81,9 @@ void TestServerProcess::helpExplainsEverything()
     const QString help = QString::fromUtf8(run.out);
     for (const char* word :
          {"--data", "--bind", "--udp-port", "--http-port", "--shop-port", "adduser", "passwd",
-          "freeze", "push", "--to", "--text", "--url", "encode", "decode", "--location"})
+          "freeze", "push", "--to", "--text", "--url", "encode", "decode", "--location",
+          "--session-lifetime", "--max-peers-per-address", "--login-burst", "--login-per-minute",
+          "--login-failures", "--login-queue"})
         QVERIFY2(help.contains(QLatin1String(word)), word);
 }
 
@@ -132,6 +134,15 @@ void TestServerProcess::checkValidatesAndExits_data()
                                                << QString() << -1 << 1 << u"not-an-address"_s;
     QTest::newRow("malformed server.conf")
         << QStringList() << u"[server]\nudp-port=abc\n"_s << -1 << 2 << u"udp-port"_s;
+    QTest::newRow("limits in server.conf")
+        << QStringList() << u"[server]\nlogin-burst=5\nmax-peers-per-address=4\n"_s << -1 << 0
+        << u"none yet"_s;
+    QTest::newRow("login budget that is no number")
+        << QStringList() << u"[server]\nlogin-per-minute=many\n"_s << -1 << 2
+        << u"login-per-minute"_s;
+    QTest::newRow("session lifetime of nothing")
+        << QStringList{u"--session-lifetime"_s, u"0"_s} << QString() << -1 << 2
+        << u"--session-lifetime"_s;
     QTest::newRow("database of a newer program")
         << QStringList() << QString() << 999 << 1 << u"newer"_s;
     QTest::newRow("unreachable PostgreSQL, named without its password")
