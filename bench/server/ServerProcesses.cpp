@@ -135,7 +135,11 @@ ServerProcess::ServerProcess(const QString& folder, const QString& database)
     m_log = QDir(folder).filePath(QStringLiteral("server.log"));
     m_process.setStandardErrorFile(m_log);
     m_process.setStandardOutputFile(QProcess::nullDevice());
-    m_process.start(QStringLiteral(VELAMO_SERVER_PROGRAM),
+    // VELAMO_BENCH_SERVER measures another build of the program (an older one, for comparison).
+    const QString program = qEnvironmentVariableIsEmpty("VELAMO_BENCH_SERVER")
+                                ? QStringLiteral(VELAMO_SERVER_PROGRAM)
+                                : qEnvironmentVariable("VELAMO_BENCH_SERVER");
+    m_process.start(program,
                     {QStringLiteral("--data"), QDir(folder).filePath(QStringLiteral("data")),
                      QStringLiteral("--database"), database, QStringLiteral("--udp-port"),
                      QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("0"),

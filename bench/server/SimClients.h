@@ -34,6 +34,9 @@ using TimePoint = SteadyClock::time_point;
 
 class SimClient;
 
+// The loopback address (host order) member index sends from: 127.0.1.1 onwards.
+quint32 memberAddress(int index);
+
 // Runs the simulated clients: one epoll set over their sockets and one queue of their due
 // heartbeats, so a pass costs what is ready, not what exists (a Qt event loop polls every
 // socket on each pass, which with a thousand clients costs more than the servers' work).
@@ -116,6 +119,23 @@ private:
 };
 
 using Clients = std::vector<std::unique_ptr<SimClient>>;
+
+// Someone guessing passwords from 127.0.0.2 through a few transport peers of that address: it
+// shakes hands, then sends its LOGINs all at once and never acknowledges an answer.
+class Guesser
+{
+public:
+    Guesser(quint16 serverPort, int peers);
+    ~Guesser();
+    Guesser(const Guesser&) = delete;
+    Guesser& operator=(const Guesser&) = delete;
+
+    // count LOGINs with wrong passwords, for the names in turn, spread over the peers.
+    void guess(const QStringList& names, int count);
+
+private:
+    std::vector<int> m_fds;
+};
 
 // Clients first..first+count-1, each logging in to its server.
 Clients startLogins(const Cluster& cluster, ClientLoop& loop, int first, int count, Tally& tally);

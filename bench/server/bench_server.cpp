@@ -1,8 +1,9 @@
 // Server benchmark cases: two velamo-server processes on one database (SQLite or PostgreSQL),
 // measured from outside by simulated clients on loopback; this process and the two servers
 // share the machine's cores. Heartbeat throughput and latency, a login burst against members
-// beating meanwhile, and the cost of one password hash. The servers and their database are in
-// ServerProcesses, the clients in SimClients, percentiles and processor time in BenchStats.
+// beating meanwhile, a flood of wrong passwords beside them, and the cost of one password hash. The
+// servers and their database are in ServerProcesses, the clients in SimClients, percentiles and
+// processor time in BenchStats.
 //
 // PostgreSQL runs when VELAMO_BENCH_POSTGRES names a maintenance database
 // (postgresql://USER@HOST/postgres?host=/socket/folder); the benchmark creates a database of
@@ -180,6 +181,65 @@ void BM_LoginBurst(benchmark::State& state, Engine engine)
     state.counters["beat_p99_ms"] = percentile(members.heartbeatMs, 0.99);
 }
 
+// Someone at 127.0.0.2 sends guesses wrong passwords at once to the first server while members
+// already in beat every periodMs; a member not yet in then logs in there with the right
+// password. How long the member waits for its answer, and the heartbeats meanwhile. accounts 1
+// aims every guess at one member's account; more spread them over as many accounts.
+void BM_LoginFlood(benchmark::State& state, Engine engine)
+{
+    if (skipWithoutPostgres(state, engine))
+        return;
+    SetLogQuiet(true);
+    const int beating = int(state.range(0));
+    const int guesses = int(state.range(1));
+    const int accounts = int(state.range(2));
+    const int periodMs = int(state.range(3));
+    // The member who logs in during the flood, at the same server as the guesses.
+    const int latecomer = beating + beating % kServers;
+    Cluster cluster(engine, latecomer + 1);
+    if (!cluster.error().isEmpty()) {
+        state.SkipWithError(qPrintable(cluster.error()));
+        return;
+    }
+    Tally members;
+    ClientLoop loop;
+    Clients beatingClients = startLogins(cluster, loop, 0, beating, members);
+    if (!loop.runUntil([&] { return int(members.loginMs.size()) == beating; }, kLoginWaitMs)) {
+        state.SkipWithError("not every member could log in");
+        return;
+    }
+    QStringList targets;
+    for (int i = 0; i < accounts; ++i)
+        targets.append(memberName(i));
+    Tally newcomer;
+    std::mt19937 spread(19);
+    for (auto _ : state) {
+        for (const auto& client : beatingClients)
+            client->startBeating(periodMs, periodMs > 0 ? int(spread() % uint(periodMs)) : 0);
+        Guesser guesser(cluster.portFor(0), 16);
+        loop.runFor(std::max(500, periodMs * 2)); // every member in its rhythm, the handshakes in
+        members.heartbeatMs.clear();
+        members.recordHeartbeats = true;
+        QElapsedTimer clock;
+        clock.start();
+        guesser.guess(targets, guesses);
+        Clients late = startLogins(cluster, loop, latecomer, 1, newcomer);
+        const bool in = loop.runUntil([&] { return !newcomer.loginMs.empty(); }, kLoginWaitMs);
+        loop.runFor(int(std::max<qint64>(0, 3000 - clock.elapsed()))); // three seconds at least
+        members.recordHeartbeats = false;
+        for (const auto& client : beatingClients)
+            client->stopBeating();
+        if (!in)
+            state.SkipWithError("the member's login was not answered");
+    }
+    if (members.wrongAnswers > 0 || newcomer.refusedLogins > 0)
+        state.SkipWithError("a heartbeat or the member's login was refused");
+    state.counters["member_login_ms"] = newcomer.loginMs.empty() ? -1 : newcomer.loginMs.front();
+    state.counters["beats"] = double(members.heartbeatMs.size());
+    state.counters["beat_p50_ms"] = percentile(members.heartbeatMs, 0.50);
+    state.counters["beat_p99_ms"] = percentile(members.heartbeatMs, 0.99);
+}
+
 // One password hash as a new account or a renewed hash gets it: the login rate of a burst is
 // at most the cores divided by this time.
 void BM_Argon2idHash(benchmark::State& state)
@@ -208,6 +268,22 @@ BENCHMARK_CAPTURE(BM_LoginBurst, postgres, Engine::Postgres)
     ->Args({200, 200, 100})
     ->Args({0, 200, 100})
     ->Args({200, 50, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// 400 wrong guesses from one address, at one account and spread over 200, while 200 members
+// beat every 100 ms.
+BENCHMARK_CAPTURE(BM_LoginFlood, sqlite, Engine::Sqlite)
+    ->ArgNames({"beating", "guesses", "accounts", "period_ms"})
+    ->Args({200, 400, 1, 100})
+    ->Args({200, 400, 200, 100})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoginFlood, postgres, Engine::Postgres)
+    ->ArgNames({"beating", "guesses", "accounts", "period_ms"})
+    ->Args({200, 400, 1, 100})
+    ->Args({200, 400, 200, 100})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
