@@ -14,7 +14,7 @@ namespace {
 constexpr char kStx = 0x02;
 constexpr char kEtx = 0x03;
 // The client reads each datagram into an 8192-byte buffer; answers stay under it.
-constexpr qsizetype kMaxAnswerDatagram = 8000;
+constexpr qsizetype kMaxAnswerDatagram = RudpPacket::MaxRelayedDatagramSize;
 // A cid is 32 hexadecimal digits, a seq five decimal ones.
 constexpr qsizetype kCidLength = 32;
 constexpr qsizetype kSeqLength = 5;
@@ -77,7 +77,8 @@ MessageServer::MessageServer(const ServerConfig& config, const ServerDatabase& d
                              LoginGate& logins, QObject* parent)
     : QObject(parent), m_config(config), m_accounts(database, config.passwordCost),
       m_sessions(sessions), m_cluster(cluster),
-      m_rudp(RudpServer::Limits{config.maxPeers, config.maxQueuePerPeer, 16384,
+      m_rudp(RudpServer::Limits{config.maxPeers, config.maxQueuePerPeer,
+                                RudpPacket::MaxDatagramSize,
                                 qint64(config.sessionTimeoutSecs) * 2000,
                                 config.maxPeersPerAddress},
              this),
