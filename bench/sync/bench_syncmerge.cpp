@@ -1,14 +1,20 @@
 // Merging two partners' sync documents for a large wedding: 2,000 tasks, 5,000 guests and
 // 5,000 cash gifts, a tenth of the rows changed on each side (different rows), and a few rows
 // added on both sides under the same ids.
+#include "Backups.h"
 #include "Schema.h"
 #include "Statement.h"
+#include "SyncBase.h"
 #include "SyncDocument.h"
 #include "SyncMerge.h"
+#include "SyncMergeFlow.h"
 #include "Transaction.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+
+#include <filesystem>
 
 #include <benchmark/benchmark.h>
 
@@ -151,5 +157,61 @@ void LandMerged(benchmark::State& state)
     }
 }
 BENCHMARK(LandMerged)->Unit(benchmark::kMillisecond);
+
+// The merge and its landing together, as a close that finds the partner's copy runs them: the
+// local document built from the tables, the three read and merged, the merged rows landed and
+// the body to post built again (rolled back here). Goal: 0.3 s.
+void MergeAndLand(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QSqlDatabase db = QSqlDatabase::database(u"local"_s);
+    const SyncBase base{SyncDigest(f.base), f.base};
+    for (auto _ : state) {
+        Transaction transaction(db);
+        benchmark::DoNotOptimize(LandMerge(db, f.portal, base));
+    }
+}
+BENCHMARK(MergeAndLand)->Unit(benchmark::kMillisecond);
+
+// The same with every carried table rewritten from the merged document, as merges landed
+// before they landed only what changed: the baseline of MergeAndLand.
+void MergeAndReplaceTables(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QSqlDatabase db = QSqlDatabase::database(u"local"_s);
+    for (auto _ : state) {
+        const QString local = HashedSyncDocument(BuildSyncBody(db));
+        const SyncMerge::Result result = SyncMerge::Merge(
+            SyncMerge::Parse(f.base), SyncMerge::Parse(local), SyncMerge::Parse(f.portal));
+        Transaction transaction(db);
+        ReplaceSyncTables(db, HashedSyncDocument(SyncMerge::Body(result.merged)), nullptr, true);
+        benchmark::DoNotOptimize(BuildSyncBody(db));
+    }
+}
+BENCHMARK(MergeAndReplaceTables)->Unit(benchmark::kMillisecond);
+
+// The backup taken before a merge, of the whole account file. Goal: 50 ms.
+void BackupAccountFile(benchmark::State& state)
+{
+    fixture();
+    const QSqlDatabase db = QSqlDatabase::database(u"local"_s);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Backups::Take(db, Backups::Reason::Merge));
+    state.counters["bytes"] = double(QFile(db.databaseName()).size());
+}
+BENCHMARK(BackupAccountFile)->Unit(benchmark::kMillisecond);
+
+// The baseline: the account file copied as `cp` copies it.
+void CopyAccountFile(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QString source = QSqlDatabase::database(u"local"_s).databaseName();
+    const QString target = f.dir.filePath(u"copy.ini"_s);
+    for (auto _ : state) {
+        std::filesystem::copy_file(source.toStdString(), target.toStdString(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
+BENCHMARK(CopyAccountFile)->Unit(benchmark::kMillisecond);
 
 } // namespace

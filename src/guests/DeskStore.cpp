@@ -114,7 +114,7 @@ std::optional<DeskRow> DeskStore::table(int id) const
 int DeskStore::addTable(const QString& name, int left, int top)
 {
     // Never below 1: the stage keeps ID 0 even in a plan that lost its stage row.
-    const int id = qMax(1, NextId(m_db, u"DESK"_s));
+    const qint64 id = std::max<qint64>(1, NextId(m_db, u"DESK"_s));
     Statement(m_db, u"INSERT INTO DESK (ID, NAME, [LEFT], [TOP]) VALUES (?, ?, ?, ?)"_s)
         .bind(id)
         .bind(name)

@@ -1,5 +1,6 @@
 #include "GuestSpreadsheet.h"
 
+#include "Backups.h"
 #include "CashLedger.h"
 #include "DataModule.h"
 #include "GuestCodes.h"
@@ -198,6 +199,7 @@ GuestImportPlan Plan(const QSqlDatabase& db, const SpreadsheetTable& table)
 
 void Apply(const QSqlDatabase& db, const GuestImportPlan& plan)
 {
+    Backups::Take(db, Backups::Reason::Import); // a failed backup stops the import
     Transaction transaction(db);
     qint64 id = NextId(db, u"GUEST"_s);
     Statement insert(db, u"INSERT INTO GUEST (ID, NAME, [FLAG], [RELATION], [COME], PEOPLE, TEL, "

@@ -1,5 +1,6 @@
 #include "SeatingPlanner.h"
 
+#include "Backups.h"
 #include "GuestCodes.h"
 #include "GuestStore.h"
 #include "Statement.h"
@@ -224,6 +225,7 @@ int ReadTableCapacity(const QSqlDatabase& db)
 
 void ApplySeating(const QSqlDatabase& db, const SeatingProposal& proposal, int capacity)
 {
+    Backups::Take(db, Backups::Reason::Seating); // a failed backup stops the seating
     Transaction transaction(db);
     Statement seat(db, u"UPDATE GUEST SET DESK = ? WHERE ID = ? AND EXISTS "
                        u"(SELECT 1 FROM DESK WHERE ID = ? AND ID <> 0)"_s);

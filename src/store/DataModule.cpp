@@ -112,16 +112,16 @@ int TDataModule1::QueryInt(const QString& sql)
     return static_cast<int>(query.integer(0));
 }
 
-int NextId(const QSqlDatabase& db, const QString& table)
+qint64 NextId(const QSqlDatabase& db, const QString& table)
 {
     RequireIdentifier(table);
     Statement query(db, u"SELECT MAX(ID) FROM "_s + table);
     query.exec();
     const qint64 maximum = query.next() ? query.integer(0) : 0;
-    return static_cast<int>(maximum + 1);
+    return maximum + 1;
 }
 
-int TDataModule1::NextId(const QString& table)
+qint64 TDataModule1::NextId(const QString& table)
 {
     return ::NextId(database(), table);
 }

@@ -6,7 +6,7 @@
 
 // MAX(ID) + 1 of the table on any connection, 1 for an empty table. Not atomic: one writer at a
 // time (inside a caller's transaction it sees that transaction's own rows). Raises SqlError.
-int NextId(const QSqlDatabase& db, const QString& table);
+qint64 NextId(const QSqlDatabase& db, const QString& table);
 
 // The data module's database part: it owns the one shared connection ADOConnection1 that every
 // window works on. Before login the connection is closed and points at the template
@@ -51,7 +51,7 @@ public:
     // is not a whole number raises.
     int QueryInt(const QString& sql);
     // MAX(ID) + 1 of the table, 1 for an empty table. Not atomic: one writer at a time.
-    int NextId(const QString& table);
+    qint64 NextId(const QString& table);
 
     // The shared connection (ADOConnection1), open or not.
     QSqlDatabase database() const;

@@ -20,3 +20,15 @@ public:
 private:
     QString m_message;
 };
+
+// An update that found no row: another window deleted it meanwhile. The message says so and
+// shows what the person typed, so it is not lost.
+class RowGoneError : public SqlError
+{
+public:
+    explicit RowGoneError(const QString& typed)
+        : SqlError(QStringLiteral("这条记录已被其他窗口删除，您的修改没有保存。\n您输入的内容：") +
+                   typed)
+    {
+    }
+};

@@ -1,5 +1,6 @@
 #include "RestoreAction.h"
 
+#include "Backups.h"
 #include "Dialogs.h"
 #include "Http.h"
 #include "SyncBase.h"
@@ -22,12 +23,16 @@ void RestoreOnDemand(const QSqlDatabase& db, const std::function<void()>& reload
         // One fetch, no retry; an empty reply is no document and fails the read. The copy
         // read in is the base of later merges, landed with the rows or not at all.
         const QString copy = HttpGetPacked(session.fetchUrl());
+        Backups::Take(db, Backups::Reason::Restore);
         Transaction transaction(db);
         ReplaceSyncTables(db, copy, nullptr, false);
         StoreSyncBase(db, copy);
         transaction.commit();
         if (reloadTasks)
             reloadTasks();
+    } catch (const Backups::BackupError& error) {
+        ShowWarning(Backups::FailureMessage(error));
+        return;
     } catch (const std::exception&) {
         ShowWarning(u"恢复失败"_s);
         return;

@@ -18,6 +18,9 @@ struct SyncBase
 {
     QString digest;   // SyncDigest of the document
     QString document; // the hashed form
+    // False for the stand-in of an account that kept no base: it is merged against an empty
+    // base (SyncMerge::MergeWithoutBase).
+    bool kept = true;
 };
 
 // The stored base; none for an account that has not synced since bases were kept.

@@ -115,7 +115,7 @@ QString cellText(QXmlStreamReader& xml, const QString& element)
     throwXmlError(xml);
 }
 
-QString insertStatement(const SyncTables::Section& section)
+QString insertStatement(const SyncTables::Section& section, bool replacing = false)
 {
     QStringList names;
     QStringList places;
@@ -123,8 +123,8 @@ QString insertStatement(const SyncTables::Section& section)
         names << u"["_s + column.name + u"]"_s;
         places << u"?"_s;
     }
-    return u"INSERT INTO "_s + section.table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s +
-           places.join(u", "_s) + u")"_s;
+    return (replacing ? u"INSERT OR REPLACE INTO "_s : u"INSERT INTO "_s) + section.table +
+           u" ("_s + names.join(u", "_s) + u") VALUES ("_s + places.join(u", "_s) + u")"_s;
 }
 
 // How each bound value of a section is read: its element, its kinds, where it goes.
@@ -193,12 +193,15 @@ void insertRow(Statement& insert, const std::vector<ReadColumn>& columns,
     insert.exec();
 }
 
-// Replaces a table with the rows of its section; the reader stands on the section's start.
-void readTable(const QSqlDatabase& db, const SyncTables::Section& section, QXmlStreamReader& xml)
+// Replaces a table with the rows of its section (or, replacing rows, writes them over the
+// rows of their IDs); the reader stands on the section's start.
+void readTable(const QSqlDatabase& db, const SyncTables::Section& section, QXmlStreamReader& xml,
+               bool rowsOnly = false)
 {
     RequireIdentifier(section.table);
-    Statement(db, u"DELETE FROM "_s + section.table).exec();
-    Statement insert(db, insertStatement(section));
+    if (!rowsOnly)
+        Statement(db, u"DELETE FROM "_s + section.table).exec();
+    Statement insert(db, insertStatement(section, rowsOnly));
     const auto columns = readColumns(section);
     std::vector<QString> cells;
     while (nextChild(xml)) {
@@ -260,7 +263,8 @@ namespace {
 // Replaces each carried table whose section the document holds; the catalogue only when asked.
 // The document is read in one pass: a fault found after a table was replaced is thrown like
 // any other, and the caller's transaction puts the table back.
-void readSections(const QSqlDatabase& db, QXmlStreamReader& xml, SyncStop* stop, bool withCatalogue)
+void readSections(const QSqlDatabase& db, QXmlStreamReader& xml, SyncStop* stop, bool withCatalogue,
+                  bool rowsOnly = false)
 {
     while (nextChild(xml)) {
         const SyncTables::Section* section =
@@ -272,7 +276,7 @@ void readSections(const QSqlDatabase& db, QXmlStreamReader& xml, SyncStop* stop,
             continue;
         }
         checkStop(stop);
-        readTable(db, *section, xml);
+        readTable(db, *section, xml, rowsOnly);
     }
 }
 
@@ -302,4 +306,28 @@ void ReplaceSyncTables(const QSqlDatabase& db, const QString& document, SyncStop
         xml.readNext(); // what follows the root must still be well-formed
     if (xml.hasError())
         throwXmlError(xml);
+}
+
+void UpsertSyncRows(const QSqlDatabase& db, const QString& document,
+                    const std::map<QString, std::vector<qint64>>& deletedIds, SyncStop* stop)
+{
+    QXmlStreamReader xml(document);
+    xml.setNamespaceProcessing(false);
+    if (!xml.readNextStartElement())
+        throwXmlError(xml);
+    checkStop(stop);
+    readSections(db, xml, stop, true, true);
+    while (!xml.atEnd())
+        xml.readNext();
+    if (xml.hasError())
+        throwXmlError(xml);
+    for (const auto& [name, ids] : deletedIds) {
+        const SyncTables::Section* section = SyncTables::FindSection(name);
+        if (!section || ids.empty())
+            continue;
+        RequireIdentifier(section->table);
+        Statement remove(db, u"DELETE FROM "_s + section->table + u" WHERE ID = ?"_s);
+        for (qint64 id : ids)
+            remove.bind(id).exec();
+    }
 }

@@ -3,6 +3,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <map>
+#include <vector>
+
 #include <stdexcept>
 
 class SyncStop;
@@ -50,3 +53,10 @@ void ReadSyncDocument(const QSqlDatabase& db, const QString& document, SyncStop*
 // section: a merged document carries the couple's catalogue choices of both machines.
 void ReplaceSyncTables(const QSqlDatabase& db, const QString& document, SyncStop* stop,
                        bool withCatalogue);
+
+// Inside the caller's transaction, writes the rows of the document's sections (the catalogue's
+// too) over the rows of their IDs, leaving every other row as it is, then deletes the rows of
+// the given IDs by section. The rows are read as ReplaceSyncTables reads them. Lands a merge by
+// what it changed instead of rewriting every table.
+void UpsertSyncRows(const QSqlDatabase& db, const QString& document,
+                    const std::map<QString, std::vector<qint64>>& deletedIds, SyncStop* stop);

@@ -1,5 +1,6 @@
 #include "SyncFlows.h"
 
+#include "Backups.h"
 #include "Common.h"
 #include "Dispatcher.h"
 #include "Htep.h"
@@ -34,8 +35,9 @@ void readPortalCopy(const QSqlDatabase& db, const QString& copy, SyncStop& stop)
         throw SyncStopped();
 }
 
-// One try of the restore; false when it failed.
-bool restoreOnce(const QSqlDatabase& db, const SyncSession& session, SyncStop& stop)
+// One try of the restore; false when it failed. With backUp, the local data are backed up
+// before the copy replaces them (a BackupError raises: the restore does not go on).
+bool restoreOnce(const QSqlDatabase& db, const SyncSession& session, SyncStop& stop, bool backUp)
 {
     QString copy;
     try {
@@ -48,6 +50,8 @@ bool restoreOnce(const QSqlDatabase& db, const SyncSession& session, SyncStop& s
         return true; // the portal holds nothing yet
     if (!copy.contains(u"</syn>"_s))
         return false;
+    if (backUp)
+        Backups::Take(db, Backups::Reason::LoginRestore);
     try {
         readPortalCopy(db, copy, stop);
         return true;
@@ -126,6 +130,8 @@ void mergeAtLogin(const QSqlDatabase& db, const SyncSession& session, const Sync
             db, session, base, [&] { resetUploadFlagRow(db); }, &stop);
     } catch (const SyncStopped&) {
         throw;
+    } catch (const Backups::BackupError&) {
+        throw; // the merge did not go on unprotected; the login says why
     } catch (const std::exception& error) {
         DebugLog(u"merge failed: "_s + QString::fromUtf8(error.what()));
     }
@@ -203,18 +209,21 @@ bool ReadUploadFlag(const QSqlDatabase& db)
     return query.integer(0) != 0;
 }
 
-bool RestoreFromPortal(const QSqlDatabase& db, const SyncSession& session, SyncStop& stop)
+bool RestoreFromPortal(const QSqlDatabase& db, const SyncSession& session, SyncStop& stop,
+                       bool backUp)
 {
     for (int attempt = 0; attempt < kTries; ++attempt) {
         checkStop(stop);
-        if (restoreOnce(db, session, stop))
+        if (restoreOnce(db, session, stop, std::exchange(backUp, false)))
             return true;
     }
     return false;
 }
 
-LoginSyncOutcome RunLoginSync(const QSqlDatabase& db, bool newDatabase, const SyncSession& session,
-                              SyncStop& stop)
+namespace {
+
+LoginSyncOutcome loginSync(const QSqlDatabase& db, bool newDatabase, const SyncSession& session,
+                           SyncStop& stop)
 {
     DebugLog(u"begin synthread"_s);
     bool restored = true;
@@ -246,16 +255,18 @@ LoginSyncOutcome RunLoginSync(const QSqlDatabase& db, bool newDatabase, const Sy
         case Reconcile::Keep:
             if (portal.matches(local.digest))
                 newBase = newBaseOf(db, local);
-            else if (const auto base = BaseToMergeAgainst(db, portal))
+            else if (const auto base = BaseToMergeAgainst(db, portal, local.digest))
                 mergeAtLogin(db, session, *base, stop); // both sides changed since the base
             break;
         case Reconcile::Restore:
             // Local changes since the base would be lost by a restore: merge them instead.
-            if (const auto base = BaseToMergeAgainst(db, portal);
-                base && base->digest.toLower() != local.digest.toLower())
+            // Without a base the local data reached the portal at the last close and the
+            // other machine moved on from them: they are restored, after a backup.
+            if (const auto base = BaseToMergeAgainst(db, portal, local.digest);
+                base && base->kept && base->digest.toLower() != local.digest.toLower())
                 mergeAtLogin(db, session, *base, stop);
             else
-                restored = RestoreFromPortal(db, session, stop);
+                restored = RestoreFromPortal(db, session, stop, true);
             break;
         }
     }
@@ -267,6 +278,19 @@ LoginSyncOutcome RunLoginSync(const QSqlDatabase& db, bool newDatabase, const Sy
     return {true, QString()};
 }
 
+} // namespace
+
+LoginSyncOutcome RunLoginSync(const QSqlDatabase& db, bool newDatabase, const SyncSession& session,
+                              SyncStop& stop)
+{
+    try {
+        return loginSync(db, newDatabase, session, stop);
+    } catch (const Backups::BackupError& error) {
+        DebugLog(u"backup failed: "_s + error.message());
+        return {false, Backups::FailureMessage(error)};
+    }
+}
+
 bool UploadOnClose(const QSqlDatabase& db, const SyncSession& session)
 {
     try {
@@ -276,7 +300,7 @@ bool UploadOnClose(const QSqlDatabase& db, const SyncSession& session)
             recordUpload(db, local.hashed, local.digest);
         } else if (session.setUrl.isEmpty()) {
             recordUpload(db, QString(), QString());
-        } else if (const auto base = BaseToMergeAgainst(db, portal)) {
+        } else if (const auto base = BaseToMergeAgainst(db, portal, local.digest)) {
             // The other machine posted since the base: merge instead of posting over it.
             MergeWithPortal(db, session, *base, [&] { writeUploadFlag(db, true); });
         } else {

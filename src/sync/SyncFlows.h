@@ -50,8 +50,11 @@ bool ReadUploadFlag(const QSqlDatabase& db);
 // Fetches the portal's copy and reads it in, up to three tries. An empty copy (a portal that
 // holds nothing) succeeds without changing anything; a reply without "</syn>" or one that does
 // not read fails the try. False after three failed tries (the caller warns
-// "网络访问超时，请稍后再试"). Raises SyncStopped once stop is requested.
-bool RestoreFromPortal(const QSqlDatabase& db, const SyncSession& session, SyncStop& stop);
+// "网络访问超时，请稍后再试"). Raises SyncStopped once stop is requested. With backUp, the local
+// data are backed up before a copy that reads replaces them; a backup that fails raises
+// Backups::BackupError and nothing changes.
+bool RestoreFromPortal(const QSqlDatabase& db, const SyncSession& session, SyncStop& stop,
+                       bool backUp = false);
 
 // How a login sync ended when it was not abandoned.
 struct LoginSyncOutcome
@@ -64,15 +67,19 @@ struct LoginSyncOutcome
 // with the portal's copy; on success UPLOAD_SUCCESS is reset to "0". Where keeping or replacing
 // would lose changes that the other side made since the base (UPLOAD_SUCCESS "0" and a portal
 // copy that moved on; a restore while the local data moved on too), the two are merged
-// instead (MergeWithPortal); a merge that fails keeps the local data. Traces its steps with
-// DebugLog. Raises SyncStopped once stop is requested; no change lands after that.
+// instead (MergeWithPortal); a merge that fails keeps the local data. Without a base, the
+// merge is against an empty base (nothing is deleted). A restore or merge backs the local data
+// up first (Backups); when that backup fails, nothing changes and the outcome's warning says
+// why. Traces its steps with DebugLog. Raises SyncStopped once stop is requested; no change lands
+// after that.
 LoginSyncOutcome RunLoginSync(const QSqlDatabase& db, bool newDatabase, const SyncSession& session,
                               SyncStop& stop);
 
 // The upload at close: posts the local document when its digest differs from the portal's and
 // a post address is known, then records the outcome in UPLOAD_SUCCESS (1 uploaded or equal,
-// 0 on any failure). When the portal's copy moved on since the base, the local data are merged
-// with it and the merge is posted instead, so the other machine's changes are kept. The copy
+// 0 on any failure). When the portal's copy moved on since the base (or no base was kept and
+// the copy is not the local data), the local data are merged with it and the merge is posted
+// instead, so the other machine's changes are kept. The copy
 // both sides then hold becomes the base. Shows nothing; true when the portal holds the local
 // data.
 bool UploadOnClose(const QSqlDatabase& db, const SyncSession& session);

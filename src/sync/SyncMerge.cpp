@@ -4,6 +4,7 @@
 #include "SyncDocument.h"
 #include "SyncMergeCells.h"
 #include "SyncTables.h"
+#include "SyncValues.h"
 
 #include <algorithm>
 #include <set>
@@ -76,13 +77,15 @@ const QStringList* find(const Rows& rows, qint64 id)
 
 // Rows added on both sides under one ID that are still the same row: the head table (DESK 0)
 // and a catalogue row of the same name (TASK rows find their catalogue row by its name).
-bool sameEntry(const Section& section, qint64 id, const QStringList& a, const QStringList& b)
+// Without a base, every row with a NAME is the same entry when the NAME is.
+bool sameEntry(const Section& section, qint64 id, const QStringList& a, const QStringList& b,
+               bool baseKept)
 {
-    if (section.name == u"desk"_s)
-        return id == 0;
-    if (section.name == u"define"_s) {
+    if (section.name == u"desk"_s && id == 0)
+        return true;
+    if (section.name == u"define"_s || !baseKept) {
         const int name = columnIndex(section, u"NAME"_s);
-        return a.at(name) == b.at(name);
+        return name >= 0 && a.at(name) == b.at(name);
     }
     return false;
 }
@@ -114,7 +117,7 @@ void followRenumbering(Document& local, const QString& target,
 
 // Gives the local rows that collide with a different row the portal added under the same ID a
 // fresh id, and carries the new ids into the local rows that refer to them.
-int renumberCollisions(const Document& base, Document& local, const Document& portal)
+int renumberCollisions(const Document& base, Document& local, const Document& portal, bool baseKept)
 {
     static const Rows kNone;
     int renumbered = 0;
@@ -134,7 +137,7 @@ int renumberCollisions(const Document& base, Document& local, const Document& po
         for (const auto& [id, cells] : localRows) {
             const QStringList* theirs = find(portalRows, id);
             if (theirs && !baseRows.contains(id) && !sameRow(&cells, theirs, compared) &&
-                !sameEntry(section, id, cells, *theirs))
+                !sameEntry(section, id, cells, *theirs, baseKept))
                 colliding.push_back(id);
         }
         if (colliding.empty())
@@ -169,8 +172,39 @@ const QStringList& laterChange(const Section& section, const QStringList& local,
     return portalDate > localDate ? portal : local;
 }
 
+// An empty cell, or one that holds zero: what a column holds before anyone typed into it.
+bool isBlank(const QString& cell)
+{
+    if (cell.isEmpty())
+        return true;
+    const QString value = SyncValues::Decode(cell).trimmed();
+    bool number = false;
+    return value.isEmpty() || (value.toDouble(&number) == 0 && number);
+}
+
+// A row that differs between the sides when no base tells which side changed it: the usual
+// rule picks the winner, whose blank cells take the other side's values. A conflict only where
+// both sides hold different values.
+QStringList joinedRow(const Section& section, const std::vector<bool>& compared,
+                      const QStringList& local, const QStringList& portal, bool& conflict)
+{
+    const QStringList& winner = laterChange(section, local, portal);
+    const QStringList& other = &winner == &local ? portal : local;
+    QStringList joined = winner;
+    conflict = false;
+    for (qsizetype i = 0; i < joined.size(); ++i) {
+        if (!compared[size_t(i)] || joined.at(i) == other.at(i) || isBlank(other.at(i)))
+            continue;
+        if (isBlank(joined.at(i)))
+            joined[i] = other.at(i);
+        else
+            conflict = true;
+    }
+    return joined;
+}
+
 Rows mergeRows(const Section& section, const Rows& base, const Rows& local, const Rows& portal,
-               std::vector<Conflict>& conflicts)
+               std::vector<Conflict>& conflicts, bool baseKept)
 {
     const auto compared = comparedColumns(section);
     std::vector<qint64> ids;
@@ -192,7 +226,15 @@ Rows mergeRows(const Section& section, const Rows& base, const Rows& local, cons
             kept = ours; // the same change on both sides, or a change here only
         else if (sameRow(ours, was, compared))
             kept = theirs; // a change on the portal's side only
-        else {
+        else if (!baseKept && ours && theirs) {
+            bool conflict = false;
+            const auto row = merged.emplace_hint(
+                merged.end(), id, joinedRow(section, compared, *ours, *theirs, conflict));
+            if (conflict)
+                conflicts.push_back(
+                    {section.name, id, decodedCell(section, row->second, u"NAME"_s)});
+            continue;
+        } else {
             kept = !ours ? theirs : !theirs ? ours : &laterChange(section, *ours, *theirs);
             conflicts.push_back({section.name, id, decodedCell(section, *kept, u"NAME"_s)});
         }
@@ -306,11 +348,14 @@ QString caption(const QString& section)
 
 } // namespace
 
-Result Merge(const Document& base, const Document& local, const Document& portal)
+namespace {
+
+Result mergeDocuments(const Document& base, const Document& local, const Document& portal,
+                      bool baseKept)
 {
     Result result;
     Document ours = local;
-    result.renumbered = renumberCollisions(base, ours, portal);
+    result.renumbered = renumberCollisions(base, ours, portal, baseKept);
 
     static const Rows kNone;
     for (const Section& section : SyncTables::Sections()) {
@@ -329,7 +374,7 @@ Result Merge(const Document& base, const Document& local, const Document& portal
         const auto was = base.tables.find(section.name);
         result.merged.tables.emplace(
             section.name, mergeRows(section, was == base.tables.end() ? kNone : was->second,
-                                    mine->second, theirs->second, result.conflicts));
+                                    mine->second, theirs->second, result.conflicts, baseKept));
     }
     if (local.params && portal.params)
         result.merged.params = mergeParams(base.params.value_or(Params()), *local.params,
@@ -340,6 +385,18 @@ Result Merge(const Document& base, const Document& local, const Document& portal
     dropOrphanAssignments(result.merged);
     rebuildPersons(result.merged);
     return result;
+}
+
+} // namespace
+
+Result Merge(const Document& base, const Document& local, const Document& portal)
+{
+    return mergeDocuments(base, local, portal, true);
+}
+
+Result MergeWithoutBase(const Document& local, const Document& portal)
+{
+    return mergeDocuments(Document(), local, portal, false);
 }
 
 QString ConflictName(const Conflict& conflict)

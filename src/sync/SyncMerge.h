@@ -62,6 +62,19 @@ struct Result
 // A section carried by one side only is taken from that side.
 Result Merge(const Document& base, const Document& local, const Document& portal);
 
+// Merges local and portal when no base was kept (an account file from before bases were kept,
+// a portal set up afresh): against an empty base, so that nothing is deleted, since a delete
+// cannot be told from an add. Every row of both sides is kept:
+// - rows under one ID on both sides are one row when they are the same entry (as in Merge, and
+//   in every table with a NAME, the same NAME); otherwise both are kept and the local row takes
+//   a fresh id, as rows added on both sides do;
+// - one row that differs between the sides takes the usual rule (later OPER_DATE, else local),
+//   and what the winner leaves blank (empty, or zero) takes the other side's value, so a remark
+//   typed on one side only is kept; where both sides hold different values the row is a
+//   conflict;
+// - PARAM merges by key as in Merge against no settings.
+Result MergeWithoutBase(const Document& local, const Document& portal);
+
 // How a conflict is named to the couple: "宾客“王芳”".
 QString ConflictName(const Conflict& conflict);
 

@@ -1,5 +1,6 @@
 #include "SyncMergeFlow.h"
 
+#include "Backups.h"
 #include "Http.h"
 #include "SyncDocument.h"
 #include "SyncMerge.h"
@@ -16,17 +17,47 @@ void checkStop(const SyncStop* stop)
         throw SyncStopped();
 }
 
-SyncMerge::Result mergedWithPortal(const QSqlDatabase& db, const SyncSession& session,
-                                   const SyncBase& base, const SyncStop* stop)
+// The merge and the local rows it was made from.
+struct Merged
 {
-    const QString copy = HttpGetPacked(session.fetchUrl());
-    if (!copy.contains(u"</syn>"_s))
-        throw SyncError(u"The portal's copy is no sync document"_s);
-    checkStop(stop);
+    SyncMerge::Document local;
+    SyncMerge::Result result;
+};
+
+Merged mergedWith(const QSqlDatabase& db, const QString& copy, const SyncBase& base)
+{
     const SyncMerge::Document portal = SyncMerge::Parse(copy);
-    const SyncMerge::Document was = SyncMerge::Parse(base.document);
-    const SyncMerge::Document local = SyncMerge::Parse(HashedSyncDocument(BuildSyncBody(db)));
-    return SyncMerge::Merge(was, local, portal);
+    Merged merged{SyncMerge::Parse(HashedSyncDocument(BuildSyncBody(db))), {}};
+    merged.result = base.kept
+                        ? SyncMerge::Merge(SyncMerge::Parse(base.document), merged.local, portal)
+                        : SyncMerge::MergeWithoutBase(merged.local, portal);
+    return merged;
+}
+
+// Lands the merged rows by what differs from the local ones: the rows added or changed are
+// written over their IDs, the rows gone are deleted, every other row stays as it is.
+void landMerged(const QSqlDatabase& db, const Merged& merged, SyncStop* stop)
+{
+    SyncMerge::Document changed;
+    std::map<QString, std::vector<qint64>> deleted;
+    for (const auto& [name, rows] : merged.result.merged.tables) {
+        SyncMerge::Rows& written = changed.tables[name];
+        const auto local = merged.local.tables.find(name);
+        const SyncMerge::Rows* before =
+            local == merged.local.tables.end() ? nullptr : &local->second;
+        for (const auto& [id, cells] : rows) {
+            const auto was = before ? before->find(id) : SyncMerge::Rows::const_iterator();
+            if (!before || was == before->end() || was->second != cells)
+                written.emplace_hint(written.end(), id, cells);
+        }
+        if (!before)
+            continue;
+        for (const auto& entry : *before) {
+            if (!rows.contains(entry.first))
+                deleted[name].push_back(entry.first);
+        }
+    }
+    UpsertSyncRows(db, HashedSyncDocument(SyncMerge::Body(changed)), deleted, stop);
 }
 
 // The rows worth naming to the couple: the catalogue's own rows are left out, the tasks made
@@ -43,27 +74,47 @@ QStringList conflictNames(const SyncMerge::Result& result)
 
 } // namespace
 
-std::optional<SyncBase> BaseToMergeAgainst(const QSqlDatabase& db, const PortalDigest& portal)
+std::optional<SyncBase> BaseToMergeAgainst(const QSqlDatabase& db, const PortalDigest& portal,
+                                           const QString& localDigest)
 {
     if (portal.digest.isEmpty() || portal.digest == u"NULL"_s)
         return std::nullopt;
     auto base = LoadSyncBase(db);
-    if (!base || portal.matches(base->digest))
+    if (!base) {
+        if (portal.matches(localDigest))
+            return std::nullopt;
+        return SyncBase{QString(), QString(), false};
+    }
+    if (portal.matches(base->digest))
         return std::nullopt;
     return base;
+}
+
+LandedMerge LandMerge(const QSqlDatabase& db, const QString& copy, const SyncBase& base,
+                      SyncStop* stop)
+{
+    const Merged merged = mergedWith(db, copy, base);
+    checkStop(stop);
+    landMerged(db, merged, stop);
+    // What the tables now hold (GO_IMAGE derived on the way in) is what both sides keep.
+    return {conflictNames(merged.result), BuildSyncBody(db)};
 }
 
 QStringList MergeWithPortal(const QSqlDatabase& db, const SyncSession& session,
                             const SyncBase& base, const std::function<void()>& bookkeeping,
                             SyncStop* stop)
 {
-    const SyncMerge::Result result = mergedWithPortal(db, session, base, stop);
-    const QStringList names = conflictNames(result);
+    Backups::Take(db, Backups::Reason::Merge);
+    checkStop(stop);
+    const QString copy = HttpGetPacked(session.fetchUrl());
+    if (!copy.contains(u"</syn>"_s))
+        throw SyncError(u"The portal's copy is no sync document"_s);
+    checkStop(stop);
 
     Transaction transaction(db);
-    ReplaceSyncTables(db, HashedSyncDocument(SyncMerge::Body(result.merged)), stop, true);
-    // What the tables now hold (GO_IMAGE derived on the way in) is what both sides keep.
-    const QString body = BuildSyncBody(db);
+    const LandedMerge landed = LandMerge(db, copy, base, stop);
+    const QStringList& names = landed.conflicts;
+    const QString& body = landed.body;
     checkStop(stop);
     if (PostPacked(session.postUrl(), PostedSyncDocument(body, session.cid)).toLower() !=
         u"success"_s)

@@ -1,5 +1,6 @@
 #include "BudgetStore.h"
 
+#include "SqlError.h"
 #include "Statement.h"
 
 using namespace Qt::StringLiterals;
@@ -27,7 +28,10 @@ QHash<qint64, QString> ReadCategories(const QSqlDatabase& db)
 
 void WriteBudget(const QSqlDatabase& db, qint64 taskId, Money budget)
 {
-    Statement(db, u"UPDATE TASK SET BUDGET = ? WHERE ID = ?"_s).bind(budget).bind(taskId).exec();
+    Statement update(db, u"UPDATE TASK SET BUDGET = ? WHERE ID = ?"_s);
+    update.bind(budget).bind(taskId).exec();
+    if (update.rowsAffected() == 0)
+        throw RowGoneError(budget.toText());
 }
 
 } // namespace BudgetStore

@@ -2,9 +2,12 @@
 
 #include "Assignments.h"
 #include "DataModule.h"
+#include "Money.h"
 #include "Statement.h"
 #include "Transaction.h"
 #include "WeddingStyles.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +71,49 @@ void SetChosen(const QSqlDatabase& db, const QString& name, bool checked)
         Assignments::DeleteTask(db, taskId);
     }
     transaction.commit();
+}
+
+qint64 FirstTaskNamed(const QSqlDatabase& db, const QString& name)
+{
+    return firstTaskNamed(db, name);
+}
+
+QList<WorkedTask> WorkedOn(const QSqlDatabase& db, const QList<qint64>& ids)
+{
+    QList<WorkedTask> worked;
+    Statement task(db, u"SELECT ID, NAME, FACT, BEGIN_DATE, END_DATE, STATUS, REMARK, "
+                       u"(SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = TASK.ID) "
+                       u"FROM TASK WHERE ID = ?"_s);
+    QList<qint64> ordered = ids;
+    std::sort(ordered.begin(), ordered.end());
+    for (qint64 id : std::as_const(ordered)) {
+        task.bind(id).exec();
+        if (!task.next())
+            continue;
+        WorkedTask entry{task.integer(0), task.text(1), {}};
+        if (task.money(2) != Money())
+            entry.work << u"实际花费"_s;
+        if (!task.text(3).isEmpty() || !task.text(4).isEmpty())
+            entry.work << u"日期"_s;
+        if (task.integer(5) == 1)
+            entry.work << u"已完成"_s;
+        if (!task.text(6).trimmed().isEmpty())
+            entry.work << u"备注"_s;
+        if (task.integer(7) > 0)
+            entry.work << u"分工"_s;
+        if (!entry.work.isEmpty())
+            worked << entry;
+    }
+    return worked;
+}
+
+QString DeleteWorkedQuestion(const QList<WorkedTask>& tasks)
+{
+    QStringList lines;
+    for (const WorkedTask& task : tasks)
+        lines << u"  "_s + task.name + u"（"_s + task.work.join(u"、"_s) + u"）"_s;
+    return u"以下事项已经填写了内容，删除后这些内容将一并删除：\n"_s + lines.join(u"\n"_s) +
+           u"\n\n是否删除这些事项？选“否”则保留它们。"_s;
 }
 
 qint64 AddEntryWithTask(const QSqlDatabase& db, const NewEntry& added)

@@ -23,8 +23,16 @@ TFormBudget::TFormBudget(QSqlDatabase db, QWidget* parent)
     setWindowTitle(u"制定婚礼预算"_s);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     m_model->setGrouped(true);
-    m_model->setWriter(
-        [this](qint64 taskId, Money budget) { BudgetStore::WriteBudget(m_db, taskId, budget); });
+    m_model->setWriter([this](qint64 taskId, Money budget) {
+        try {
+            BudgetStore::WriteBudget(m_db, taskId, budget);
+        } catch (const RowGoneError&) {
+            // Another window deleted the task: the grid shows what the database holds, once
+            // the editor has let go of the row.
+            QMetaObject::invokeMethod(this, &TFormBudget::reloadRows, Qt::QueuedConnection);
+            throw;
+        }
+    });
     connect(m_model, &BudgetModel::budgetEdited, this, [this] { m_changed = true; });
 
     m_grid = new BudgetGrid(m_model, this);
@@ -88,6 +96,12 @@ void TFormBudget::Prepare()
         m_model->setCategories(BudgetStore::ReadCategories(m_db));
         m_model->setRows(BudgetStore::ReadRows(m_db));
     });
+    m_grid->expandAndGoFirst();
+}
+
+void TFormBudget::reloadRows()
+{
+    RunGuarded([this] { m_model->setRows(BudgetStore::ReadRows(m_db)); });
     m_grid->expandAndGoFirst();
 }
 

@@ -39,6 +39,7 @@ protected:
 
 private:
     QWidget* buildBottomBar();
+    void reloadRows();
 
     QSqlDatabase m_db;
     BudgetModel* m_model;

@@ -3,6 +3,7 @@
 #include "ActionGuard.h"
 #include "Banner.h"
 #include "Catalogue.h"
+#include "Dialogs.h"
 #include "Statement.h"
 #include "TaskEntryDialogs.h"
 #include "WeddingStyles.h"
@@ -162,12 +163,26 @@ void TFormSelectTask::ListItemChange(QListWidgetItem* item)
         return;
     const QString name = item->text();
     const bool checked = item->checkState() == Qt::Checked;
+    if (!checked && !confirmDelete(name)) {
+        markItems(name, true); // kept: nothing was written
+        return;
+    }
     if (!RunGuarded([&] { Catalogue::SetChosen(m_db, name, checked); })) {
         markItems(name, !checked); // nothing was written: the mark goes back
         return;
     }
     m_changed = true;
     markItems(name, checked);
+}
+
+bool TFormSelectTask::confirmDelete(const QString& name)
+{
+    QList<Catalogue::WorkedTask> worked;
+    if (!RunGuarded(
+            [&] { worked = Catalogue::WorkedOn(m_db, {Catalogue::FirstTaskNamed(m_db, name)}); }))
+        return false;
+    // A task nobody worked on goes without a question.
+    return worked.isEmpty() || AskYesNo(u"提示"_s, Catalogue::DeleteWorkedQuestion(worked));
 }
 
 void TFormSelectTask::markItems(const QString& name, bool checked)

@@ -8,7 +8,8 @@ class QListWidgetItem;
 class TFormAddTask;
 
 // "确定婚礼事项": one check list per category; an entry is checked exactly when a task carries
-// its name. Checking makes the task, unchecking deletes it (each change written at once). When
+// its name. Checking makes the task, unchecking deletes it (each change written at once); a task
+// that carries work is deleted only after a question that lists it. When
 // the window closes after a change, the task list is due for a reload.
 class TFormSelectTask : public QDialog
 {
@@ -44,6 +45,9 @@ protected:
 private:
     QWidget* buildCategory(int position);
     void markItems(const QString& name, bool checked);
+    // Before unchecking deletes the task of name: true when it carries no work or the person
+    // said Yes to deleting it.
+    bool confirmDelete(const QString& name);
 
     QSqlDatabase m_db;
     bool m_changed = false;

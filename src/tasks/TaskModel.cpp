@@ -296,11 +296,11 @@ bool TaskModel::writeAmount(int row, int column, const QVariant& value)
     const bool budget = column == Budget;
     // A refused amount is dropped quietly: the cell keeps its stored value.
     try {
-        Statement(m_db, budget ? u"UPDATE TASK SET BUDGET = ? WHERE ID = ?"_s
-                               : u"UPDATE TASK SET FACT = ? WHERE ID = ?"_s)
-            .bind(*amount)
-            .bind(m_rows[std::size_t(row)].id)
-            .exec();
+        Statement update(m_db, budget ? u"UPDATE TASK SET BUDGET = ? WHERE ID = ?"_s
+                                      : u"UPDATE TASK SET FACT = ? WHERE ID = ?"_s);
+        update.bind(*amount).bind(m_rows[std::size_t(row)].id).exec();
+        if (update.rowsAffected() == 0)
+            return rowGone(value.toString());
     } catch (const SqlError&) {
         return false;
     }
@@ -313,16 +313,40 @@ bool TaskModel::writeAmount(int row, int column, const QVariant& value)
 bool TaskModel::writeColumn(int row, const QString& column, const QVariant& stored)
 {
     try {
-        Statement(m_db, u"UPDATE TASK SET "_s + column + u" = ? WHERE ID = ?"_s)
-            .bind(stored)
-            .bind(m_rows[std::size_t(row)].id)
-            .exec();
+        Statement update(m_db, u"UPDATE TASK SET "_s + column + u" = ? WHERE ID = ?"_s);
+        update.bind(stored).bind(m_rows[std::size_t(row)].id).exec();
+        if (update.rowsAffected() == 0)
+            return rowGone(typedText(column, stored));
         return true;
     } catch (const SqlError& error) {
         // The engine's message (for instance a remark over 50 characters) tells the user why.
         ShowWarning(error.message());
         return false;
     }
+}
+
+QString TaskModel::typedText(const QString& column, const QVariant& stored)
+{
+    if (column == u"STATUS"_s)
+        return stored.toInt() == 1 ? u"已完成"_s : u"未完成"_s;
+    return stored.toString();
+}
+
+bool TaskModel::rowGone(const QString& typed)
+{
+    ShowWarning(RowGoneError(typed).message());
+    // The grid shows what the database holds; reloaded once the editor has let go of the row.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            try {
+                reload();
+            } catch (const SqlError& error) {
+                ShowWarning(error.message());
+            }
+        },
+        Qt::QueuedConnection);
+    return false;
 }
 
 void TaskModel::leaveFilterIfNeeded(int row)

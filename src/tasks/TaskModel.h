@@ -97,6 +97,10 @@ private:
     bool writeAmount(int row, int column, const QVariant& value);
     bool writeColumn(int row, const QString& column, const QVariant& stored);
     void leaveFilterIfNeeded(int row);
+    // An update that found no row (another window deleted the task): says so with what was
+    // typed and reloads the grid; false.
+    bool rowGone(const QString& typed);
+    static QString typedText(const QString& column, const QVariant& stored);
 
     QSqlDatabase m_db;
     std::vector<TaskRow> m_rows;

@@ -302,14 +302,28 @@ bool RecordWindow::save()
     if (!checkBeforeSave())
         return false;
     std::optional<qint64> savedId;
+    bool gone = false;
     const bool saved = RunGuarded([&] {
         Transaction transaction(m_db);
         const qint64 id = m_state == State::Insert ? NextId(m_db, m_table) : *m_editedId;
-        writeRow(id);
+        try {
+            writeRow(id);
+        } catch (const RowGoneError&) {
+            gone = true;
+            throw;
+        }
         saveExtras(m_db, id);
         transaction.commit();
         savedId = id;
     });
+    if (gone) {
+        // The message showed what was typed; the grid shows what the database holds now.
+        m_state = State::Browse;
+        m_editedId.reset();
+        reloadAndSelect(std::nullopt);
+        ApplyEditState();
+        return false;
+    }
     if (!saved)
         return false; // the row stays in its state for correction
     m_state = State::Browse;
@@ -341,6 +355,15 @@ void RecordWindow::writeRow(qint64 id)
     if (m_state == State::Edit)
         statement.bind(id);
     statement.exec();
+    if (m_state == State::Edit && statement.rowsAffected() == 0) {
+        QStringList typed;
+        for (const Binding& binding : std::as_const(m_bindings)) {
+            const QString text = binding.value().toString();
+            if (!text.isEmpty())
+                typed << text;
+        }
+        throw RowGoneError(typed.join(u"，"_s));
+    }
 }
 
 void RecordWindow::ActionSaveExecute()

@@ -236,7 +236,9 @@ void TFormGuideDispatch::Prepare()
 {
     m_host.PrepareCheckBox();
     RunGuarded([this] {
-        // Assignments made on an earlier visit stay held; the preparers are read again.
+        // Assignments made on an earlier visit stay held; the preparers are read again, and
+        // the tasks, which "高级..." may have changed since.
+        m_host.plan().Reload(m_host.database());
         m_host.plan().LoadAssignments(m_host.database());
         CheckListPerson->Load(m_host.database());
     });

@@ -1,6 +1,9 @@
 #include "TFormGuide.h"
 
 #include "ActionGuard.h"
+#include "Backups.h"
+#include "Catalogue.h"
+#include "Dialogs.h"
 #include "GuidePages.h"
 #include "Pictures.h"
 #include "Settings.h"
@@ -271,6 +274,9 @@ void TFormGuide::ButtonNextClick()
 void TFormGuide::ButtonFinishClick()
 {
     m_budgetPage->PostPendingEdit();
+    // Tasks another window removed or replaced since the page was shown take nothing held.
+    if (!RunGuarded([this] { m_plan.Reload(m_db); }) || !confirmDeletes() || !backUpBeforeWriting())
+        return;
     // A refusal rolls everything back, shows the engine's message and keeps the wizard open.
     if (!RunGuarded([this] { m_plan.Write(m_db); }))
         return;
@@ -278,6 +284,33 @@ void TFormGuide::ButtonFinishClick()
     m_completed = true;
     emit planWritten();
     accept();
+}
+
+bool TFormGuide::confirmDeletes()
+{
+    QList<Catalogue::WorkedTask> worked;
+    if (!RunGuarded([&] { worked = Catalogue::WorkedOn(m_db, m_plan.deletedTaskIds()); }))
+        return false;
+    if (!worked.isEmpty() && !AskYesNo(u"提示"_s, Catalogue::DeleteWorkedQuestion(worked))) {
+        QList<qint64> kept;
+        for (const Catalogue::WorkedTask& task : std::as_const(worked))
+            kept << task.id;
+        m_plan.keepTasks(kept);
+    }
+    return true;
+}
+
+bool TFormGuide::backUpBeforeWriting()
+{
+    if (!m_plan.hasChanges())
+        return true;
+    try {
+        Backups::Take(m_db, Backups::Reason::Wizard);
+    } catch (const Backups::BackupError& error) {
+        ShowWarning(Backups::FailureMessage(error));
+        return false;
+    }
+    return true;
 }
 
 bool TFormGuide::askCancel()

@@ -81,6 +81,11 @@ private:
     QWidget* buildButtons();
     void markStep(int page);
     bool askCancel();
+    // Before "完成" writes: tasks leaving the plan that carry work are deleted only after a Yes
+    // (a No keeps them); false when they could not be read.
+    bool confirmDeletes();
+    // A backup before the plan is written; false (after saying why) when it failed.
+    bool backUpBeforeWriting();
 
     QSqlDatabase m_db;
     WizardPlan m_plan;

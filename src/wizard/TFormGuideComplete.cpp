@@ -96,3 +96,10 @@ void TFormGuideComplete::ButtonOkClick()
     reset();
     accept();
 }
+
+void TFormGuideComplete::reject()
+{
+    TimerProgress->stop();
+    reset();
+    QDialog::reject();
+}

@@ -5,6 +5,8 @@
 #include "Statement.h"
 #include "Transaction.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 QList<WizardPlan::Task> WizardPlan::readTasks(const QSqlDatabase& db)
@@ -35,11 +37,22 @@ void WizardPlan::Load(const QSqlDatabase& db)
 
 void WizardPlan::Reload(const QSqlDatabase& db)
 {
+    QHash<qint64, Task> known;
+    for (const Task& task : std::as_const(m_stored))
+        known.insert(task.id, task);
     m_stored = readTasks(db);
     QSet<qint64> storedIds;
     for (const Task& task : std::as_const(m_stored))
         storedIds.insert(task.id);
-    // Held changes of tasks another window removed meanwhile have nothing left to change.
+    // Held changes of tasks another window removed meanwhile have nothing left to change; a
+    // task made meanwhile under the id of a removed one (another name or category) is another
+    // task and inherits none of them.
+    for (auto it = known.cbegin(); it != known.cend(); ++it) {
+        const auto now = std::find_if(m_stored.cbegin(), m_stored.cend(),
+                                      [&](const Task& task) { return task.id == it.key(); });
+        if (now == m_stored.cend() || now->name != it->name || now->itemId != it->itemId)
+            forgetStoredTask(db, it.key());
+    }
     m_deleted.intersect(storedIds);
     // A task another window added meanwhile under the name of one the plan generated takes its
     // place, so finishing never makes the task twice.
@@ -101,6 +114,18 @@ void WizardPlan::forgetTask(qint64 taskId)
     m_budgets.remove(taskId);
     m_assigned.remove(taskId);
     m_touched.remove(taskId);
+}
+
+void WizardPlan::forgetStoredTask(const QSqlDatabase& db, qint64 taskId)
+{
+    forgetTask(taskId);
+    m_deleted.remove(taskId);
+    if (!m_assignmentsLoaded)
+        return;
+    // What the database holds for the task under this id now.
+    Statement s(db, u"SELECT PERSON_ID FROM DISPATCH WHERE TASK_ID = ? ORDER BY ID"_s);
+    for (s.bind(taskId).exec(); s.next();)
+        m_assigned[taskId].append(s.integer(0));
 }
 
 WizardPlan::Task WizardPlan::taskFrom(const CopiedTask& copy) const
@@ -211,6 +236,19 @@ bool WizardPlan::hasChanges() const
 {
     return !m_deleted.isEmpty() || !m_generated.isEmpty() || !m_budgets.isEmpty() ||
            !m_touched.isEmpty();
+}
+
+QList<qint64> WizardPlan::deletedTaskIds() const
+{
+    QList<qint64> ids(m_deleted.cbegin(), m_deleted.cend());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+void WizardPlan::keepTasks(const QList<qint64>& ids)
+{
+    for (qint64 id : ids)
+        m_deleted.remove(id);
 }
 
 void WizardPlan::Write(const QSqlDatabase& db) const

@@ -17,7 +17,8 @@
 //
 // The held changes survive going back and forth between the pages: Reload takes the tasks
 // from the database again (other windows opened from the wizard write at once) and keeps what
-// is held for the tasks that still exist.
+// is held for the tasks that still exist; a task made meanwhile under the id of one that was
+// removed is another task and inherits nothing.
 class WizardPlan
 {
 public:
@@ -68,6 +69,11 @@ public:
     // Whether anything is held back.
     bool hasChanges() const;
 
+    // The stored tasks the plan deletes (they left the chosen style), in ID order.
+    QList<qint64> deletedTaskIds() const;
+    // Keeps stored tasks the plan was to delete (the person said No to deleting them).
+    void keepTasks(const QList<qint64>& ids);
+
     // Writes every held change in one transaction: deleted tasks with their assignments,
     // generated tasks under fresh ids, budgets, assignments with every task's PERSONS. Raises
     // SqlError and then leaves the database as it was and the plan as it is.
@@ -79,6 +85,8 @@ private:
     Task taskFrom(const CopiedTask& copy) const;
     QString personsText(qint64 taskId) const;
     void forgetTask(qint64 taskId);
+    // Drops what the plan holds for a stored task that was removed or replaced meanwhile.
+    void forgetStoredTask(const QSqlDatabase& db, qint64 taskId);
 
     QList<Task> m_stored;           // as the database holds them, ID order
     QSet<qint64> m_deleted;         // stored tasks deleted by the plan

@@ -77,6 +77,8 @@ private slots:
     void uncheckedTaskTakesItsPreparers();
     void doubleClickIsTwoClicks_data();
     void doubleClickIsTwoClicks();
+    void uncheckingAWorkedOnTaskAsksFirst_data();
+    void uncheckingAWorkedOnTaskAsksFirst();
 
     void styleDiyShowsAndStoresBits();
     void styleDiyCancelUndoesOnlyItsOwn();
@@ -276,7 +278,10 @@ void TestCatalogue::uncheckedTaskTakesItsPreparers()
 
     TFormSelectTask window(f.db());
     window.Prepare();
+    ScriptedDialogs dialogs;
+    dialogs.expect(DialogService::Kind::Confirm, true); // it carries an assignment
     itemNamed(window.listOf(20), u"拍婚纱照"_s)->setCheckState(Qt::Unchecked);
+    QVERIFY(dialogs.allShown());
     QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE ID = 2"), 0);
     QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 2"), 0);
     QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 1"), 1);
@@ -285,6 +290,51 @@ void TestCatalogue::uncheckedTaskTakesItsPreparers()
     QCOMPARE(f.value(u"SELECT NAME FROM TASK WHERE ID = 2").toString(), u"预订婚车"_s);
     QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 2"), 0);
     QVERIFY(f.value(u"SELECT PERSONS FROM TASK WHERE ID = 2").toString().isEmpty());
+}
+
+void TestCatalogue::uncheckingAWorkedOnTaskAsksFirst_data()
+{
+    QTest::addColumn<QString>("work");  // SET clause on the task; empty: none
+    QTest::addColumn<QString>("named"); // what the question names; empty: no question
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("no work goes without a question") << QString() << QString() << false << false;
+    QTest::newRow("a remark, Yes deletes") << u"REMARK = '买德芙'"_s << u"备注"_s << true << false;
+    QTest::newRow("a remark, No keeps") << u"REMARK = '买德芙'"_s << u"备注"_s << false << true;
+    QTest::newRow("a cost and a date, No keeps")
+        << u"FACT = 3000000, BEGIN_DATE = '2027-04-01'"_s << u"实际花费、日期"_s << false << true;
+    QTest::newRow("done, No keeps") << u"STATUS = 1"_s << u"已完成"_s << false << true;
+}
+
+void TestCatalogue::uncheckingAWorkedOnTaskAsksFirst()
+{
+    QFETCH(QString, work);
+    QFETCH(QString, named);
+    QFETCH(bool, yes);
+    QFETCH(bool, kept);
+    CatalogueFixture f;
+    f.addEntry(1, u"购买喜糖"_s, 20, 7);
+    f.addTask(1, u"购买喜糖"_s, 20);
+    if (!work.isEmpty()) {
+        const QString sql = u"UPDATE TASK SET "_s + work + u" WHERE ID = 1"_s;
+        f.exec(reinterpret_cast<const char16_t*>(sql.utf16()));
+    }
+    TFormSelectTask window(f.db());
+    window.Prepare();
+    ScriptedDialogs dialogs;
+    if (!named.isEmpty())
+        dialogs.expect(DialogService::Kind::Confirm, yes);
+    itemNamed(window.listOf(20), u"购买喜糖"_s)->setCheckState(Qt::Unchecked);
+    QVERIFY(dialogs.allShown());
+    if (!named.isEmpty())
+        QVERIFY2(dialogs.lastText().contains(u"购买喜糖（"_s + named + u"）"_s),
+                 qPrintable(dialogs.lastText()));
+    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE ID = 1"), kept ? 1 : 0);
+    // A kept task keeps its entry in the styles and its mark in the list.
+    QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 1"), kept ? 7 : 0);
+    QCOMPARE(itemNamed(window.listOf(20), u"购买喜糖"_s)->checkState(),
+             kept ? Qt::Checked : Qt::Unchecked);
 }
 
 void TestCatalogue::styleDiyShowsAndStoresBits()

@@ -1,9 +1,12 @@
-// End-to-end: two program folders logged in to one account at once against velamo-server;
-// each partner adds a guest and changes a task, both close, and nothing either did is lost.
+// End-to-end: two program folders logged in to one account against velamo-server, through the
+// login sync and the close-time upload: whatever the order of logins and closes, nothing either
+// partner did is lost and nothing deleted comes back.
 #include "E2eSupport.h"
 
+#include "Backups.h"
 #include "SyncBase.h"
 #include "SyncFlows.h"
+#include "SyncMerge.h"
 #include "SyncStop.h"
 #include "TempDatabase.h"
 
@@ -43,6 +46,8 @@ struct ProgramFolder
     }
 
     QString guests() { return column(u"SELECT NAME FROM GUEST ORDER BY ID"_s); }
+    // By name, for cases where a merge gives new ids.
+    QString guestNames() { return column(u"SELECT NAME FROM GUEST ORDER BY NAME"_s); }
     QString tasks()
     {
         return column(u"SELECT NAME || ':' || STATUS || ':' || IFNULL(REMARK, '') FROM TASK "
@@ -67,16 +72,45 @@ class TestSyncPartners : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void init();
+    void cleanup();
     void twoPartnersAtOnceLoseNothing();
+    void withoutABaseBothPartnersKeepEverything();
+    void untouchedPartnerClosingLastKeepsThePartnersWork_data();
+    void untouchedPartnerClosingLastKeepsThePartnersWork();
+    void aChainOfClosesKeepsEveryEdit();
+    void theMergingMachineNamesTheConflictAtItsNextStart();
 
 private:
-    TestServer m_server;
+    // Two folders holding the plan of two tasks and two guests, both with the portal's copy as
+    // their base.
+    void startWithAPlan(ProgramFolder& first, ProgramFolder& second);
+
+    // A server of its own for every case: the portal's copy starts empty.
+    std::unique_ptr<TestServer> m_server;
 };
 
-void TestSyncPartners::initTestCase()
+void TestSyncPartners::init()
 {
-    QVERIFY(m_server.start());
+    m_server = std::make_unique<TestServer>();
+    QVERIFY(m_server->start());
+}
+
+void TestSyncPartners::cleanup()
+{
+    m_server.reset();
+}
+
+void TestSyncPartners::startWithAPlan(ProgramFolder& first, ProgramFolder& second)
+{
+    QVERIFY(first.login());
+    first.db.exec(u"INSERT INTO TASK (ID, NAME) VALUES (1, '订酒店'), (2, '拍婚纱照')"_s);
+    first.db.exec(u"INSERT INTO GUEST (ID, NAME) VALUES (1, '王芳'), (2, '李雷')"_s);
+    QVERIFY(first.close());
+    QVERIFY(first.login());
+    QVERIFY(second.login());
+    QCOMPARE(second.tasks(), first.tasks());
+    QCOMPARE(second.guests(), first.guests());
 }
 
 void TestSyncPartners::twoPartnersAtOnceLoseNothing()
@@ -120,6 +154,128 @@ void TestSyncPartners::twoPartnersAtOnceLoseNothing()
     QVERIFY(first.close());
     QVERIFY(second.close());
     QCOMPARE(LoadSyncBase(first.db.db())->digest, LoadSyncBase(second.db.db())->digest);
+}
+
+void TestSyncPartners::withoutABaseBothPartnersKeepEverything()
+{
+    ProgramFolder first;
+    ProgramFolder second;
+    startWithAPlan(first, second);
+    // Account files from before the base was kept: neither knows what it last agreed on.
+    first.db.exec(u"DROP TABLE SYNC_BASE"_s);
+    second.db.exec(u"DROP TABLE SYNC_BASE"_s);
+
+    // Each adds a guest (under the same new id) and types a remark into a different task; both
+    // type a different remark into a third task.
+    first.db.exec(u"INSERT INTO TASK (ID, NAME) VALUES (3, '订花车')"_s);
+    second.db.exec(u"INSERT INTO TASK (ID, NAME) VALUES (3, '订花车')"_s);
+    first.db.exec(u"INSERT INTO GUEST (ID, NAME) VALUES (3, '韩梅梅')"_s);
+    first.db.exec(u"UPDATE TASK SET REMARK = '已付定金' WHERE ID = 1"_s);
+    first.db.exec(u"UPDATE TASK SET REMARK = '白色' WHERE ID = 3"_s);
+    second.db.exec(u"INSERT INTO GUEST (ID, NAME) VALUES (3, '小明')"_s);
+    second.db.exec(u"UPDATE TASK SET REMARK = '周六拍' WHERE ID = 2"_s);
+    second.db.exec(u"UPDATE TASK SET REMARK = '红色' WHERE ID = 3"_s);
+
+    QVERIFY(first.close());
+    QVERIFY(second.close());
+    const QString guests = u"小明, 李雷, 王芳, 韩梅梅"_s;
+    // The row both changed follows the usual rule (the closing machine's side) and is named.
+    const QString tasks = u"订酒店:0:已付定金, 拍婚纱照:0:周六拍, 订花车:0:红色"_s;
+    QCOMPARE(second.guestNames(), guests);
+    QCOMPARE(second.tasks(), tasks);
+    QCOMPARE(TakeMergeNotice(second.db.db()), QStringList{u"任务“订花车”"_s});
+    QVERIFY(LoadSyncBase(second.db.db()));
+
+    // The portal holds it all, and the first machine catches up at its next login.
+    QVERIFY(first.login());
+    QCOMPARE(first.guestNames(), guests);
+    QCOMPARE(first.tasks(), tasks);
+    QCOMPARE(LoadSyncBase(first.db.db())->digest, LoadSyncBase(second.db.db())->digest);
+    // Each merge was preceded by a backup beside the account file.
+    QVERIFY(!Backups::List(second.db.file()).isEmpty());
+}
+
+void TestSyncPartners::untouchedPartnerClosingLastKeepsThePartnersWork_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("guests");
+    QTest::addColumn<QString>("tasks");
+
+    const QString tasks = u"订酒店:0:, 拍婚纱照:0:"_s;
+    QTest::newRow("a guest added") << u"INSERT INTO GUEST (ID, NAME) VALUES (3, '韩梅梅')"_s
+                                   << u"李雷, 王芳, 韩梅梅"_s << tasks;
+    QTest::newRow("a guest deleted") << u"DELETE FROM GUEST WHERE ID = 1"_s << u"李雷"_s << tasks;
+    QTest::newRow("a task done") << u"UPDATE TASK SET STATUS = 1, REMARK = '已订' WHERE ID = 1"_s
+                                 << u"李雷, 王芳"_s << u"订酒店:1:已订, 拍婚纱照:0:"_s;
+    QTest::newRow("a task deleted")
+        << u"DELETE FROM TASK WHERE ID = 2"_s << u"李雷, 王芳"_s << u"订酒店:0:"_s;
+}
+
+void TestSyncPartners::untouchedPartnerClosingLastKeepsThePartnersWork()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, guests);
+    QFETCH(QString, tasks);
+
+    ProgramFolder first;
+    ProgramFolder second;
+    startWithAPlan(first, second);
+    // The second machine stays open, untouched, while the first edits and closes.
+    first.db.exec(edit);
+    QVERIFY(first.close());
+    QVERIFY(second.close());
+    QCOMPARE(second.guestNames(), guests);
+    QCOMPARE(second.tasks(), tasks);
+
+    ProgramFolder third;
+    QVERIFY(third.login());
+    QCOMPARE(third.guestNames(), guests);
+    QCOMPARE(third.tasks(), tasks);
+}
+
+void TestSyncPartners::aChainOfClosesKeepsEveryEdit()
+{
+    ProgramFolder first;
+    ProgramFolder second;
+    startWithAPlan(first, second);
+
+    first.db.exec(u"UPDATE TASK SET REMARK = '已付定金' WHERE ID = 1"_s);
+    QVERIFY(first.close());
+    QVERIFY(first.login());
+    first.db.exec(u"INSERT INTO GUEST (ID, NAME) VALUES (3, '韩梅梅')"_s);
+    first.db.exec(u"DELETE FROM GUEST WHERE ID = 2"_s);
+    QVERIFY(first.close());
+    // The second machine, open all along, edits and closes last.
+    second.db.exec(u"UPDATE TASK SET STATUS = 1 WHERE ID = 2"_s);
+    second.db.exec(u"INSERT INTO GUEST (ID, NAME) VALUES (3, '小明')"_s);
+    QVERIFY(second.close());
+
+    const QString guests = u"小明, 王芳, 韩梅梅"_s;
+    const QString tasks = u"订酒店:0:已付定金, 拍婚纱照:1:"_s;
+    QCOMPARE(second.guestNames(), guests);
+    QCOMPARE(second.tasks(), tasks);
+    QVERIFY(first.login());
+    QCOMPARE(first.guestNames(), guests);
+    QCOMPARE(first.tasks(), tasks);
+}
+
+void TestSyncPartners::theMergingMachineNamesTheConflictAtItsNextStart()
+{
+    ProgramFolder first;
+    ProgramFolder second;
+    startWithAPlan(first, second);
+    first.db.exec(u"UPDATE GUEST SET TEL = '139' WHERE ID = 2"_s);
+    second.db.exec(u"UPDATE GUEST SET TEL = '138' WHERE ID = 2"_s);
+    QVERIFY(first.close());
+    QVERIFY(second.close());
+
+    // The next start of the second machine: the login sync, then the main window's status line.
+    QVERIFY(second.login());
+    const QString status = SyncMerge::MergeNoticeText(TakeMergeNotice(second.db.db()));
+    QVERIFY2(status.contains(u"宾客“李雷”"_s), qPrintable(status));
+    QCOMPARE(second.db.value(u"SELECT TEL FROM GUEST WHERE ID = 2"_s).toString(), u"138"_s);
+    // Named once: a later start shows nothing more.
+    QVERIFY(TakeMergeNotice(second.db.db()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSyncPartners)

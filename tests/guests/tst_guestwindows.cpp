@@ -98,6 +98,7 @@ private slots:
     void secondGiftAsks_data();
     void secondGiftAsks();
     void editingTheOnlyGiftAsksNothing();
+    void savingARecordDeletedMeanwhileSaysSo();
     void totalFollowsTheLedger();
     void pickerFillsTheGift();
     void namePlatesAnnounceTheirPages();
@@ -384,6 +385,29 @@ void TestGuestWindows::editingTheOnlyGiftAsksNothing()
     click(&window, u"ButtonSaveUpdate"_s);
     QVERIFY(dialogs.shown().isEmpty());
     QVERIFY(!window.isEditing());
+}
+
+void TestGuestWindows::savingARecordDeletedMeanwhileSaysSo()
+{
+    GuestFixture fixture;
+    fixture.addGift(u"李四"_s, u"200"_s);
+    ScriptedDialogs dialogs;
+    TFormCash window(fixture.db());
+    window.Prepare();
+    window.show();
+    click(&window, u"ButtonUpdate"_s);
+    auto* amount = child<QLineEdit>(&window, u"EditAmount"_s);
+    amount->selectAll();
+    QTest::keyClicks(amount, u"250"_s);
+    Statement(fixture.db(), u"DELETE FROM CASH"_s).exec(); // another window deleted it meanwhile
+    dialogs.expect(DialogService::Kind::Warning);
+    click(&window, u"ButtonSaveUpdate"_s);
+    // Said so, with what was typed; the list shows what the database holds.
+    QVERIFY2(dialogs.lastText().contains(u"已被其他窗口删除"_s), qPrintable(dialogs.lastText()));
+    QVERIFY2(dialogs.lastText().contains(u"250"_s), qPrintable(dialogs.lastText()));
+    QVERIFY(!window.isEditing());
+    QCOMPARE(fixture.count(u"CASH"_s), 0);
+    QCOMPARE(window.findChild<QTableView*>()->model()->rowCount(), 0);
 }
 
 void TestGuestWindows::totalFollowsTheLedger()

@@ -105,7 +105,7 @@ void TestAssignments::deletedPreparerLeavesNoTasksToANewcomer()
     QCOMPARE(persons(f, 2), u"张三"_s);
 
     // The next id is the freed one; the newcomer must start with no task.
-    const int id = NextId(f.db(), u"PERSON"_s);
+    const qint64 id = NextId(f.db(), u"PERSON"_s);
     QCOMPARE(id, 3);
     f.exec(u"INSERT INTO PERSON (ID, NAME) VALUES (?, '赵六')", {id});
     QCOMPARE(service.PreparersOf(1), QList<qint64>());

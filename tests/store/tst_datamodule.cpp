@@ -261,22 +261,24 @@ void TestDataModule::unrepairableFileFailsRepairAndStays()
 
 void TestDataModule::nextIdFollowsHighestId_data()
 {
-    QTest::addColumn<QList<int>>("ids");
-    QTest::addColumn<int>("next");
-    QTest::newRow("empty table") << QList<int>{} << 1;
-    QTest::newRow("contiguous") << QList<int>{1, 2, 3} << 4;
-    QTest::newRow("only seven, gaps below") << QList<int>{7} << 8;
-    QTest::newRow("gaps between") << QList<int>{2, 5, 9} << 10;
-    QTest::newRow("stage row 0 only") << QList<int>{0} << 1;
+    QTest::addColumn<QList<qint64>>("ids");
+    QTest::addColumn<qint64>("next");
+    QTest::newRow("empty table") << QList<qint64>{} << qint64(1);
+    QTest::newRow("contiguous") << QList<qint64>{1, 2, 3} << qint64(4);
+    QTest::newRow("only seven, gaps below") << QList<qint64>{7} << qint64(8);
+    QTest::newRow("gaps between") << QList<qint64>{2, 5, 9} << qint64(10);
+    QTest::newRow("stage row 0 only") << QList<qint64>{0} << qint64(1);
+    // Ids are 64-bit: a table past the 32-bit range goes on counting.
+    QTest::newRow("beyond 32 bits") << QList<qint64>{3, 4294967296LL} << qint64(4294967297LL);
 }
 
 void TestDataModule::nextIdFollowsHighestId()
 {
-    QFETCH(QList<int>, ids);
-    QFETCH(int, next);
+    QFETCH(QList<qint64>, ids);
+    QFETCH(qint64, next);
     m_store->openAccount(u"alice"_s);
     Statement insert(db(), u"INSERT INTO DESK (ID, NAME) VALUES (?, 'T')"_s);
-    for (int id : ids)
+    for (qint64 id : ids)
         insert.bind(id).exec();
     QCOMPARE(module().NextId(u"DESK"_s), next);
 }

@@ -95,6 +95,8 @@ class TestSyncMerge : public QObject
 private slots:
     void merge_data();
     void merge();
+    void mergeWithoutBase_data();
+    void mergeWithoutBase();
     void mergedRowsReadBackThroughTheReader();
     void unreadableDocumentsRefused_data();
     void unreadableDocumentsRefused();
@@ -229,6 +231,60 @@ void TestSyncMerge::merge()
     QCOMPARE(notationOf(result.merged), notationOf(documentOf(merged)));
     QCOMPARE(conflictNames(result), conflicts);
     QCOMPARE(result.renumbered, renumbered);
+}
+
+void TestSyncMerge::mergeWithoutBase_data()
+{
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<QString>("portal");
+    QTest::addColumn<QString>("merged");
+    QTest::addColumn<QString>("conflicts");
+
+    const QString plan = u"task 1 NAME=订酒店\ntask 2 NAME=拍婚纱照\n"_s;
+    QTest::newRow("rows on one side only are all kept, nothing deleted")
+        << plan + u"guest 1 NAME=王芳"_s << u"task 2 NAME=拍婚纱照\nguest 2 NAME=李雷"_s
+        << plan + u"guest 1 NAME=王芳\nguest 2 NAME=李雷"_s << u""_s;
+    QTest::newRow("a remark typed on either side is kept")
+        << u"task 1 NAME=订酒店\ntask 2 NAME=拍婚纱照 REMARK=周六拍"_s
+        << u"task 1 NAME=订酒店 REMARK=已付定金\ntask 2 NAME=拍婚纱照"_s
+        << u"task 1 NAME=订酒店 REMARK=已付定金\ntask 2 NAME=拍婚纱照 REMARK=周六拍"_s << u""_s;
+    QTest::newRow("a status set on the portal's side is kept")
+        << plan << u"task 1 NAME=订酒店 STATUS=1 FACT=2000.00\ntask 2 NAME=拍婚纱照"_s
+        << u"task 1 NAME=订酒店 STATUS=1 FACT=2000.00\ntask 2 NAME=拍婚纱照"_s << u""_s;
+    QTest::newRow("different values on both sides: the usual rule, named")
+        << u"task 1 NAME=订酒店 REMARK=本地"_s << u"task 1 NAME=订酒店 REMARK=远端 STATUS=1"_s
+        << u"task 1 NAME=订酒店 REMARK=本地 STATUS=1"_s << u"任务“订酒店”"_s;
+    QTest::newRow("a later OPER_DATE on the portal wins a clash")
+        << u"task 1 NAME=订酒店 REMARK=本地 OPER_DATE=2027-03-01"_s
+        << u"task 1 NAME=订酒店 REMARK=远端 OPER_DATE=2027-04-01"_s
+        << u"task 1 NAME=订酒店 REMARK=远端 OPER_DATE=2027-04-01"_s << u"任务“订酒店”"_s;
+    QTest::newRow("guests added on both sides under one id are both kept")
+        << plan + u"guest 1 NAME=王芳"_s << plan + u"guest 1 NAME=李雷"_s
+        << plan + u"guest 1 NAME=李雷\nguest 2 NAME=王芳"_s << u""_s;
+    QTest::newRow("assignments that differ are both kept")
+        << u"task 1 NAME=订酒店\nperson 1 NAME=张三\nperson 2 NAME=李四\n"
+           u"dispatch 1 TASK_ID=1 PERSON_ID=1"_s
+        << u"task 1 NAME=订酒店\nperson 1 NAME=张三\nperson 2 NAME=李四\n"
+           u"dispatch 1 TASK_ID=1 PERSON_ID=2"_s
+        << u"task 1 NAME=订酒店 PERSONS=张三;_李四\ndispatch 1 TASK_ID=1 PERSON_ID=2\n"
+           u"dispatch 2 TASK_ID=1 PERSON_ID=1\nperson 1 NAME=张三\nperson 2 NAME=李四"_s
+        << u""_s;
+    QTest::newRow("settings of both sides are kept")
+        << u"param MARRY_DATE=2027-05-01"_s << u"param IS_MAN=1"_s
+        << u"param IS_MAN=1\nparam MARRY_DATE=2027-05-01"_s << u""_s;
+}
+
+void TestSyncMerge::mergeWithoutBase()
+{
+    QFETCH(QString, local);
+    QFETCH(QString, portal);
+    QFETCH(QString, merged);
+    QFETCH(QString, conflicts);
+
+    const SyncMerge::Result result =
+        SyncMerge::MergeWithoutBase(documentOf(local), documentOf(portal));
+    QCOMPARE(notationOf(result.merged), notationOf(documentOf(merged)));
+    QCOMPARE(conflictNames(result), conflicts);
 }
 
 void TestSyncMerge::mergedRowsReadBackThroughTheReader()

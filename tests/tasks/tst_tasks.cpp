@@ -36,6 +36,8 @@ private slots:
     void gridInCatalogueOrder();
     void openFilterThenTickDone();
     void amountEditPostsAndTotals();
+    void editOfATaskDeletedMeanwhileSaysSo_data();
+    void editOfATaskDeletedMeanwhileSaysSo();
     void categoryFilterList();
     void cursorKeepsItsTask_data();
     void cursorKeepsItsTask();
@@ -220,6 +222,47 @@ void TestTasks::amountEditPostsAndTotals()
     QVERIFY(!grid->setData(grid->index(0, TaskModel::Remark), u"长"_s.repeated(51), Qt::EditRole));
     QVERIFY(dialogs.lastText().contains(u"REMARK"_s));
     QCOMPARE(f.value(u"SELECT REMARK FROM TASK WHERE ID = 2").toString(), QString());
+}
+
+void TestTasks::editOfATaskDeletedMeanwhileSaysSo_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QVariant>("typed");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("shown"); // the typed value as the message shows it
+
+    QTest::newRow("remark") << int(TaskModel::Remark) << QVariant(u"婚纱要白色"_s)
+                            << int(Qt::EditRole) << u"婚纱要白色"_s;
+    QTest::newRow("actual cost") << int(TaskModel::Fact) << QVariant(u"1234.5"_s)
+                                 << int(Qt::EditRole) << u"1234.5"_s;
+    QTest::newRow("date") << int(TaskModel::BeginDate) << QVariant(QDate(2027, 3, 1))
+                          << int(Qt::EditRole) << u"2027-03-01"_s;
+    QTest::newRow("done") << int(TaskModel::Done) << QVariant(int(Qt::Unchecked))
+                          << int(Qt::CheckStateRole) << u"未完成"_s;
+}
+
+void TestTasks::editOfATaskDeletedMeanwhileSaysSo()
+{
+    QFETCH(int, column);
+    QFETCH(QVariant, typed);
+    QFETCH(int, role);
+    QFETCH(QString, shown);
+    TaskFixture f;
+    addThree(f);
+    TaskPane pane(f.db());
+    pane.ReloadTasks();
+    QAbstractItemModel* grid = pane.grid()->model();
+    QCOMPARE(grid->index(0, TaskModel::Name).data().toString(), u"拍婚纱照"_s);
+    f.exec(u"DELETE FROM TASK WHERE ID = 2"); // another window deleted it meanwhile
+
+    ScriptedDialogs dialogs;
+    dialogs.expect(DialogService::Kind::Warning);
+    QVERIFY(!grid->setData(grid->index(0, column), typed, role));
+    QVERIFY2(dialogs.lastText().contains(u"已被其他窗口删除"_s), qPrintable(dialogs.lastText()));
+    QVERIFY2(dialogs.lastText().contains(shown), qPrintable(dialogs.lastText()));
+    // The grid shows what the database holds.
+    QTRY_COMPARE(grid->rowCount(), 2);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM TASK").toInt(), 2);
 }
 
 void TestTasks::categoryFilterList()

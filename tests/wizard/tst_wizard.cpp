@@ -172,8 +172,6 @@ void answerProgress(bool* shown)
         progress->timer()->stop();
         QCOMPARE(progress->text(), u"向导设置完成，系统正在生成婚庆事项安排表"_s);
         QVERIFY(!progress->okButton()->isEnabled());
-        QTest::keyClick(progress, Qt::Key_Escape); // only "确定" closes it
-        QVERIFY(progress->isVisible());
         for (int step = 0; step < 49; ++step)
             progress->Step();
         QCOMPARE(progress->percent(), 98);
@@ -230,6 +228,10 @@ private slots:
     void luxuryThenSimpleBudgetItems();
     void defaultResetsOnlyTheChosenStyle();
     void taskOutsideStyleDeletedOnFinish();
+    void workedOnTaskDeletedOnlyAfterYes_data();
+    void workedOnTaskDeletedOnlyAfterYes();
+    void heldChangesStayWithTheirTask();
+    void escapeClosesTheProgressWindowAndStopsItsTimer();
     void finishWithNoChanges();
     void preparerWithoutTasks();
     void twiceAssignedPreparerUnchecked();
@@ -391,7 +393,11 @@ void TestWizard::taskOutsideStyleDeletedOnFinish()
         QCOMPARE(guide.chosenStyle(), 2); // 时尚婚礼 until another is chosen
         next(guide);
         QVERIFY(!budgetShown(guide).contains(u"预订婚车"_s));
+        // The task carries an assignment: deleted after a Yes.
+        dialogs.expect(Kind::Confirm, true);
         finish(guide, &progress);
+        QVERIFY2(dialogs.shown().first().text.contains(u"预订婚车（分工）"_s),
+                 qPrintable(dialogs.shown().first().text));
     });
     QVERIFY(progress);
     QCOMPARE(written.count(), 1);
@@ -405,6 +411,96 @@ void TestWizard::taskOutsideStyleDeletedOnFinish()
              2);
     QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE ID = 9"), 1);
     QCOMPARE(f.text(u"SELECT PERSONS FROM TASK WHERE ID = 1"), u"张三"_s);
+}
+
+void TestWizard::workedOnTaskDeletedOnlyAfterYes_data()
+{
+    QTest::addColumn<QString>("work");  // on task 2 预订婚车, which leaves the style
+    QTest::addColumn<QString>("named"); // what the question names; empty: no question
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("no work: no question") << QString() << QString() << false << false;
+    QTest::newRow("a remark, Yes") << u"REMARK = '已联系车队'"_s << u"备注"_s << true << false;
+    QTest::newRow("a remark, No") << u"REMARK = '已联系车队'"_s << u"备注"_s << false << true;
+    QTest::newRow("an actual cost, No") << u"FACT = 12000000"_s << u"实际花费"_s << false << true;
+    QTest::newRow("a date, No") << u"END_DATE = '2027-04-30'"_s << u"日期"_s << false << true;
+    QTest::newRow("done, No") << u"STATUS = 1"_s << u"已完成"_s << false << true;
+    QTest::newRow("two at once") << u"STATUS = 1, REMARK = '付清'"_s << u"已完成、备注"_s << false
+                                 << true;
+}
+
+void TestWizard::workedOnTaskDeletedOnlyAfterYes()
+{
+    QFETCH(QString, work);
+    QFETCH(QString, named);
+    QFETCH(bool, yes);
+    QFETCH(bool, kept);
+    WizardFixture f;
+    f.addTask(2, u"预订婚车"_s, 30, u"8000"_s); // 豪华 only: leaves the 时尚 style
+    if (!work.isEmpty()) {
+        const QString sql = u"UPDATE TASK SET "_s + work + u" WHERE ID = 2"_s;
+        f.exec(reinterpret_cast<const char16_t*>(sql.utf16()));
+    }
+    ScriptedDialogs dialogs;
+    TFormGuide guide(f.db());
+    bool progress = false;
+    runWizard(guide, dialogs, [&] {
+        if (!named.isEmpty())
+            dialogs.expect(Kind::Confirm, yes);
+        finish(guide, &progress);
+    });
+    QVERIFY(dialogs.allShown());
+    if (named.isEmpty()) {
+        QVERIFY(dialogs.shown().isEmpty());
+    } else {
+        QVERIFY2(dialogs.shown().first().text.contains(u"预订婚车（"_s + named + u"）"_s),
+                 qPrintable(dialogs.shown().first().text));
+    }
+    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE ID = 2"), kept ? 1 : 0);
+    // The rest of the plan is written either way.
+    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE NAME = '聘请婚礼摄像'"), 1);
+}
+
+void TestWizard::heldChangesStayWithTheirTask()
+{
+    WizardFixture f;
+    f.addPerson(1, u"张三"_s);
+    ScriptedDialogs dialogs;
+    TFormGuide guide(f.db());
+    bool progress = false;
+    runWizard(guide, dialogs, [&] {
+        goToPage(guide, 2);
+        typeBudget(guide, 9, u"777"_s);
+        goToPage(guide, 4);
+        chooseTask(guide, u"神秘事项"_s);
+        clickPerson(guide, 0);
+        goToPage(guide, 1);
+        // "高级..." writes at once: it deletes task 9 and makes another under the same id.
+        f.exec(u"DELETE FROM TASK WHERE ID = 9");
+        f.addTask(9, u"新的事项"_s, 90, u"60"_s);
+        goToPage(guide, 2);
+        QCOMPARE(budgetShown(guide).value(u"新的事项"_s), u"60"_s);
+        goToPage(guide, 4);
+        QCOMPARE(personsShown(guide, u"新的事项"_s), QString());
+        finish(guide, &progress);
+    });
+    QCOMPARE(f.text(u"SELECT BUDGET FROM TASK WHERE ID = 9"),
+             QString::number(Money::parse(u"60"_s)->raw()));
+    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 9"), 0);
+    QCOMPARE(f.text(u"SELECT IFNULL(PERSONS, '') FROM TASK WHERE ID = 9"), QString());
+}
+
+void TestWizard::escapeClosesTheProgressWindowAndStopsItsTimer()
+{
+    TFormGuideComplete progress;
+    progress.show();
+    QVERIFY(progress.timer()->isActive());
+    progress.Step();
+    QTest::keyClick(&progress, Qt::Key_Escape);
+    QVERIFY(!progress.isVisible());
+    QVERIFY(!progress.timer()->isActive());
+    QCOMPARE(progress.percent(), 0); // back to its first look, as "确定" leaves it
 }
 
 void TestWizard::finishWithNoChanges()
@@ -588,6 +684,7 @@ void TestWizard::refusalDuringFinishChangesNothing()
         goToPage(guide, 4);
         chooseTask(guide, u"预订婚宴酒店"_s);
         clickPerson(guide, 0);
+        dialogs.expect(Kind::Confirm, true); // 预订婚车 carries an assignment
         dialogs.expect(Kind::Warning);
         click(guide, u"ButtonFinish"_s);
         QVERIFY2(dialogs.lastText().contains(u"事项表已锁定"_s), qPrintable(dialogs.lastText()));
@@ -600,6 +697,7 @@ void TestWizard::refusalDuringFinishChangesNothing()
         f.exec(u"DROP TRIGGER refuse_task");
         bool progress = false;
         answerProgress(&progress);
+        dialogs.expect(Kind::Confirm, true);
         click(guide, u"ButtonFinish"_s);
     });
     QCOMPARE(written.count(), 1);

@@ -165,7 +165,7 @@ void OpenFeatureWindow(TFormMain& main, TDataModule1& data, int feature)
 }
 
 // The planning wizard: the main window's content panel is hidden while it is open; the task
-// list is reloaded when it wrote its plan.
+// list is reloaded when it wrote its plan and when it closes.
 void OpenGuide(TFormMain& main, TDataModule1& data)
 {
     auto* guide = main.findChild<TFormGuide*>(QString(), Qt::FindDirectChildrenOnly);
@@ -173,6 +173,8 @@ void OpenGuide(TFormMain& main, TDataModule1& data)
         guide = new TFormGuide(data.database(), &main);
         guide->setSelectionWindow(&WindowOf<TFormSelectTask>(main, data.database()));
         QObject::connect(guide, &TFormGuide::planWritten, &main, &TFormMain::ReloadTasks);
+        // "高级..." writes at once: a cancelled wizard may have changed tasks too.
+        QObject::connect(guide, &TFormGuide::wizardClosed, &main, &TFormMain::ReloadTasks);
     }
     main.ShowContentPanel(false);
     guide->StartWizard();

@@ -214,7 +214,7 @@ int TFormMain::QueryInt(const QString& sql)
     return m_data.QueryInt(sql);
 }
 
-int TFormMain::NextId(const QString& table)
+qint64 TFormMain::NextId(const QString& table)
 {
     return m_data.NextId(table);
 }

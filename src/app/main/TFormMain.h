@@ -39,7 +39,7 @@ public:
 
     void ExecSql(const QString& sql);
     int QueryInt(const QString& sql);
-    int NextId(const QString& table);
+    qint64 NextId(const QString& table);
 
     void ReloadTasks();
     void UpdateCountdown();
@@ -71,6 +71,7 @@ public slots:
     void ActionHomeExecute();
     void ActionAboutExecute();
     void ActionRestoreExecute();
+    void ActionBackupsExecute();
     void ActionDeskExecute();
     void SkinClick(int skin);
 

@@ -5,6 +5,7 @@
 #include "Common.h"
 #include "Htep.h"
 #include "Shell.h"
+#include "TFormBackups.h"
 #include "Variable.h"
 
 #include <QAction>
@@ -46,6 +47,7 @@ void TFormMain::buildMenu()
               &TFormMain::ActionPrintExecute);
     addAction(system, u"ActionChangePass"_s, u"修改密码(&Y)"_s,
               &TFormMain::ActionChangePassExecute);
+    addAction(system, u"ActionBackups"_s, u"恢复备份(&B)"_s, &TFormMain::ActionBackupsExecute);
     addAction(system, u"ActionExit"_s, u"退出(&X)"_s, &TFormMain::ActionExitExecute);
 
     QMenu* flow = bar->addMenu(u"结婚流程(&V)"_s);
@@ -121,6 +123,15 @@ void TFormMain::ActionRestoreExecute()
 {
     if (m_hooks.restore)
         m_hooks.restore(*this);
+}
+
+void TFormMain::ActionBackupsExecute()
+{
+    RunGuarded([this] {
+        TFormBackups backups(
+            m_data.database(), [this] { ReloadTasks(); }, this);
+        backups.exec();
+    });
 }
 
 void TFormMain::ActionDeskExecute()
