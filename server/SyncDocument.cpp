@@ -28,6 +28,10 @@ const QHash<QString, QSet<QString>>& sectionColumns()
         c.insert(QStringLiteral("guest"), set("id name flag relation come people tel email desk"));
         c.insert(QStringLiteral("person"), set("id name mobile email status"));
         c.insert(QStringLiteral("cash"), set("id name flag relation cash"));
+        c.insert(QStringLiteral("budget_rule"),
+                 set("id task_id rule price with_undecided oper_date"));
+        c.insert(QStringLiteral("payment"),
+                 set("id task_id name amount due_date paid_date oper_date"));
         return c;
     }();
     return columns;

@@ -52,6 +52,8 @@ QSqlDatabase OpenConnection(const QString& file, const QString& connectionName, 
     if (checkUsable) {
         try {
             CheckUsable(db);
+            // An account file made by an earlier release gains the tables it lacks.
+            Schema::Upgrade(db);
         } catch (const SqlError&) {
             db.close();
             throw;

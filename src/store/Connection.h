@@ -8,7 +8,8 @@
 // seconds for a lock), and no password or login applies.
 //
 // With checkUsable set, a file that is not a usable account database fails here, at open,
-// rather than at first use: the engine's page check must pass and the schema must be present.
+// rather than at first use: the engine's page check must pass and the schema must be present;
+// a file of an earlier schema version is then brought up to date (Schema::Upgrade).
 // Raises SqlError with the engine's message; the connection is then left closed.
 QSqlDatabase OpenConnection(const QString& file, const QString& connectionName,
                             bool checkUsable = true);

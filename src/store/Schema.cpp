@@ -2,6 +2,7 @@
 
 #include "SqlError.h"
 #include "Statement.h"
+#include "Transaction.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +69,14 @@ std::vector<Table> buildTables()
         {u"DAYS"_s,
          {text(u"GONGLI"_s, 10), memo(u"NONGLI"_s), memo(u"JIEQI"_s), memo(u"YI"_s), memo(u"JI"_s),
           memo(u"CHENG"_s), memo(u"CHONG"_s), memo(u"TAI"_s), memo(u"ZHENG"_s), memo(u"SHA"_s)}},
+        // How a budget line's amount follows the guest list (a line without a row is fixed).
+        {u"BUDGET_RULE"_s,
+         {id(), integer(u"TASK_ID"_s, zero), integer(u"RULE"_s, zero), money(u"PRICE"_s, zero),
+          integer(u"WITH_UNDECIDED"_s, zero), date(u"OPER_DATE"_s)}},
+        // The payments of a budget line: deposit, balance or any text, due and paid dates.
+        {u"PAYMENT"_s,
+         {id(), integer(u"TASK_ID"_s, zero), text(u"NAME"_s), money(u"AMOUNT"_s, zero),
+          date(u"DUE_DATE"_s), date(u"PAID_DATE"_s), date(u"OPER_DATE"_s)}},
     };
 }
 
@@ -173,6 +182,24 @@ void Create(const QSqlDatabase& db)
     // The almanac window looks days up by a range of GONGLI.
     Statement(db, u"CREATE INDEX DAYS_GONGLI ON DAYS (GONGLI)"_s).exec();
     Statement(db, u"PRAGMA user_version = "_s + QString::number(kVersion)).exec();
+}
+
+void Upgrade(const QSqlDatabase& db)
+{
+    Statement version(db, u"PRAGMA user_version"_s);
+    version.exec();
+    const qint64 current = version.next() ? version.integer(0) : 0;
+    if (current >= kVersion)
+        return;
+    // Version 1 files lack the budget rules and payments; every other table is unchanged.
+    Transaction transaction(db);
+    const QStringList present = db.tables();
+    for (const Table& table : Tables()) {
+        if (!present.contains(table.name, Qt::CaseInsensitive))
+            Statement(db, CreateStatement(table)).exec();
+    }
+    Statement(db, u"PRAGMA user_version = "_s + QString::number(kVersion)).exec();
+    transaction.commit();
 }
 
 } // namespace Schema

@@ -30,7 +30,8 @@ public:
 // Raises SqlError from the database, SyncError for a table the document does not carry.
 QString WriteSyncSection(const QSqlDatabase& db, const QString& table);
 
-// The seven sections in their fixed order: task, define, desk, dispatch, guest, person, cash.
+// The sections in their fixed order: task, define, desk, dispatch, guest, person, cash,
+// budget_rule, payment.
 QString BuildSyncBody(const QSqlDatabase& db);
 
 // The document whose digest is compared with the portal's: prolog, root, body, end tag.

@@ -33,14 +33,20 @@ const std::vector<Reference>& references()
         {u"dispatch"_s, u"TASK_ID"_s, u"task"_s},
         {u"dispatch"_s, u"PERSON_ID"_s, u"person"_s},
         {u"guest"_s, u"DESK"_s, u"desk"_s},
+        // Budget rules and payments belong to their task.
+        {u"budget_rule"_s, u"TASK_ID"_s, u"task"_s},
+        {u"payment"_s, u"TASK_ID"_s, u"task"_s},
     };
     return all;
 }
 
 // Tables referred to come before the tables that refer to them, so a renumbered id has been
 // carried into the referring rows before their own collisions are looked for.
+// clang-format off
 const QStringList kRenumberOrder = {u"define"_s,   u"task"_s,  u"person"_s, u"desk"_s,
-                                    u"dispatch"_s, u"guest"_s, u"cash"_s};
+                                    u"dispatch"_s, u"guest"_s, u"cash"_s,
+                                    u"budget_rule"_s, u"payment"_s};
+// clang-format on
 
 // ---- comparing ----
 
@@ -337,11 +343,14 @@ void rebuildPersons(Document& merged)
 
 QString caption(const QString& section)
 {
+    // clang-format off
     static const std::map<QString, QString> captions = {
         {u"task"_s, u"任务"_s},         {u"define"_s, u"任务目录"_s}, {u"desk"_s, u"餐桌"_s},
         {u"dispatch"_s, u"任务分派"_s}, {u"guest"_s, u"宾客"_s},      {u"person"_s, u"筹备人"_s},
         {u"cash"_s, u"礼金"_s},         {u"param"_s, u"设置"_s},
+        {u"budget_rule"_s, u"预算规则"_s}, {u"payment"_s, u"付款"_s},
     };
+    // clang-format on
     const auto it = captions.find(section);
     return it == captions.end() ? section : it->second;
 }

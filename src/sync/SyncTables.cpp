@@ -73,6 +73,18 @@ std::vector<Section> makeSections()
          {count(u"ID"_s), text(u"NAME"_s), count(u"FLAG"_s), count(u"RELATION"_s),
           count(u"CASH"_s)},
          true},
+        // Budget rules and payments come after the original seven sections: a reader that
+        // does not know a section passes it over, so older programs read these documents.
+        {u"budget_rule"_s,
+         u"BUDGET_RULE"_s,
+         {count(u"ID"_s), count(u"TASK_ID"_s), count(u"RULE"_s), text(u"PRICE"_s),
+          count(u"WITH_UNDECIDED"_s), date(u"OPER_DATE"_s)},
+         true},
+        {u"payment"_s,
+         u"PAYMENT"_s,
+         {count(u"ID"_s), count(u"TASK_ID"_s), text(u"NAME"_s), text(u"AMOUNT"_s),
+          date(u"DUE_DATE"_s), date(u"PAID_DATE"_s), date(u"OPER_DATE"_s)},
+         true},
     };
 }
 

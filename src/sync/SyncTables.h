@@ -4,7 +4,7 @@
 
 #include <vector>
 
-// The seven tables the sync document carries, in the order the document lists them, with the
+// The tables the sync document carries, in the order the document lists them, with the
 // columns of each in the order of their elements.
 namespace SyncTables {
 
@@ -31,7 +31,7 @@ struct Section
     bool restored; // false for "define": a restore never replaces the catalogue
 };
 
-// task, define, desk, dispatch, guest, person, cash.
+// task, define, desk, dispatch, guest, person, cash, budget_rule, payment.
 const std::vector<Section>& Sections();
 
 // The section of that name (exact, letter case included), or nullptr.

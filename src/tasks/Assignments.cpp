@@ -176,6 +176,9 @@ void RewritePersonsOf(const QSqlDatabase& db, qint64 personId)
 void DeleteTask(const QSqlDatabase& db, qint64 taskId)
 {
     Statement(db, u"DELETE FROM DISPATCH WHERE TASK_ID = ?"_s).bind(taskId).exec();
+    // The task's budget rule and payments go with it.
+    Statement(db, u"DELETE FROM BUDGET_RULE WHERE TASK_ID = ?"_s).bind(taskId).exec();
+    Statement(db, u"DELETE FROM PAYMENT WHERE TASK_ID = ?"_s).bind(taskId).exec();
     Statement(db, u"DELETE FROM TASK WHERE ID = ?"_s).bind(taskId).exec();
 }
 

@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QValueAxis>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -47,6 +49,20 @@ BudgetChart::BudgetChart(BudgetModel* model, QWidget* parent) : QChartView(paren
     rebuild();
 }
 
+void BudgetChart::setGifts(std::optional<Money> gifts)
+{
+    m_gifts = gifts;
+    rebuild();
+}
+
+QStringList BudgetChart::shownCategories() const
+{
+    auto* axis = qobject_cast<QBarCategoryAxis*>(chart()->axes(Qt::Vertical).value(0));
+    QStringList shown = axis ? axis->categories() : QStringList();
+    std::reverse(shown.begin(), shown.end());
+    return shown;
+}
+
 void BudgetChart::rebuild()
 {
     m_sums = Sums(*m_model);
@@ -59,21 +75,39 @@ void BudgetChart::rebuild()
     auto* fact = new QBarSet(u"实际花费"_s);
     budget->setColor(QColor(0xD9, 0x4F, 0x44));
     fact->setColor(QColor(0x4A, 0x7F, 0xC1));
+    auto* gifts = new QBarSet(u"收到红包"_s);
+    gifts->setColor(QColor(0xE0, 0xA8, 0x2E));
     QStringList categories;
     double highest = 0;
     double lowest = 0;
+    const auto addRow = [&](const QString& name, Money budgetSum, Money factSum, Money giftSum) {
+        categories.append(name);
+        budget->append(yuan(budgetSum));
+        fact->append(yuan(factSum));
+        gifts->append(yuan(giftSum));
+        for (Money amount : {budgetSum, factSum, giftSum}) {
+            highest = qMax(highest, yuan(amount));
+            lowest = qMin(lowest, yuan(amount));
+        }
+    };
+    if (m_gifts) {
+        const Money spent = m_model->factTotal();
+        addRow(u"扣除红包后"_s, Money(), spent - *m_gifts, Money());
+        addRow(u"合计"_s, m_model->total(), spent, *m_gifts);
+    }
     // Horizontal bars run from the bottom up: the last category first, so the first is on top.
     for (auto it = m_sums.crbegin(); it != m_sums.crend(); ++it) {
         const CategorySums& sums = *it;
-        categories.append(sums.category.isEmpty() ? u"（无类别）"_s : sums.category);
-        budget->append(yuan(sums.budget));
-        fact->append(yuan(sums.fact));
-        highest = qMax(highest, qMax(yuan(sums.budget), yuan(sums.fact)));
-        lowest = qMin(lowest, qMin(yuan(sums.budget), yuan(sums.fact)));
+        addRow(sums.category.isEmpty() ? u"（无类别）"_s : sums.category, sums.budget, sums.fact,
+               Money());
     }
     auto* series = new QHorizontalBarSeries;
     series->append(budget);
     series->append(fact);
+    if (m_gifts)
+        series->append(gifts);
+    else
+        delete gifts;
     chart->addSeries(series);
 
     auto* categoryAxis = new QBarCategoryAxis;

@@ -4,11 +4,15 @@
 
 #include <QChartView>
 
+#include <optional>
+
 class BudgetModel;
 class QBarSet;
 
 // Budget and actual spending per category, as two bars side by side, so the couple compares
-// their categories at a glance. It follows its model: every edited amount redraws it.
+// their categories at a glance. It follows its model: every edited amount redraws it. With the
+// red envelopes set, two rows under the categories set them against the spending: "合计" (all
+// budgets, all spending and the envelopes) and "扣除红包后" (the spending less the envelopes).
 class BudgetChart : public QChartView
 {
     Q_OBJECT
@@ -27,10 +31,15 @@ public:
     explicit BudgetChart(BudgetModel* model, QWidget* parent = nullptr);
 
     const QList<CategorySums>& shownSums() const { return m_sums; }
+    // The red envelopes received; nothing hides the rows that show them.
+    void setGifts(std::optional<Money> gifts);
+    // The category texts shown, top to bottom.
+    QStringList shownCategories() const;
 
 private:
     void rebuild();
 
     BudgetModel* m_model;
     QList<CategorySums> m_sums;
+    std::optional<Money> m_gifts;
 };

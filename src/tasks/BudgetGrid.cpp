@@ -64,10 +64,12 @@ BudgetGrid::BudgetGrid(BudgetModel* model, QWidget* parent)
     const auto refresh = [this] {
         updateFooter();
         m_view->setIndentation(m_model->isGrouped() ? 16 : 0);
+        m_view->setColumnHidden(BudgetModel::Paid, !m_model->showsPayments());
+        m_view->setColumnHidden(BudgetModel::Open, !m_model->showsPayments());
     };
     connect(m_model, &QAbstractItemModel::modelReset, this, refresh);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &BudgetGrid::updateFooter);
-    updateFooter();
+    refresh();
 }
 
 QString BudgetGrid::TotalText(Money total)
@@ -106,11 +108,20 @@ bool BudgetGrid::postPendingEdit()
 
 void BudgetGrid::fitColumns()
 {
-    // The columns share the grid's width: the amount a fixed part, the name the rest.
+    // The columns share the grid's width: the amounts and the rule fixed parts, the name the
+    // rest.
     const int width = m_view->viewport()->width();
-    const int amount = qMax(110, width * 3 / 10);
+    const int amount = qMax(96, width * (m_model->showsPayments() ? 16 : 26) / 100);
+    const int rule = qMax(110, width * 22 / 100);
+    int used = amount + rule;
     m_view->setColumnWidth(BudgetModel::Budget, amount);
-    m_view->setColumnWidth(BudgetModel::Name, qMax(80, width - amount));
+    m_view->setColumnWidth(BudgetModel::RuleColumn, rule);
+    for (int column : {int(BudgetModel::Paid), int(BudgetModel::Open)}) {
+        m_view->setColumnWidth(column, amount);
+        if (!m_view->isColumnHidden(column))
+            used += amount;
+    }
+    m_view->setColumnWidth(BudgetModel::Name, qMax(80, width - used));
 }
 
 bool BudgetGrid::eventFilter(QObject* watched, QEvent* event)

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QMap>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -21,6 +23,7 @@ void BudgetModel::setRows(const QList<BudgetRow>& rows)
 {
     beginResetModel();
     m_rows = rows;
+    applyRules();
     regroup();
     endResetModel();
 }
@@ -47,6 +50,80 @@ void BudgetModel::regroup()
         groups[m_rows.at(i).itemId].append(i);
     m_groupIds = groups.keys();
     m_groupRows = groups.values();
+}
+
+void BudgetModel::setRules(const QHash<qint64, BudgetRules::Rule>& rules,
+                           const BudgetRules::Headcount& count)
+{
+    beginResetModel();
+    m_rules = rules;
+    m_count = count;
+    applyRules();
+    endResetModel();
+}
+
+void BudgetModel::applyRules()
+{
+    for (BudgetRow& row : m_rows) {
+        const auto rule = m_rules.constFind(row.id);
+        if (rule != m_rules.constEnd())
+            row.budget = BudgetRules::AmountOf(*rule, m_count);
+    }
+}
+
+void BudgetModel::setPayments(const QHash<qint64, Payments::Totals>& totals)
+{
+    beginResetModel();
+    m_payments = totals;
+    endResetModel();
+}
+
+BudgetRules::Rule BudgetModel::ruleOf(qint64 taskId) const
+{
+    BudgetRules::Rule fixed;
+    fixed.taskId = taskId;
+    return m_rules.value(taskId, fixed);
+}
+
+bool BudgetModel::setRule(const BudgetRules::Rule& rule)
+{
+    const int row = int(std::find_if(m_rows.cbegin(), m_rows.cend(),
+                                     [&](const BudgetRow& r) { return r.id == rule.taskId; }) -
+                        m_rows.cbegin());
+    if (row >= m_rows.size())
+        return false;
+    if (m_ruleWriter && !RunGuarded([&] { m_ruleWriter(rule); }))
+        return false;
+    BudgetRow& task = m_rows[row];
+    if (rule.kind == BudgetRules::Kind::Fixed) {
+        m_rules.remove(rule.taskId);
+    } else {
+        m_rules.insert(rule.taskId, rule);
+        task.budget = BudgetRules::AmountOf(rule, m_count);
+    }
+    const QModelIndex amount = amountIndex(rule.taskId);
+    emit dataChanged(amount.siblingAtColumn(Name), amount.siblingAtColumn(Open));
+    emit ruleEdited(rule);
+    emit budgetEdited(task.id, task.budget);
+    return true;
+}
+
+Money BudgetModel::factTotal() const
+{
+    Money sum;
+    for (const BudgetRow& row : m_rows)
+        sum += row.fact;
+    return sum;
+}
+
+Payments::Totals BudgetModel::paymentTotals() const
+{
+    Payments::Totals sum;
+    for (const Payments::Totals& totals : m_payments) {
+        sum.paid += totals.paid;
+        sum.open += totals.open;
+    }
+    return sum;
 }
 
 Money BudgetModel::total() const
@@ -136,21 +213,40 @@ QVariant BudgetModel::data(const QModelIndex& index, int role) const
 
 QVariant BudgetModel::taskData(const BudgetRow& row, int column, int role) const
 {
+    const bool amount = column != Name && column != RuleColumn;
     switch (role) {
     case Qt::DisplayRole:
-        return column == Name ? QVariant(row.name) : QVariant(YuanText(row.budget));
+        return cellText(row, column);
     case Qt::EditRole:
-        return column == Name ? QVariant(row.name) : QVariant(row.budget.toText());
+        return column == Budget ? QVariant(row.budget.toText()) : QVariant(cellText(row, column));
     case Qt::ForegroundRole:
         // An amount still at 0 stands out in red until it is set.
         if (column == Budget)
             return QColor(row.budget.isZero() ? Qt::red : Qt::black);
         return {};
     case Qt::TextAlignmentRole:
-        return column == Budget ? int(Qt::AlignRight | Qt::AlignVCenter)
-                                : int(Qt::AlignLeft | Qt::AlignVCenter);
+        return amount ? int(Qt::AlignRight | Qt::AlignVCenter)
+                      : int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ToolTipRole:
         return column == Name ? QVariant(row.name) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QString BudgetModel::cellText(const BudgetRow& row, int column) const
+{
+    switch (column) {
+    case Name:
+        return row.name;
+    case Budget:
+        return YuanText(row.budget);
+    case RuleColumn:
+        return BudgetRules::RuleText(ruleOf(row.id), m_count);
+    case Paid:
+        return YuanText(m_payments.value(row.id).paid);
+    case Open:
+        return YuanText(m_payments.value(row.id).open);
     default:
         return {};
     }
@@ -160,12 +256,25 @@ QVariant BudgetModel::headerData(int section, Qt::Orientation orientation, int r
 {
     if (orientation != Qt::Horizontal)
         return {};
-    // The amounts' caption stands over them, at the right.
-    if (role == Qt::TextAlignmentRole && section == Budget)
+    // The amounts' captions stand over them, at the right.
+    if (role == Qt::TextAlignmentRole && section != Name && section != RuleColumn)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
-    return section == Name ? u"预算项目"_s : u"预算金额"_s;
+    switch (section) {
+    case Name:
+        return u"预算项目"_s;
+    case Budget:
+        return u"预算金额"_s;
+    case RuleColumn:
+        return u"计算方式"_s;
+    case Paid:
+        return u"已付"_s;
+    case Open:
+        return u"未付"_s;
+    default:
+        return {};
+    }
 }
 
 Qt::ItemFlags BudgetModel::flags(const QModelIndex& index) const
@@ -173,7 +282,8 @@ Qt::ItemFlags BudgetModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (rowOf(index) >= 0 && index.column() == Budget)
+    const int row = rowOf(index);
+    if (row >= 0 && index.column() == Budget && !m_rules.contains(m_rows.at(row).id))
         flags |= Qt::ItemIsEditable;
     return flags;
 }
@@ -182,7 +292,8 @@ bool BudgetModel::setData(const QModelIndex& index, const QVariant& value, int r
 {
     m_lastWriteFailed = false;
     const int row = rowOf(index);
-    if (role != Qt::EditRole || row < 0 || index.column() != Budget)
+    if (role != Qt::EditRole || row < 0 || index.column() != Budget ||
+        m_rules.contains(m_rows.at(row).id))
         return false;
     const std::optional<Money> amount = Money::parse(value.toString());
     if (!amount)

@@ -1,5 +1,7 @@
 #include "BudgetSheetReport.h"
 
+#include "BudgetRules.h"
+
 #include "ReportData.h"
 #include "ReportFormats.h"
 #include "ReportLayout.h"
@@ -87,6 +89,8 @@ Report BudgetSheetReport::definition()
 
 RenderedReport BudgetSheetReport::render(const QSqlDatabase& db, const QDate& printDate)
 {
+    // Lines priced per table or per guest print what the guest list makes of them today.
+    BudgetRules::Apply(db);
     Statement items(db, u"SELECT IFNULL(I.NAME, '') AS ITEM_NAME, T.NAME AS TASK_NAME, T.BUDGET "
                         "FROM TASK T LEFT JOIN ITEM I ON I.ID = T.ITEM_ID "
                         "WHERE T.FLAG = 2 "

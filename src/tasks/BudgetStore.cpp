@@ -26,6 +26,14 @@ QHash<qint64, QString> ReadCategories(const QSqlDatabase& db)
     return names;
 }
 
+Money ReadGiftTotal(const QSqlDatabase& db)
+{
+    // The ledger's sum: amounts are whole ten-thousandths, so the engine's SUM is exact.
+    Statement sum(db, u"SELECT SUM(CASH) FROM CASH"_s);
+    sum.exec();
+    return sum.next() ? sum.money(0) : Money();
+}
+
 void WriteBudget(const QSqlDatabase& db, qint64 taskId, Money budget)
 {
     Statement update(db, u"UPDATE TASK SET BUDGET = ? WHERE ID = ?"_s);

@@ -25,6 +25,8 @@ namespace BudgetStore {
 QList<BudgetRow> ReadRows(const QSqlDatabase& db);
 // Category names of ITEM by ID.
 QHash<qint64, QString> ReadCategories(const QSqlDatabase& db);
+// The red envelopes received: the ledger's total.
+Money ReadGiftTotal(const QSqlDatabase& db);
 // Writes one task's budget at once.
 void WriteBudget(const QSqlDatabase& db, qint64 taskId, Money budget);
 

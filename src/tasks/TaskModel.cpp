@@ -24,6 +24,7 @@ TaskRow readTask(Statement& s)
     task.defineId = s.integer(u"DEFINE_ID"_s);
     task.url = s.text(u"URL"_s);
     task.go = s.text(u"GO"_s);
+    task.ruledBudget = s.integer(u"RULED"_s) != 0;
     return task;
 }
 
@@ -45,7 +46,8 @@ void TaskModel::reload()
         order.append(items.integer(0));
     }
     QString sql = u"SELECT ID, NAME, ITEM_ID, BUDGET, PERSONS, BEGIN_DATE, END_DATE, FACT, STATUS, "
-                  "GO_IMAGE, REMARK, DEFINE_ID, URL, GO FROM TASK"_s;
+                  "GO_IMAGE, REMARK, DEFINE_ID, URL, GO, EXISTS (SELECT 1 FROM BUDGET_RULE R "
+                  "WHERE R.TASK_ID = TASK.ID AND R.RULE <> 0) AS RULED FROM TASK"_s;
     if (m_statusFilter)
         sql += u" WHERE STATUS = ?"_s;
     Statement tasks(m_db, sql + u" ORDER BY ID"_s);
@@ -144,6 +146,10 @@ Qt::ItemFlags TaskModel::flags(const QModelIndex& index) const
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     switch (index.column()) {
     case Budget:
+        // A budget priced per table or per guest follows the guest list, not typing.
+        if (index.row() < rowCount() && m_rows[std::size_t(index.row())].ruledBudget)
+            return flags;
+        return flags | Qt::ItemIsEditable;
     case BeginDate:
     case EndDate:
     case Fact:

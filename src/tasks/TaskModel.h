@@ -27,6 +27,7 @@ struct TaskRow
     qint64 defineId = 0;
     QString url;
     QString go;
+    bool ruledBudget = false; // the budget follows the guest list (a budget rule)
 };
 
 // The task set of the main window: every TASK row (optionally only those of one STATUS), the

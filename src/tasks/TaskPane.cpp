@@ -2,6 +2,7 @@
 
 #include "ActionGuard.h"
 #include "Assignments.h"
+#include "BudgetRules.h"
 #include "Delegates.h"
 #include "Dialogs.h"
 #include "Shell.h"
@@ -119,6 +120,11 @@ QWidget* TaskPane::buildFooter()
     m_countdown->setObjectName(u"LabelCountdown"_s);
     m_countdown->hide();
     bottom->addWidget(m_countdown);
+    m_paymentsDue = new QLabel(footer);
+    m_paymentsDue->setObjectName(u"LabelPaymentsDue"_s);
+    m_paymentsDue->setStyleSheet(u"color: #C0392B;"_s);
+    m_paymentsDue->hide();
+    bottom->addWidget(m_paymentsDue);
     bottom->addStretch(1);
     QPushButton* share = linkButton(u"看看别人的结婚预算"_s, u"LinkShareBudget"_s);
     connect(share, &QPushButton::clicked, this,
@@ -137,9 +143,12 @@ void TaskPane::ReloadTasks()
 {
     const TaskRow* focused = m_grid->focusedTask();
     const qint64 focusedId = focused ? focused->id : 0;
+    // Budget lines priced per table or per guest take what the guest list makes of them now.
+    BudgetRules::Apply(m_db);
     m_model->reload();
     m_grid->refreshCategories();
     UpdateTotals();
+    UpdatePaymentsDue();
     if (focusedId != 0 && m_grid->focusTask(focusedId))
         return;
     if (!m_grid->currentIndex().isValid() && m_grid->model()->rowCount() > 0)
@@ -181,6 +190,28 @@ void TaskPane::UpdateCountdown()
     const QString text = CountdownText(ReadMarryDate(m_db), today);
     m_countdown->setText(text);
     m_countdown->setVisible(!text.isEmpty());
+    UpdatePaymentsDue();
+}
+
+QString TaskPane::PaymentsDueText(const QList<Payments::DuePayment>& due)
+{
+    // The soonest two by name; the rest as a count, so the line stays short.
+    constexpr int kNamed = 2;
+    QStringList named;
+    for (const Payments::DuePayment& payment : due.mid(0, kNamed))
+        named << Payments::DueText(payment);
+    QString text = named.join(u"；"_s);
+    if (due.size() > kNamed)
+        text += u" 等%1笔"_s.arg(due.size());
+    return text;
+}
+
+void TaskPane::UpdatePaymentsDue()
+{
+    const QDate today = m_today.isValid() ? m_today : QDate::currentDate();
+    const QString text = PaymentsDueText(Payments::ReadDueSoon(m_db, today));
+    m_paymentsDue->setText(text);
+    m_paymentsDue->setVisible(!text.isEmpty());
 }
 
 void TaskPane::RebuildTaskPersons()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Payments.h"
 #include "TaskModel.h"
 #include "TaskRules.h"
 
@@ -11,8 +12,8 @@ class SummaryRow;
 class TaskGrid;
 
 // The left side of the main window: the task grid with its header row, filter buttons, totals,
-// links and the countdown to the wedding date. Windows that change tasks call ReloadTasks;
-// the windows a task opens are asked for through the signals.
+// links, the countdown to the wedding date and the payments due soon. Windows that change tasks
+// call ReloadTasks; the windows a task opens are asked for through the signals.
 class TaskPane : public QWidget
 {
     Q_OBJECT
@@ -27,6 +28,10 @@ public:
     // category filter that would hide it is dropped first.
     void ShowTask(qint64 taskId);
     void UpdateCountdown();
+    // Names the open payments due in the next 14 days beside the countdown.
+    void UpdatePaymentsDue();
+    // "3 天后付 酒店尾款 ￥20,000"; two by name, then how many in all.
+    static QString PaymentsDueText(const QList<Payments::DuePayment>& due);
     void RebuildTaskPersons();
     // Recomputes the totals row from the rows the grid shows.
     void UpdateTotals();
@@ -66,5 +71,6 @@ private:
     SummaryRow* m_totals = nullptr;
     QLabel* m_countdown = nullptr;
     QPushButton* m_showAll = nullptr; // "全部"
+    QLabel* m_paymentsDue = nullptr;
     QDate m_today;
 };

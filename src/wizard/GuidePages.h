@@ -68,6 +68,9 @@ public:
 
     BudgetGrid* grid() const { return GridBudget; }
 
+public slots:
+    void ButtonRuleClick(); // "计算方式…": the rule of the line under the cursor
+
 private:
     TFormGuide& m_host;
     BudgetModel* m_model;

@@ -3,6 +3,7 @@
 #include "ActionGuard.h"
 #include "Assignments.h"
 #include "BudgetGrid.h"
+#include "BudgetRuleDialog.h"
 #include "Collation.h"
 #include "Dialogs.h"
 #include "NamedLabel.h"
@@ -48,17 +49,44 @@ TFormGuideBudget::TFormGuideBudget(TFormGuide& host, QWidget* parent)
     // No writer: the amounts stay in the plan until "完成(&F)".
     connect(m_model, &BudgetModel::budgetEdited, this,
             [this](qint64 taskId, Money budget) { m_host.plan().setBudget(taskId, budget); });
+    connect(m_model, &BudgetModel::ruleEdited, this,
+            [this](const BudgetRules::Rule& rule) { m_host.plan().setRule(rule); });
     GridBudget = new BudgetGrid(m_model, this);
     GridBudget->setObjectName(u"GridBudget"_s);
+    auto* rule = button(u"计算方式…"_s, u"ButtonRule"_s, this);
+    rule->setAccessibleName(u"计算方式"_s);
+    connect(rule, &QPushButton::clicked, this, &TFormGuideBudget::ButtonRuleClick);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(rule);
+    buttons->addStretch(1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 0);
-    column->addWidget(GridBudget);
+    column->addWidget(GridBudget, 1);
+    column->addLayout(buttons);
+}
+
+void TFormGuideBudget::ButtonRuleClick()
+{
+    GridBudget->postPendingEdit();
+    const QModelIndex amount =
+        GridBudget->view()->currentIndex().siblingAtColumn(BudgetModel::Budget);
+    for (const BudgetRow& row : m_model->rows()) {
+        if (!amount.isValid() || m_model->amountIndex(row.id) != amount)
+            continue;
+        BudgetRuleDialog dialog(row.name, m_model->ruleOf(row.id), m_model->headcount(), this);
+        if (dialog.exec() == QDialog::Accepted) {
+            if (const auto chosen = dialog.rule())
+                m_model->setRule(*chosen);
+        }
+        return;
+    }
 }
 
 void TFormGuideBudget::Prepare()
 {
     m_host.PrepareCheckBox();
     m_model->setRows(m_host.plan().budgetRows());
+    m_model->setRules(m_host.plan().budgetRules(), m_host.plan().headcount());
     GridBudget->expandAndGoFirst();
     m_host.ShowHelp({u"1.请在左边表格中 \"预算金额\"  列中填写您的预算金额"_s,
                      u"2.填写完成后，点击 \"下一步\" 继续后面的操作"_s, u"温馨提示："_s,

@@ -31,8 +31,12 @@ QList<WizardPlan::Task> WizardPlan::readTasks(const QSqlDatabase& db)
 void WizardPlan::Load(const QSqlDatabase& db)
 {
     QList<Task> stored = readTasks(db);
+    QHash<qint64, BudgetRules::Rule> rules = BudgetRules::ReadRules(db);
+    const BudgetRules::Headcount count = BudgetRules::ReadHeadcount(db);
     *this = WizardPlan();
     m_stored = std::move(stored);
+    m_storedRules = std::move(rules);
+    m_headcount = count;
 }
 
 void WizardPlan::Reload(const QSqlDatabase& db)
@@ -41,6 +45,8 @@ void WizardPlan::Reload(const QSqlDatabase& db)
     for (const Task& task : std::as_const(m_stored))
         known.insert(task.id, task);
     m_stored = readTasks(db);
+    m_storedRules = BudgetRules::ReadRules(db);
+    m_headcount = BudgetRules::ReadHeadcount(db);
     QSet<qint64> storedIds;
     for (const Task& task : std::as_const(m_stored))
         storedIds.insert(task.id);
@@ -71,6 +77,9 @@ void WizardPlan::Reload(const QSqlDatabase& db)
         else
             ++it;
     }
+    m_rules.removeIf([&storedIds](const auto& held) {
+        return held.key() > 0 && !storedIds.contains(held.key());
+    });
 }
 
 int WizardPlan::liveIndexOf(const QString& name) const
@@ -112,6 +121,7 @@ void WizardPlan::ApplyStyle(const QList<CatalogueEntry>& entries, int style)
 void WizardPlan::forgetTask(qint64 taskId)
 {
     m_budgets.remove(taskId);
+    m_rules.remove(taskId);
     m_assigned.remove(taskId);
     m_touched.remove(taskId);
 }
@@ -169,6 +179,23 @@ QList<BudgetRow> WizardPlan::budgetRows() const
 void WizardPlan::setBudget(qint64 taskId, Money budget)
 {
     m_budgets.insert(taskId, budget);
+}
+
+QHash<qint64, BudgetRules::Rule> WizardPlan::budgetRules() const
+{
+    QHash<qint64, BudgetRules::Rule> rules = m_storedRules;
+    for (const BudgetRules::Rule& rule : m_rules) {
+        if (rule.kind == BudgetRules::Kind::Fixed)
+            rules.remove(rule.taskId);
+        else
+            rules.insert(rule.taskId, rule);
+    }
+    return rules;
+}
+
+void WizardPlan::setRule(const BudgetRules::Rule& rule)
+{
+    m_rules.insert(rule.taskId, rule);
 }
 
 void WizardPlan::LoadAssignments(const QSqlDatabase& db)
@@ -235,7 +262,7 @@ void WizardPlan::setAssigned(qint64 taskId, qint64 personId, bool assigned)
 bool WizardPlan::hasChanges() const
 {
     return !m_deleted.isEmpty() || !m_generated.isEmpty() || !m_budgets.isEmpty() ||
-           !m_touched.isEmpty();
+           !m_rules.isEmpty() || !m_touched.isEmpty();
 }
 
 QList<qint64> WizardPlan::deletedTaskIds() const
@@ -270,6 +297,12 @@ void WizardPlan::Write(const QSqlDatabase& db) const
     for (auto it = m_budgets.cbegin(); it != m_budgets.cend(); ++it) {
         if (!m_deleted.contains(it.key()))
             budget.bind(it.value()).bind(realId(it.key())).exec();
+    }
+    for (BudgetRules::Rule rule : m_rules) {
+        if (m_deleted.contains(rule.taskId))
+            continue;
+        rule.taskId = realId(rule.taskId);
+        BudgetRules::StoreRule(db, rule);
     }
 
     if (m_assignmentsLoaded) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Assignments.h"
+#include "BudgetRules.h"
 #include "BudgetStore.h"
 #include "WeddingStyles.h"
 
@@ -52,6 +53,10 @@ public:
     // The budget items (FLAG 2) as the budget grid shows them.
     QList<BudgetRow> budgetRows() const;
     void setBudget(qint64 taskId, Money budget);
+    // The rules of the budget items (stored, then held) and what they count.
+    QHash<qint64, BudgetRules::Rule> budgetRules() const;
+    const BudgetRules::Headcount& headcount() const { return m_headcount; }
+    void setRule(const BudgetRules::Rule& rule);
 
     // Reads the preparers (ID order, the order of every check list) and the stored
     // assignments once; later calls keep the assignments held so far. Raises SqlError.
@@ -75,7 +80,8 @@ public:
     void keepTasks(const QList<qint64>& ids);
 
     // Writes every held change in one transaction: deleted tasks with their assignments,
-    // generated tasks under fresh ids, budgets, assignments with every task's PERSONS. Raises
+    // generated tasks under fresh ids, budgets and budget rules, assignments with every task's
+    // PERSONS. Raises
     // SqlError and then leaves the database as it was and the plan as it is.
     void Write(const QSqlDatabase& db) const;
 
@@ -92,6 +98,9 @@ private:
     QSet<qint64> m_deleted;         // stored tasks deleted by the plan
     QList<CopiedTask> m_generated;  // tasks to insert, negative ids
     QHash<qint64, Money> m_budgets; // typed budgets by task id
+    QHash<qint64, BudgetRules::Rule> m_storedRules;
+    QHash<qint64, BudgetRules::Rule> m_rules; // chosen rules by task id (fixed ones too)
+    BudgetRules::Headcount m_headcount;
     qint64 m_nextTemporaryId = -1;
 
     bool m_assignmentsLoaded = false;

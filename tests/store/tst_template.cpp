@@ -80,10 +80,14 @@ void TestTemplate::tablesHaveTheirColumnsInOrder()
         {u"DESK"_s, u"ID"_s, u"NAME"_s, u"LEFT"_s, u"TOP"_s},
         {u"DAYS"_s, u"GONGLI"_s, u"NONGLI"_s, u"JIEQI"_s, u"YI"_s, u"JI"_s, u"CHENG"_s, u"CHONG"_s,
          u"TAI"_s, u"ZHENG"_s, u"SHA"_s},
+        {u"BUDGET_RULE"_s, u"ID"_s, u"TASK_ID"_s, u"RULE"_s, u"PRICE"_s, u"WITH_UNDECIDED"_s,
+         u"OPER_DATE"_s},
+        {u"PAYMENT"_s, u"ID"_s, u"TASK_ID"_s, u"NAME"_s, u"AMOUNT"_s, u"DUE_DATE"_s, u"PAID_DATE"_s,
+         u"OPER_DATE"_s},
     };
     QStringList tables = db().tables();
     tables.sort();
-    QCOMPARE(tables.size(), 10);
+    QCOMPARE(tables.size(), 12);
     for (const QStringList& table : expected) {
         const QSqlRecord record = db().record(table.first());
         QStringList columns;
@@ -92,8 +96,8 @@ void TestTemplate::tablesHaveTheirColumnsInOrder()
         QCOMPARE(columns, table.mid(1));
     }
     QCOMPARE(rows(u"PRAGMA user_version"_s).first().first().toInt(), Schema::kVersion);
-    for (const QString& empty :
-         {u"TASK"_s, u"PERSON"_s, u"DISPATCH"_s, u"GUEST"_s, u"CASH"_s, u"DESK"_s})
+    for (const QString& empty : {u"TASK"_s, u"PERSON"_s, u"DISPATCH"_s, u"GUEST"_s, u"CASH"_s,
+                                 u"DESK"_s, u"BUDGET_RULE"_s, u"PAYMENT"_s})
         QCOMPARE(rows(u"SELECT * FROM "_s + empty).size(), 0);
 }
 

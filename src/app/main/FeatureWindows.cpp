@@ -17,6 +17,8 @@
 #include "TaskEntryDialogs.h"
 #include "TaskPane.h"
 
+#include <type_traits>
+
 namespace {
 
 // The one instance of a window class under the main window, created on first use.
@@ -100,12 +102,15 @@ void OpenTaskAddDialog(TFormMain& main, TDataModule1& data)
     main.taskPane()->ShowTask(dialog.addedTaskId());
 }
 
-// "客人名单" and "红包记账": the guest list and the ledger.
+// "客人名单" and "红包记账": the guest list and the ledger. Budget lines priced per guest or
+// per table follow the guest list, so the task list is reloaded after it.
 template <typename Window> void OpenRecordWindow(TFormMain& main, TDataModule1& data)
 {
     auto& window = WindowOf<Window>(main, data.database());
     window.Prepare();
     window.exec();
+    if constexpr (std::is_same_v<Window, TFormGuest>)
+        main.ReloadTasks();
 }
 
 // "坐席安排": the plan with its help window; the main window waits hidden until it closes. The
@@ -119,6 +124,9 @@ void OpenSeatingPlan(TFormMain& main, TDataModule1& data)
                        plates.Prepare();
                        plates.exec();
                    }});
+    // Lines priced per table follow the tables the plan uses.
+    QObject::connect(&plan, &TFormDesk::closed, &main, &TFormMain::ReloadTasks,
+                     Qt::UniqueConnection);
     plan.Open(&main);
 }
 
