@@ -6,6 +6,7 @@
 #include "Htep.h"
 #include "Settings.h"
 #include "SynThread.h"
+#include "SyncBase.h"
 #include "SyncDocument.h"
 #include "SyncFlows.h"
 #include "TempDatabase.h"
@@ -161,9 +162,11 @@ void TestSyncFlows::loginSync_data()
     QTest::newRow("version 1.0 post failing still succeeds")
         << false << u"0"_s << 200 << other.chopped(4) + u"1.0"_s << 200 << remote << 500 << true
         << QString() << QStringList{kDigestCall, kPostCall} << local;
-    QTest::newRow("UPLOAD_SUCCESS 0 keeps local data")
+    // Without a base the local data and the portal's copy are merged against an empty base:
+    // both guests stay (the local one renumbered behind the portal's).
+    QTest::newRow("UPLOAD_SUCCESS 0 without a base: merged")
         << false << u"0"_s << 200 << other << 200 << remote << 200 << true << QString()
-        << QStringList{kDigestCall} << local;
+        << QStringList{kDigestCall, kFetchCall, kPostCall} << u"远端"_s;
     QTest::newRow("digest differing only in letter case")
         << false << u"1"_s << 200 << u"local\t2.00"_s << 200 << remote << 200 << true << QString()
         << QStringList{kDigestCall} << local;
@@ -240,13 +243,15 @@ void TestSyncFlows::uploadOnClose_data()
     const QString other = u"0123456789abcdef0123456789ABCDEF\t2.00"_s;
     QTest::newRow("unchanged data: no post") << 200 << u"local\t2.00"_s << QByteArray("success")
                                              << true << true << QStringList{kDigestCall};
-    QTest::newRow("changed data posted") << 200 << other << QByteArray("SUCCESS") << true << true
-                                         << QStringList{kDigestCall, kPostCall};
+    // "base": the portal still holds the base, the copy both sides last agreed on.
+    QTest::newRow("changed data posted") << 200 << u"base\t2.00"_s << QByteArray("SUCCESS") << true
+                                         << true << QStringList{kDigestCall, kPostCall};
     QTest::newRow("portal holding nothing gets the data")
         << 200 << u"NULL"_s << QByteArray("success") << true << true
         << QStringList{kDigestCall, kPostCall};
-    QTest::newRow("post answered otherwise") << 200 << other << QByteArray("failed") << true
-                                             << false << QStringList{kDigestCall, kPostCall};
+    QTest::newRow("post answered otherwise")
+        << 200 << u"base\t2.00"_s << QByteArray("failed") << true << false
+        << QStringList{kDigestCall, kPostCall};
     QTest::newRow("portal unreachable")
         << 500 << QString() << QByteArray("success") << true << false << QStringList{kDigestCall};
     QTest::newRow("no post address")
@@ -265,7 +270,9 @@ void TestSyncFlows::uploadOnClose()
     TempDatabase db;
     db.exec(u"INSERT INTO TASK (ID, NAME) VALUES (1, '订酒店')"_s);
     setUploadFlag(db, u"0"_s);
+    StoreSyncBase(db.db(), EmptySyncDocument());
     const QString localDigest = LocalDocument::build(db.db(), u"C42"_s).digest;
+    digest.replace(u"base"_s, SyncDigest(EmptySyncDocument()));
     m_portal->answer(kDigestPath, digestStatus, digestReply(digest, localDigest));
     m_portal->answer(kPostPath, 200, postReply);
     if (!withPostAddress)
