@@ -14,7 +14,7 @@ namespace {
 constexpr char kStx = 0x02;
 constexpr char kEtx = 0x03;
 // The client reads each datagram into an 8192-byte buffer; answers stay under it.
-constexpr qsizetype kMaxAnswerDatagram = 8000;
+constexpr qsizetype kMaxAnswerDatagram = RudpPacket::MaxRelayedDatagramSize;
 // Avatars 0..19 a member can choose.
 constexpr int kAvatarCount = 20;
 // IM_TALK_RESP when the relayed message would not fit one datagram of the recipient.
@@ -66,7 +66,8 @@ MessageServer::MessageServer(const ServerConfig& config, const ServerDatabase& d
                              SessionRegistry& sessions, ClusterDirectory& cluster, QObject* parent)
     : QObject(parent), m_config(config), m_accounts(database, config.passwordCost),
       m_sessions(sessions), m_cluster(cluster),
-      m_rudp(RudpServer::Limits{config.maxPeers, config.maxQueuePerPeer, 16384,
+      m_rudp(RudpServer::Limits{config.maxPeers, config.maxQueuePerPeer,
+                                RudpPacket::MaxDatagramSize,
                                 qint64(config.sessionTimeoutSecs) * 2000},
              this),
       m_expiry(this)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RudpPacket.h"
 #include "SessionRegistry.h"
 
 #include <QByteArray>
@@ -24,7 +25,7 @@ public:
     {
         int maxPeers = 20000;
         int maxQueuePerPeer = 64;
-        qsizetype maxDatagram = 16384;
+        qsizetype maxDatagram = RudpPacket::MaxDatagramSize;
         qint64 idlePeerMs = 10 * 60 * 1000; // a peer heard from nothing for this long is forgotten
     };
 

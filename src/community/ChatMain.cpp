@@ -5,6 +5,7 @@
 #include "ChatSound.h"
 #include "ChatText.h"
 #include "Dialogs.h"
+#include "Dispatcher.h"
 #include "FacePalette.h"
 #include "HashTable.h"
 #include "Htep.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -29,7 +31,9 @@ constexpr int OnlineUsersBuckets = 256;
 constexpr int OnlineListInterval = 10000; // ms
 constexpr int UserNameColumn = 2;
 constexpr int NicknameColumn = 1;
+constexpr int RegionColumn = 3;
 const QString NoRecipient = u"请选择某个在线会员开始聊！"_s;
+const QString TooLong = u"消息太长，请分几次发送。"_s;
 // The light band that marks the member being talked to (apart from the selection).
 const QColor PeerMark(0xFF, 0xF0, 0xB8);
 
@@ -56,6 +60,7 @@ void TFormChatMain::Prepare()
 {
     m_onlineUsers = std::make_unique<THashTable>(OnlineUsersBuckets);
     m_currentPeer.clear();
+    m_unread.clear();
     RzListViewHead->clear();
     m_send(BuildImOnlineList());
     m_send(BuildUserGetInfo(SessionUserName()));
@@ -81,8 +86,12 @@ void TFormChatMain::UpdateOnlineList(const TXMLClientReceive& response)
         if (entry.userName.isEmpty() || entry.userName == SessionUserName())
             continue;
         seen.Put(entry.userName, u"1"_s);
-        if (m_onlineUsers->Contains(entry.userName))
+        if (m_onlineUsers->Contains(entry.userName)) {
+            // A member who changed their profile shows the new nickname and avatar.
+            if (QTreeWidgetItem* row = RowOf(entry.userName))
+                FillRow(row, entry.avatar, entry.nickname, entry.region);
             continue;
+        }
         m_onlineUsers->Put(entry.userName, u"1"_s);
         AddRow(entry.userName, entry.avatar, entry.nickname, entry.region);
     }
@@ -101,10 +110,41 @@ void TFormChatMain::UpdateOnlineList(const TXMLClientReceive& response)
 void TFormChatMain::AddRow(const QString& userName, int avatar, const QString& nickname,
                            const QString& region)
 {
-    auto* row = new QTreeWidgetItem(RzListViewHead, {QString(), nickname, userName, region});
-    row->setIcon(0, ChatPictures::AvatarIcon(avatar));
-    row->setData(0, Qt::UserRole, avatar);
-    row->setToolTip(NicknameColumn, nickname);
+    auto* row = new QTreeWidgetItem(RzListViewHead, {QString(), QString(), userName});
+    FillRow(row, avatar, nickname, region);
+    SetHighlight(row, m_unread.contains(userName));
+}
+
+void TFormChatMain::FillRow(QTreeWidgetItem* row, int avatar, const QString& nickname,
+                            const QString& region)
+{
+    if (row->data(0, Qt::UserRole) != avatar) {
+        row->setIcon(0, ChatPictures::AvatarIcon(avatar));
+        row->setData(0, Qt::UserRole, avatar);
+    }
+    row->setText(NicknameColumn, nickname);
+    row->setText(RegionColumn, region);
+    // A tool tip reads markup: what a member typed is escaped so it shows as typed.
+    row->setToolTip(NicknameColumn,
+                    nickname.isEmpty() ? QString() : Qt::convertFromPlainText(nickname));
+    const int item = ComboRecipient->findData(row->text(UserNameColumn));
+    if (item >= 0 && !nickname.isEmpty())
+        ComboRecipient->setItemText(item, nickname);
+}
+
+void TFormChatMain::SetHighlight(QTreeWidgetItem* row, bool highlighted)
+{
+    for (int column = 0; column < RzListViewHead->columnCount(); ++column) {
+        QFont font = row->font(column);
+        font.setBold(highlighted);
+        row->setFont(column, font);
+    }
+}
+
+bool TFormChatMain::IsHighlighted(const QString& userName) const
+{
+    const QTreeWidgetItem* row = RowOf(userName);
+    return row && row->font(NicknameColumn).bold();
 }
 
 void TFormChatMain::RemoveMember(QTreeWidgetItem* row)
@@ -155,6 +195,8 @@ void TFormChatMain::RzListViewHeadClick(QTreeWidgetItem* item)
         return;
     SetPeerMark(m_currentPeer, false);
     m_currentPeer = item->text(UserNameColumn);
+    m_unread.remove(m_currentPeer);
+    SetHighlight(item, false);
     SetPeerMark(m_currentPeer, true);
     SelectRecipient(m_currentPeer, item->text(NicknameColumn));
 }
@@ -198,13 +240,40 @@ void TFormChatMain::RzBitBtnSendClick()
         EditMessage->setFocus();
         return;
     }
+    // Refused before it is sent, and kept in the editor to be split.
+    if (RoomLeft() < 0 || !m_send(TalkRequest(text, false))) {
+        ShowInfo(TooLong);
+        EditMessage->setFocus();
+        return;
+    }
     ViewConversation->AddMessage(text, m_ownStyle, Self(), RecipientParty());
     EditMessage->clear();
     EditMessage->setCurrentCharFormat(EditMessage->textFormat());
     EditMessage->setFocus();
-    m_send(BuildImTalk(SessionUserName(), Recipient(), m_ownFont.family(),
-                       QString::number(m_ownFont.pointSize()), ChatText::ColourValue(m_ownColour),
-                       ChatText::StyleText(m_ownFont), text));
+}
+
+QString TFormChatMain::TalkRequest(const QString& text, bool preview) const
+{
+    const auto build = preview ? &PreviewImTalk : &BuildImTalk;
+    return build(SessionUserName(), Recipient(), m_ownFont.family(),
+                 QString::number(m_ownFont.pointSize()), ChatText::ColourValue(m_ownColour),
+                 ChatText::StyleText(m_ownFont), text);
+}
+
+// Counted on the datagram the message becomes: GBK, markup escapes and the packing all count,
+// so a line of faces or of repeated text takes less room than as many varied characters.
+qsizetype TFormChatMain::RoomLeft() const
+{
+    return TalkDatagramLimit -
+           TMessageDispatcher::DatagramSize(TalkRequest(EditMessage->EditorText(), true));
+}
+
+void TFormChatMain::UpdateRoom()
+{
+    const qsizetype room = RoomLeft();
+    const bool fits = room >= 0;
+    LabelRoom->setText(fits ? u"剩余 %1%"_s.arg(room * 100 / TalkDatagramLimit) : u"消息太长"_s);
+    LabelRoom->setStyleSheet(fits ? QString() : u"color: red;"_s);
 }
 
 void TFormChatMain::SendPhrase(const QString& phrase)
@@ -213,9 +282,12 @@ void TFormChatMain::SendPhrase(const QString& phrase)
         ShowInfo(NoRecipient);
         return;
     }
+    if (!m_send(BuildImTalk(SessionUserName(), Recipient(), u"fontName"_s, u"12"_s, u"000000"_s,
+                            QString(), phrase))) {
+        ShowInfo(TooLong);
+        return;
+    }
     ViewConversation->AddMessage(phrase, m_ownStyle, Self(), RecipientParty());
-    m_send(BuildImTalk(SessionUserName(), Recipient(), u"fontName"_s, u"12"_s, u"000000"_s,
-                       QString(), phrase));
 }
 
 void TFormChatMain::ShowTalk(const TXMLClientReceive& message)
@@ -230,6 +302,13 @@ void TFormChatMain::ShowTalk(const TXMLClientReceive& message)
     style.setBackground(Qt::white);
     ViewConversation->AddMessage(message.GetValue(u"cnt"_s), style,
                                  {NicknameOf(funame), funame, false}, Self());
+    if (funame != m_currentPeer) {
+        m_unread.insert(funame);
+        if (QTreeWidgetItem* row = RowOf(funame)) {
+            SetHighlight(row, true);
+            RzListViewHead->scrollToItem(row);
+        }
+    }
     if (m_sound->Play())
         ++m_soundsPlayed;
     QApplication::alert(this, 1000);
@@ -273,6 +352,7 @@ void TFormChatMain::ButtonFontClick()
     if (ok) {
         m_ownFont = chosen;
         ApplyOwnFont();
+        UpdateRoom();
     }
     EditMessage->setFocus();
     EditMessage->moveCursor(QTextCursor::End);
@@ -285,6 +365,7 @@ void TFormChatMain::ButtonColourClick()
     if (chosen.isValid()) {
         m_ownColour = chosen;
         ApplyOwnFont();
+        UpdateRoom();
     }
     EditMessage->setFocus();
     EditMessage->moveCursor(QTextCursor::End);

@@ -4,6 +4,7 @@
 #include "CommunitySend.h"
 
 #include <QFont>
+#include <QSet>
 #include <QWidget>
 
 #include <memory>
@@ -38,7 +39,9 @@ public:
     void Prepare();
     // IM_ONLINE_LIST_RESP; ignored after the window was closed.
     void UpdateOnlineList(const TXMLClientReceive& response);
-    // An incoming IM_TALK: shown with the arrival sound and a flash of the window.
+    // An incoming IM_TALK: added to the conversation with the arrival sound and a flash of the
+    // window, its sender's row highlighted until it is clicked. The online list, the recipient
+    // and the editor stay as they are.
     void ShowTalk(const TXMLClientReceive& message);
     // IM_TALK_RESP: a message the server could not deliver is said in the conversation.
     void ShowTalkResult(const TXMLClientReceive& response);
@@ -52,6 +55,14 @@ public:
     QString Recipient() const;
     // The arrival sounds started so far (none where no audio exists).
     int soundsPlayed() const { return m_soundsPlayed; }
+
+    // The datagram a chat message may take: what the server passes on to a recipient, less a
+    // margin for the recipient's cid and the server's sequence, which differ from ours.
+    static constexpr qsizetype TalkDatagramLimit = 7900;
+    // Bytes left for the message in the editor (negative: it is too long to send).
+    qsizetype RoomLeft() const;
+    // Whether a member's row is highlighted for a message not yet looked at.
+    bool IsHighlighted(const QString& userName) const;
 
     // Chooses the recipient (adds them to the recipient list when missing).
     void SelectRecipient(const QString& userName, const QString& display);
@@ -88,6 +99,10 @@ private:
 
     void AddRow(const QString& userName, int avatar, const QString& nickname,
                 const QString& region);
+    void FillRow(QTreeWidgetItem* row, int avatar, const QString& nickname, const QString& region);
+    void SetHighlight(QTreeWidgetItem* row, bool highlighted);
+    QString TalkRequest(const QString& text, bool preview) const;
+    void UpdateRoom();
     void RemoveMember(QTreeWidgetItem* row);
     QTreeWidgetItem* RowOf(const QString& userName) const;
     void SetPeerMark(const QString& userName, bool marked);
@@ -103,6 +118,7 @@ private:
     QColor m_ownColour = Qt::black;
     QTextCharFormat m_ownStyle; // OwnStyleNo
     int m_soundsPlayed = 0;
+    QSet<QString> m_unread; // members whose message has not been looked at
 
     ChatView* ViewConversation = nullptr;
     ChatEditor* EditMessage = nullptr;
@@ -118,6 +134,7 @@ private:
     QLabel* LabelName = nullptr;
     QLabel* LabelNick = nullptr;
     QLabel* LabelLocation = nullptr;
+    QLabel* LabelRoom = nullptr;
     QStatusBar* StatusBar = nullptr;
     QTimer* TimerGetUserList = nullptr;
     ArrivalSound* m_sound = nullptr;

@@ -78,9 +78,14 @@ void TFormChatMain::BuildLayout()
     hint->setObjectName(u"LabelSendHint"_s);
     hint->setAccessibleName(hint->text());
     hint->setEnabled(false);
+    // How much of the room one message has is left; its text is its accessible name.
+    LabelRoom = new QLabel(this);
+    LabelRoom->setObjectName(u"LabelRoom"_s);
     auto* sendRow = new QHBoxLayout;
     sendRow->addWidget(hint);
     sendRow->addStretch(1);
+    sendRow->addWidget(LabelRoom);
+    sendRow->addSpacing(8);
     sendRow->addWidget(RzBitBtnSend);
     left->addLayout(sendRow);
     columns->addLayout(left, 1);
@@ -105,6 +110,8 @@ void TFormChatMain::BuildLayout()
     connect(EditMessage, &ChatEditor::sendRequested, this, &TFormChatMain::RzBitBtnSendClick);
     connect(EditMessage, &ChatEditor::entered, this, &TFormChatMain::HideFacePalette);
     connect(ViewConversation, &ChatView::memberClicked, this, &TFormChatMain::SelectRecipient);
+    connect(EditMessage, &QTextEdit::textChanged, this, &TFormChatMain::UpdateRoom);
+    connect(ComboRecipient, &QComboBox::currentIndexChanged, this, &TFormChatMain::UpdateRoom);
     connect(RichViewFace, &FacePalette::faceChosen, this, &TFormChatMain::RichViewFaceJump);
     // Ctrl+Enter anywhere in the window sends.
     for (const QKeySequence& keys :
@@ -112,6 +119,7 @@ void TFormChatMain::BuildLayout()
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, &TFormChatMain::RzBitBtnSendClick);
     }
+    UpdateRoom();
     resize(700, 520);
 }
 
@@ -206,6 +214,8 @@ QWidget* TFormChatMain::BuildSidePane()
         values[i]->setObjectName(names[i]);
         values[i]->setAccessibleName(captions[i].simplified().remove(u' ').chopped(1));
         values[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Names from the server show as typed, never read as markup.
+        values[i]->setTextFormat(Qt::PlainText);
         auto* caption = new QLabel(captions[i], pane);
         caption->setAccessibleName(values[i]->accessibleName());
         profile->addRow(caption, values[i]);

@@ -93,7 +93,9 @@ void CommunityWindows::OnOnlineList(const TXMLClientReceive& response)
 void CommunityWindows::OnTalk(const TXMLClientReceive& message)
 {
     TFormChatMain& chat = Chat();
-    chat.Prepare();
+    // An open window takes the message as it is; only a closed one starts afresh.
+    if (!chat.IsFollowingOnlineList())
+        chat.Prepare();
     chat.show();
     chat.ShowTalk(message);
 }

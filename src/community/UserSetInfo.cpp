@@ -3,8 +3,10 @@
 #include "ChatPictures.h"
 #include "ChatText.h"
 #include "Dialogs.h"
+#include "Dispatcher.h"
 #include "Htep.h"
 #include "Pictures.h"
+#include "RudpPacket.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -19,6 +21,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+const QString ReadFailed = u"读取资料失败，请稍后再试。"_s;
+const QString NotRead = u"还没有读到您的资料，请稍后再试。"_s;
+const QString TooLong = u"资料太长，请删减后再保存。"_s;
 
 // A field that must be filled, with the red "(必填)" beside it.
 QWidget* WithMark(QWidget* field, bool stretch)
@@ -129,6 +135,7 @@ QLineEdit* TFormUserSetInfo::AddField(const QString& name, const QString& captio
 {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
+    edit->setMaxLength(MaxFieldLength);
     edit->setAccessibleName(caption.chopped(1));
     return edit;
 }
@@ -136,7 +143,10 @@ QLineEdit* TFormUserSetInfo::AddField(const QString& name, const QString& captio
 void TFormUserSetInfo::Prepare()
 {
     RzEditName->setText(SessionUserName());
-    m_send(BuildUserGetInfo(RzEditName->text()));
+    m_loaded = false;
+    m_awaitedSeq.clear();
+    if (m_send(BuildUserGetInfo(RzEditName->text())))
+        m_awaitedSeq = FormatSeq(RequestSeq());
     // One set of avatars, however often the window opens.
     RzImageComboBoxHead->clear();
     for (int avatar = 0; avatar < ChatText::AvatarCount; ++avatar)
@@ -152,6 +162,14 @@ void TFormUserSetInfo::showEvent(QShowEvent* event)
 
 void TFormUserSetInfo::FillProfile(const TXMLClientReceive& response)
 {
+    if (m_awaitedSeq.isEmpty() || response.GetSeq() != m_awaitedSeq)
+        return;
+    m_awaitedSeq.clear();
+    if (response.GetRes() != u"0"_s) {
+        ShowWarning(ReadFailed);
+        return;
+    }
+    m_loaded = true;
     RzEditName->setText(response.GetValue(u"uname"_s));
     RzEditNick->setText(response.GetValue(u"nickname"_s));
     const QString gender = response.GetValue(u"gender"_s);
@@ -169,6 +187,10 @@ void TFormUserSetInfo::FillProfile(const TXMLClientReceive& response)
 
 void TFormUserSetInfo::ButtonOkClick()
 {
+    if (!m_loaded) {
+        ShowInfo(NotRead);
+        return;
+    }
     if (RzEditNick->text().trimmed().isEmpty()) {
         ShowInfo(u"呢称不能为空"_s);
         RzEditNick->setFocus();
@@ -192,7 +214,9 @@ void TFormUserSetInfo::ButtonOkClick()
     info.qq = RzEditQQ->text().trimmed();
     info.msn = RzEditMsn->text().trimmed();
     info.site = RzEditSite->text().trimmed();
-    m_send(BuildUserSetInfo(info));
+    if (TMessageDispatcher::DatagramSize(PreviewUserSetInfo(info)) > RudpPacket::MaxDatagramSize ||
+        !m_send(BuildUserSetInfo(info)))
+        ShowWarning(TooLong);
 }
 
 void TFormUserSetInfo::ShowSaveResult(const TXMLClientReceive& response)

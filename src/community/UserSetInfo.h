@@ -20,9 +20,17 @@ public:
 
     // Fills the user name, asks the server for the profile, fills the avatar chooser.
     void Prepare();
-    // USER_GET_INFO_RESP. An avatar number that is not one of the avatars chooses none; every
-    // field is still filled, so saving never blanks what the server holds.
+    // USER_GET_INFO_RESP. Only the answer to this window's own request fills it, and only a
+    // successful one; any other (another window's request) leaves what the person typed. A
+    // failed answer says so and changes nothing. An avatar number that is not one of the
+    // avatars chooses none; every field is still filled, so saving never blanks what the
+    // server holds.
     void FillProfile(const TXMLClientReceive& response);
+    // True once the profile has been read: only then does "确定" send it.
+    bool IsLoaded() const { return m_loaded; }
+
+    // The most characters each field keeps (the server keeps no more).
+    static constexpr int MaxFieldLength = 200;
     // USER_SET_INFO_RESP.
     void ShowSaveResult(const TXMLClientReceive& response);
 
@@ -38,6 +46,8 @@ private:
     QLineEdit* AddField(const QString& name, const QString& caption);
 
     SendRequestFn m_send;
+    QString m_awaitedSeq; // the sequence of the USER_GET_INFO not answered yet
+    bool m_loaded = false;
     QLineEdit* RzEditName = nullptr;
     QLineEdit* RzEditNick = nullptr;
     QRadioButton* RzRadioButtonMan = nullptr;

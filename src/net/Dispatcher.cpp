@@ -7,6 +7,9 @@
 #include "HtepMessage.h"
 #include "HtepSession.h"
 #include "Rudp.h"
+#include "RudpPacket.h"
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -40,19 +43,30 @@ TMessageDispatcher::TMessageDispatcher(MessageTransport& transport, QObject* par
     m_transport.setDataHandler([this](const QByteArray& payload) { HandleServerMessage(payload); });
 }
 
-void TMessageDispatcher::SendText(const QByteArray& text)
+bool TMessageDispatcher::SendText(const QByteArray& text)
 {
     DebugLog(u">>>>>>>>>>"_s + Gbk::decode(text));
-    m_transport.SendData(Stx + text + Etx);
+    return m_transport.SendData(Stx + text + Etx);
 }
 
-void TMessageDispatcher::SendRequest(const QString& request)
+bool TMessageDispatcher::SendRequest(const QString& request)
 {
     try {
-        SendText(PackBody(Gbk::encode(request)));
+        if (SendText(PackBody(Gbk::encode(request))))
+            return true;
+        DebugLog(u"request not sent: too large for one datagram"_s);
     } catch (const std::exception& error) {
-        // A request that cannot be sent is lost; the callers have no way to act on it.
         DebugLog(u"request not sent: "_s + QString::fromUtf8(error.what()));
+    }
+    return false;
+}
+
+qsizetype TMessageDispatcher::DatagramSize(const QString& request)
+{
+    try {
+        return RudpPacket::HeaderSize + 2 + PackBody(Gbk::encode(request)).size();
+    } catch (const std::exception&) {
+        return std::numeric_limits<qsizetype>::max(); // a text that does not pack never fits
     }
 }
 

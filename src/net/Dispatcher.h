@@ -24,21 +24,26 @@ public:
     explicit TMessageDispatcher(MessageTransport& transport, QObject* parent = nullptr);
 
     // Frames text (GBK bytes) with STX and ETX and queues it. Delivery happens later, from
-    // the transport's timer.
-    void SendText(const QByteArray& text);
+    // the transport's timer. False when the transport refused it (too large for a datagram).
+    bool SendText(const QByteArray& text);
 
-    // Packs an htep request text and sends it. Never reports failure: a request that cannot
-    // be packed or queued is lost silently.
-    void SendRequest(const QString& request);
+    // Packs an htep request text and sends it. False when it could not be packed or queued:
+    // the caller learns it at once, and nothing is left to be retried.
+    bool SendRequest(const QString& request);
+
+    // The size of the datagram a request text becomes on the wire (header, frame and packed
+    // body), for checking before it is sent that it fits; the largest size when it does not
+    // pack at all.
+    static qsizetype DatagramSize(const QString& request);
 
     // One DR payload from the server: STX, packed body, ETX. A payload that does not unpack
     // or parse, and any error of a receiver, ends the handling of that message only.
     void HandleServerMessage(const QByteArray& payload);
 
 signals:
-    void loginResponse(const TXMLClientReceive& response);       // LOGIN_RESP
-    void onlineListResponse(const TXMLClientReceive& response);  // IM_ONLINE_LIST_RESP
-    void talkReceived(const TXMLClientReceive& message);         // IM_TALK
+    void loginResponse(const TXMLClientReceive& response);      // LOGIN_RESP
+    void onlineListResponse(const TXMLClientReceive& response); // IM_ONLINE_LIST_RESP
+    void talkReceived(const TXMLClientReceive& message);        // IM_TALK
     // IM_TALK_RESP: res "1" nobody took the message, "2" it was too long to pass on.
     void talkResponse(const TXMLClientReceive& response);
     void userSetInfoResponse(const TXMLClientReceive& response); // USER_SET_INFO_RESP

@@ -28,9 +28,11 @@ QString BuildImOnlineList()
     return TXMLClientSend(u"IM_ONLINE_LIST"_s).GetXml();
 }
 
-QString BuildImTalk(const QString& funame, const QString& tuname, const QString& font,
-                    const QString& fontSize, const QString& color, const QString& style,
-                    const QString& cnt)
+namespace {
+
+TXMLClientSend ImTalk(const QString& funame, const QString& tuname, const QString& font,
+                      const QString& fontSize, const QString& color, const QString& style,
+                      const QString& cnt)
 {
     TXMLClientSend send(u"IM_TALK"_s);
     send.AddPara(u"funame"_s, funame);
@@ -40,10 +42,10 @@ QString BuildImTalk(const QString& funame, const QString& tuname, const QString&
     send.AddPara(u"color"_s, color);
     send.AddPara(u"style"_s, style);
     send.AddPara(u"cnt"_s, cnt);
-    return send.GetXml();
+    return send;
 }
 
-QString BuildUserSetInfo(const UserInfo& info)
+TXMLClientSend UserSetInfo(const UserInfo& info)
 {
     TXMLClientSend send(u"USER_SET_INFO"_s);
     send.AddPara(u"uname"_s, info.uname);
@@ -56,7 +58,39 @@ QString BuildUserSetInfo(const UserInfo& info)
     send.AddPara(u"qq"_s, info.qq);
     send.AddPara(u"msn"_s, info.msn);
     send.AddPara(u"site"_s, info.site);
-    return send.GetXml();
+    return send;
+}
+
+// The sequence the next request will carry, left untaken.
+QString NextSeqText()
+{
+    return FormatSeq(RequestSeq() + 1);
+}
+
+} // namespace
+
+QString BuildImTalk(const QString& funame, const QString& tuname, const QString& font,
+                    const QString& fontSize, const QString& color, const QString& style,
+                    const QString& cnt)
+{
+    return ImTalk(funame, tuname, font, fontSize, color, style, cnt).GetXml();
+}
+
+QString PreviewImTalk(const QString& funame, const QString& tuname, const QString& font,
+                      const QString& fontSize, const QString& color, const QString& style,
+                      const QString& cnt)
+{
+    return ImTalk(funame, tuname, font, fontSize, color, style, cnt).GetXmlWithSeq(NextSeqText());
+}
+
+QString BuildUserSetInfo(const UserInfo& info)
+{
+    return UserSetInfo(info).GetXml();
+}
+
+QString PreviewUserSetInfo(const UserInfo& info)
+{
+    return UserSetInfo(info).GetXmlWithSeq(NextSeqText());
 }
 
 QString BuildUserGetInfo(const QString& uname)

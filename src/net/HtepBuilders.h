@@ -29,6 +29,13 @@ struct UserInfo
 };
 
 QString BuildUserSetInfo(const UserInfo& info);
+
+// The texts BuildImTalk and BuildUserSetInfo would make next, without taking a sequence
+// number: for measuring a request before it is sent.
+QString PreviewImTalk(const QString& funame, const QString& tuname, const QString& font,
+                      const QString& fontSize, const QString& color, const QString& style,
+                      const QString& cnt);
+QString PreviewUserSetInfo(const UserInfo& info);
 QString BuildUserGetInfo(const QString& uname);
 QString BuildHeartBeat();
 QString BuildImPush1Resp(const QString& res, const QString& funame, const QString& tuname,

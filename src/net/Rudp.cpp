@@ -57,9 +57,9 @@ TDataModuleRudp::~TDataModuleRudp()
     SendReset();
 }
 
-void TDataModuleRudp::SendData(const QByteArray& payload)
+bool TDataModuleRudp::SendData(const QByteArray& payload)
 {
-    SendPacket(RudpType::Data, payload);
+    return SendPacket(RudpType::Data, payload);
 }
 
 quint16 TDataModuleRudp::localPort() const
@@ -88,11 +88,18 @@ void TDataModuleRudp::SendAck(const QByteArray& seq)
     SendNow(RudpType::DataAck, seq, RudpOk);
 }
 
-void TDataModuleRudp::SendPacket(const QByteArray& type, const QByteArray& payload)
+bool TDataModuleRudp::SendPacket(const QByteArray& type, const QByteArray& payload)
 {
     if (type != RudpType::Data) {
         SendNow(type, RudpNoSeq, payload);
-        return;
+        return true;
+    }
+    // The server drops a longer datagram without a DA; queued, it would stay at the head and
+    // hold back everything behind it.
+    if (RudpPacket::HeaderSize + payload.size() > RudpPacket::MaxDatagramSize) {
+        DebugLog(QStringLiteral("data packet of %1 bytes refused: larger than one datagram")
+                     .arg(payload.size()));
+        return false;
     }
     TElement element;
     element.Host = ServerHost;
@@ -101,6 +108,7 @@ void TDataModuleRudp::SendPacket(const QByteArray& type, const QByteArray& paylo
     element.Seq = RudpNoSeq;
     SendQueue.push_back(std::move(element));
     TransmitHeadIfIdle();
+    return true;
 }
 
 // Nothing in flight: the head need not wait for the next tick. Its later repeats keep to the

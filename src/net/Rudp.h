@@ -21,7 +21,9 @@ public:
     using DataHandler = std::function<void(const QByteArray& payload)>;
 
     virtual ~MessageTransport() = default;
-    virtual void SendData(const QByteArray& payload) = 0;
+    // False when the payload is refused and not queued: its datagram would be larger than the
+    // server takes, so no acknowledgement could ever come.
+    virtual bool SendData(const QByteArray& payload) = 0;
     virtual quint16 localPort() const = 0;
     virtual void setDataHandler(DataHandler handler) = 0;
 };
@@ -73,14 +75,15 @@ public:
     // Stops the timer and sends ER.
     ~TDataModuleRudp() override;
 
-    void SendData(const QByteArray& payload) override;
+    bool SendData(const QByteArray& payload) override;
     quint16 localPort() const override;
     void setDataHandler(DataHandler handler) override;
 
     void SendHello();
     void SendReset();
     void SendAck(const QByteArray& seq);
-    void SendPacket(const QByteArray& type, const QByteArray& payload);
+    // False when a DR would not fit one datagram the server takes (nothing is queued then).
+    bool SendPacket(const QByteArray& type, const QByteArray& payload);
 
     bool isConnected() const { return Connected; }
     int queueLength() const { return int(SendQueue.size()); }

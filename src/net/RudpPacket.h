@@ -17,6 +17,12 @@ struct RudpPacket
     static constexpr int TypeSize = 2;
     static constexpr int SeqSize = 8;
     static constexpr int HeaderSize = TypeSize + SeqSize;
+    // The largest datagram velamo-server takes; a longer one is dropped there unanswered, so
+    // a sender that kept repeating it would never hear a DA.
+    static constexpr qsizetype MaxDatagramSize = 16384;
+    // The largest datagram the server sends a client (the client side reads 8192-byte
+    // buffers): a chat message is only passed on when its copy for the recipient fits.
+    static constexpr qsizetype MaxRelayedDatagramSize = 8000;
 
     QByteArray type;    // two ASCII capitals, see RudpType
     QByteArray seq;     // eight characters; digits when we send, taken as they come otherwise

@@ -27,10 +27,11 @@ namespace {
 class RecordingTransport : public MessageTransport
 {
 public:
-    void SendData(const QByteArray& payload) override
+    bool SendData(const QByteArray& payload) override
     {
         // STX, packed body, ETX.
         sent.append(TXMLClientReceive(Gbk::decode(UnpackBody(payload.mid(1, payload.size() - 2)))));
+        return true;
     }
     quint16 localPort() const override { return 4000; }
     void setDataHandler(DataHandler handler) override { deliver = std::move(handler); }

@@ -16,6 +16,8 @@
 struct CommunityFixture
 {
     QList<TXMLClientReceive> sent;
+    // True: the transport refuses every request (as one too large for a datagram).
+    bool refusing = false;
 
     CommunityFixture()
     {
@@ -32,7 +34,12 @@ struct CommunityFixture
 
     SendRequestFn sender()
     {
-        return [this](const QString& request) { sent.append(TXMLClientReceive(request)); };
+        return [this](const QString& request) {
+            if (refusing)
+                return false;
+            sent.append(TXMLClientReceive(request));
+            return true;
+        };
     }
 
     // The requests with cmd, in order.
@@ -55,4 +62,14 @@ inline TXMLClientReceive ServerMessage(const QString& cmd,
     for (const auto& [name, value] : paras)
         message.AddPara(name, value);
     return TXMLClientReceive(message.GetXml());
+}
+
+// The server's answer to a request: cmd and its parameters, with the request's sequence.
+inline TXMLClientReceive AnswerTo(const TXMLClientReceive& request, const QString& cmd,
+                                  const QList<QPair<QString, QString>>& paras)
+{
+    TXMLClientSend message(cmd);
+    for (const auto& [name, value] : paras)
+        message.AddPara(name, value);
+    return TXMLClientReceive(message.GetXmlWithSeq(request.GetSeq()));
 }

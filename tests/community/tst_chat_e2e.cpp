@@ -85,7 +85,7 @@ void Connect(Member& m)
         QString text = request;
         text.replace(QRegularExpression(u"<cid>[^<]*</cid>"_s),
                      u"<cid>"_s + m.client.cid + u"</cid>"_s);
-        m.client.dispatcher.SendRequest(text);
+        return m.client.dispatcher.SendRequest(text);
     };
     m.community = std::make_unique<CommunityWindows>(send);
     CommunityWindows* c = m.community.get();
@@ -147,6 +147,16 @@ QString LastHeading(Member& m)
     return Conversation(m)->lastBlock().previous().text();
 }
 
+// Text that hardly compresses: random characters of the common GBK range.
+QString RandomText(int length)
+{
+    QString text;
+    auto* random = QRandomGenerator::global();
+    for (int i = 0; i < length; ++i)
+        text += QChar(char16_t(0x4E00 + random->bounded(0x2000)));
+    return text;
+}
+
 // The member's list is asked for every 50 ms instead of every 10 seconds.
 void FollowQuickly(Member& m)
 {
@@ -188,6 +198,7 @@ private slots:
     void serverChecksAvatar_data();
     void serverChecksAvatar();
     void tooLongMessageRefused();
+    void oversizedRequestNeverJamsTheConnection();
     void pushReplacesAndOpensPortalLink();
     void screenshots();
 
@@ -378,16 +389,26 @@ void TestChatE2e::tooLongMessageRefused()
         demo.community->OpenChat();
         demo.community->chat()->SelectRecipient(u"li ming"_s, QString());
     }
-    // Text that hardly compresses: random characters of the common GBK range.
-    QString text;
-    auto* random = QRandomGenerator::global();
-    for (int i = 0; i < 4000; ++i)
-        text += QChar(char16_t(0x4E00 + random->bounded(0x2000)));
+    // Text that hardly compresses: random characters of the common GBK range. The editor
+    // refuses it before anything is sent and keeps it.
+    const QString text = RandomText(4000);
     {
         AsMember as(demo);
         auto* editor = demo.community->chat()->findChild<ChatEditor*>(u"EditMessage"_s);
         editor->insertPlainText(text);
+        ScriptedDialogs dialogs;
+        dialogs.expect(DialogService::Kind::Info);
         QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(dialogs.lastText(), u"消息太长，请分几次发送。"_s);
+        QCOMPARE(editor->EditorText(), text);
+        editor->clear();
+    }
+    // Sent all the same (one datagram holds it, the recipient's would not): the server
+    // refuses to pass it on, and the conversation says so.
+    {
+        AsMember as(demo);
+        QVERIFY(demo.client.dispatcher.SendRequest(
+            BuildImTalk(u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0000"_s, text)));
     }
     QTRY_VERIFY_WITH_TIMEOUT(Conversation(demo)->lastBlock().text().startsWith(u"消息太长"_s),
                              10000);
@@ -400,6 +421,28 @@ void TestChatE2e::tooLongMessageRefused()
     }
     Type(demo, u"hello"_s);
     QTRY_VERIFY_WITH_TIMEOUT(Conversation(demo)->lastBlock().text().contains(u"没有送到"_s), 10000);
+}
+
+// A request larger than one datagram the server takes is refused to its sender at once; the
+// heartbeat and a short message queued after it still arrive.
+void TestChatE2e::oversizedRequestNeverJamsTheConnection()
+{
+    TestClient& demo = m_demo->client;
+    bool queued = true;
+    demo.send([&] {
+        const QString talk = BuildImTalk(u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s,
+                                         u"0000"_s, RandomText(12000));
+        queued = demo.dispatcher.SendRequest(talk);
+        return BuildHeartBeat();
+    });
+    QVERIFY(!queued);
+    QTRY_VERIFY_WITH_TIMEOUT(demo.count(u"HEART_BEAT_RESP"_s) == 1, 10000);
+    demo.send([] {
+        return BuildImTalk(u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0000"_s,
+                           u"short"_s);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(m_li->client.count(u"IM_TALK"_s) == 1, 10000);
+    QCOMPARE(m_li->client.last(u"IM_TALK"_s)->GetValue(u"cnt"_s), u"short"_s);
 }
 
 void TestChatE2e::pushReplacesAndOpensPortalLink()
@@ -468,16 +511,21 @@ void TestChatE2e::screenshots()
     // One window as drawn for the screen's density (run with QT_SCALE_FACTOR=2 to see HiDPI).
     li.community->chat()->grab().save(shots.path(u"chat_window.png"_s));
     // The profile window over the chat.
-    TFormUserSetInfo profile([](const QString&) {});
+    QString asked;
+    TFormUserSetInfo profile([&asked](const QString& request) {
+        asked = request;
+        return true;
+    });
     {
         AsMember as(li);
         profile.Prepare();
-        profile.FillProfile(
-            ServerMessage(u"USER_GET_INFO_RESP"_s, {{u"uname"_s, u"li ming"_s},
-                                                    {u"nickname"_s, u"小李"_s},
-                                                    {u"gender"_s, u"2"_s},
-                                                    {u"iconid"_s, u"5"_s},
-                                                    {u"email"_s, u"li@example.com"_s}}));
+        profile.FillProfile(AnswerTo(TXMLClientReceive(asked), u"USER_GET_INFO_RESP"_s,
+                                     {{u"res"_s, u"0"_s},
+                                      {u"uname"_s, u"li ming"_s},
+                                      {u"nickname"_s, u"小李"_s},
+                                      {u"gender"_s, u"2"_s},
+                                      {u"iconid"_s, u"5"_s},
+                                      {u"email"_s, u"li@example.com"_s}}));
         profile.show();
     }
     QVERIFY(shots.screenInBothSkins(u"profile"_s));

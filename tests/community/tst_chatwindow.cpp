@@ -92,6 +92,12 @@ private slots:
     void incomingDataNeverStopsShowing_data();
     void incomingDataNeverStopsShowing();
     void markupShownAsText();
+    void membersTextNeverReadAsMarkup_data();
+    void membersTextNeverReadAsMarkup();
+    void incomingMessageKeepsTheWindow();
+    void roomLeftCountedAfterPacking();
+    void messageThatDoesNotFitStays_data();
+    void messageThatDoesNotFitStays();
     void quickPhraseSentAtOnce();
     void serverMessagesReachTheWindow();
 
@@ -154,14 +160,19 @@ void TestChatWindow::onlineListAddsAndRemoves()
     QCOMPARE(row->text(2), u"li"_s);
     QCOMPARE(row->text(3), u"Shenzhen"_s);
 
-    // A row never changes once listed.
-    w.chat.UpdateOnlineList(OnlineList({u"li|5|Lee|Beijing"_s}));
-    QCOMPARE(list->topLevelItemCount(), 1);
-    QCOMPARE(list->topLevelItem(0)->text(1), u"Li"_s);
-
     w.clickRow(0);
     QCOMPARE(w.chat.Recipient(), u"li"_s);
     QCOMPARE(w.recipients()->currentText(), u"Li"_s);
+    QVERIFY(list->topLevelItem(0)->background(1).color().isValid());
+
+    // A member who changed their profile: the row and the recipient follow, nothing else moves.
+    w.chat.UpdateOnlineList(OnlineList({u"li|5|Lee|Beijing"_s}));
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(1), u"Lee"_s);
+    QCOMPARE(list->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 5);
+    QCOMPARE(list->topLevelItem(0)->text(3), u"Beijing"_s);
+    QCOMPARE(w.chat.Recipient(), u"li"_s);
+    QCOMPARE(w.recipients()->currentText(), u"Lee"_s);
     QVERIFY(list->topLevelItem(0)->background(1).color().isValid());
 
     // li leaves: the row and the chosen recipient go.
@@ -348,6 +359,138 @@ void TestChatWindow::markupShownAsText()
     const QTextBlock line = LastBlock(shown);
     QCOMPARE(line.text(), u"<b>粗体</b>&amp;"_s);
     QVERIFY(!FirstTextFormat(line).font().bold());
+}
+
+void TestChatWindow::membersTextNeverReadAsMarkup_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("picture") << u"<img src=\"http://127.0.0.1:9/x.png\">"_s;
+    QTest::newRow("bold") << u"<b>Li</b>"_s;
+    QTest::newRow("entity") << u"&lt;3 &amp; more"_s;
+    QTest::newRow("plain") << u"小李"_s;
+}
+
+// Whatever another member (or the server) puts in a nickname or region shows as those
+// characters in the list's tool tip, the recipient list and the "我的资料" labels.
+void TestChatWindow::membersTextNeverReadAsMarkup()
+{
+    QFETCH(QString, text);
+    Window w;
+    w.chat.UpdateOnlineList(OnlineList({u"li|3|"_s + text + u"|"_s + text}));
+    QTreeWidgetItem* row = w.list()->topLevelItem(0);
+    QCOMPARE(row->text(1), text);
+    QCOMPARE(row->text(3), text);
+    // A tool tip is read as markup when it looks like markup: what it shows is what was sent.
+    const QString tip = row->toolTip(1);
+    QTextDocument shownTip;
+    if (Qt::mightBeRichText(tip))
+        shownTip.setHtml(tip);
+    else
+        shownTip.setPlainText(tip);
+    QCOMPARE(shownTip.toPlainText().trimmed(), text);
+    w.clickRow(0);
+    QCOMPARE(w.recipients()->currentText(), text);
+
+    w.chat.SetOwnNames(text, text);
+    for (const QString& name : {u"LabelName"_s, u"LabelNick"_s, u"LabelLocation"_s}) {
+        auto* label = w.find<QLabel>(name);
+        QVERIFY2(label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text()),
+                 qPrintable(name));
+    }
+}
+
+// A message while the window is open joins the conversation: the list is not asked for again,
+// the recipient and the text being typed stay, and the sender's row stands out until clicked.
+void TestChatWindow::incomingMessageKeepsTheWindow()
+{
+    CommunityFixture fixture;
+    CommunityWindows community(fixture.sender());
+    community.OpenChat();
+    TFormChatMain* chat = community.chat();
+    community.OnOnlineList(OnlineList({u"li|3|Li|深圳"_s, u"wang|4|王|北京"_s}));
+    chat->SelectRecipient(u"li"_s, u"Li"_s);
+    auto* editor = chat->findChild<ChatEditor*>(u"EditMessage"_s);
+    QTest::keyClicks(editor, u"half typed"_s);
+
+    community.OnTalk(Talk(u"wang"_s, u"在吗"_s));
+    auto* list = chat->findChild<QTreeWidget*>(u"RzListViewHead"_s);
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(fixture.sentOf(u"IM_ONLINE_LIST"_s).size(), 1);
+    QCOMPARE(chat->Recipient(), u"li"_s);
+    QCOMPARE(editor->EditorText(), u"half typed"_s);
+    QCOMPARE(chat->findChild<ChatView*>(u"ViewConversation"_s)->document()->lastBlock().text(),
+             u"在吗"_s);
+    QVERIFY(chat->IsHighlighted(u"wang"_s));
+    QVERIFY(!chat->IsHighlighted(u"li"_s));
+
+    // Clicking the sender's row answers them; the highlight has done its work.
+    QTreeWidgetItem* wang = list->topLevelItem(1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(wang).center());
+    QCOMPARE(chat->Recipient(), u"wang"_s);
+    QVERIFY(!chat->IsHighlighted(u"wang"_s));
+
+    // Once the window was closed, a message opens it afresh and the sender stands out when
+    // the list arrives.
+    chat->close();
+    community.OnTalk(Talk(u"li"_s, u"你好"_s));
+    QVERIFY(chat->isVisible());
+    QCOMPARE(fixture.sentOf(u"IM_ONLINE_LIST"_s).size(), 2);
+    community.OnOnlineList(OnlineList({u"li|3|Li|深圳"_s}));
+    QVERIFY(chat->IsHighlighted(u"li"_s));
+}
+
+// The room shown is what is left of the datagram after the message is encoded and packed:
+// repeated text packs tighter than varied text of the same length.
+void TestChatWindow::roomLeftCountedAfterPacking()
+{
+    Window w;
+    w.chat.SelectRecipient(u"li"_s, u"Li"_s);
+    auto* room = w.find<QLabel>(u"LabelRoom"_s);
+    const qsizetype empty = w.chat.RoomLeft();
+    QVERIFY(empty > 0 && empty < TFormChatMain::TalkDatagramLimit);
+    QCOMPARE(room->text(), u"剩余 %1%"_s.arg(empty * 100 / TFormChatMain::TalkDatagramLimit));
+
+    w.editor()->setPlainText(QString(3000, u'婚'));
+    const qsizetype repeated = w.chat.RoomLeft();
+    QString varied;
+    for (int i = 0; i < 4000; ++i)
+        varied += QChar(char16_t(0x4E00 + (i * 7919) % 0x2000));
+    w.editor()->setPlainText(varied);
+    const qsizetype mixed = w.chat.RoomLeft();
+    QVERIFY(repeated > 0);
+    QVERIFY2(mixed < 0, qPrintable(QString::number(mixed)));
+    QCOMPARE(room->text(), u"消息太长"_s);
+}
+
+void TestChatWindow::messageThatDoesNotFitStays_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("refusing");
+    QTest::newRow("longer than the room") << 4000 << false;
+    QTest::newRow("refused by the transport") << 10 << true;
+}
+
+// A message that cannot go says so and stays in the editor to be split; nothing is sent or
+// shown as sent.
+void TestChatWindow::messageThatDoesNotFitStays()
+{
+    QFETCH(int, length);
+    QFETCH(bool, refusing);
+    Window w;
+    w.fixture.refusing = refusing;
+    w.chat.SelectRecipient(u"li"_s, u"Li"_s);
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += QChar(char16_t(0x4E00 + (i * 7919) % 0x2000));
+    w.editor()->setPlainText(text);
+    const int blocks = w.view()->document()->blockCount();
+    ScriptedDialogs dialogs;
+    dialogs.expect(DialogService::Kind::Info);
+    QTest::keyClick(w.editor(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(dialogs.lastText(), u"消息太长，请分几次发送。"_s);
+    QVERIFY(w.fixture.sentOf(u"IM_TALK"_s).isEmpty());
+    QCOMPARE(w.editor()->EditorText(), text);
+    QCOMPARE(w.view()->document()->blockCount(), blocks);
 }
 
 void TestChatWindow::quickPhraseSentAtOnce()

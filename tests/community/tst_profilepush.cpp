@@ -15,26 +15,31 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QUrlQuery>
+#include <QSignalSpy>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-TXMLClientReceive ProfileAnswer(const QString& gender, const QString& iconid)
+// The answer to the window's latest USER_GET_INFO.
+TXMLClientReceive ProfileAnswer(const CommunityFixture& fixture, const QString& gender,
+                                const QString& iconid)
 {
-    return ServerMessage(u"USER_GET_INFO_RESP"_s, {{u"res"_s, u"0"_s},
-                                                   {u"uname"_s, u"demo"_s},
-                                                   {u"nickname"_s, u"小明"_s},
-                                                   {u"gender"_s, gender},
-                                                   {u"iconid"_s, iconid},
-                                                   {u"location"_s, u"北京"_s},
-                                                   {u"email"_s, u"ming@example.com"_s},
-                                                   {u"qq"_s, u"12345"_s},
-                                                   {u"msn"_s, u"ming@msn"_s},
-                                                   {u"bday"_s, u"1980-01-02"_s},
-                                                   {u"site"_s, u"http://ming.example"_s}});
+    return AnswerTo(fixture.sentOf(u"USER_GET_INFO"_s).last(), u"USER_GET_INFO_RESP"_s,
+                    {{u"res"_s, u"0"_s},
+                     {u"uname"_s, u"demo"_s},
+                     {u"nickname"_s, u"小明"_s},
+                     {u"gender"_s, gender},
+                     {u"iconid"_s, iconid},
+                     {u"location"_s, u"北京"_s},
+                     {u"email"_s, u"ming@example.com"_s},
+                     {u"qq"_s, u"12345"_s},
+                     {u"msn"_s, u"ming@msn"_s},
+                     {u"bday"_s, u"1980-01-02"_s},
+                     {u"site"_s, u"http://ming.example"_s}});
 }
 
 } // namespace
@@ -51,9 +56,12 @@ private slots:
     void requiredFieldsSendNothing();
     void savesEveryFieldTrimmed();
     void saveResult();
+    void onlyItsOwnSuccessfulAnswerFills_data();
+    void onlyItsOwnSuccessfulAnswerFills();
     void pushReplacesEarlierNotice();
     void pushViewOpensPortalLink();
     void shopLoadsStartPageEveryTime();
+    void shopNewWindowLinkOpensInBrowser();
 
 private:
     struct Profile
@@ -64,6 +72,13 @@ private:
         {
             window.Prepare();
             window.show();
+        }
+        // The server answers the window's request with a profile (empty but for the name).
+        void answer(const QList<QPair<QString, QString>>& paras = {{u"res"_s, u"0"_s},
+                                                                   {u"uname"_s, u"demo"_s}})
+        {
+            window.FillProfile(AnswerTo(fixture.sentOf(u"USER_GET_INFO"_s).last(),
+                                        u"USER_GET_INFO_RESP"_s, paras));
         }
         template <typename T> T* find(const QString& name) { return window.findChild<T*>(name); }
         QLineEdit* edit(const QString& name) { return find<QLineEdit>(name); }
@@ -109,7 +124,7 @@ void TestProfilePush::fillProfile()
     QFETCH(QString, gender);
     QFETCH(QString, iconid);
     Profile p;
-    p.window.FillProfile(ProfileAnswer(gender, iconid));
+    p.window.FillProfile(ProfileAnswer(p.fixture, gender, iconid));
     QTEST(p.find<QRadioButton>(u"RzRadioButtonMan"_s)->isChecked(), "man");
     QTEST(p.find<QRadioButton>(u"RzRadioButtonWoman"_s)->isChecked(), "woman");
     QTEST(p.find<QComboBox>(u"RzImageComboBoxHead"_s)->currentIndex(), "avatar");
@@ -140,6 +155,7 @@ void TestProfilePush::requiredFieldsSendNothing()
     QFETCH(QString, email);
     QFETCH(QString, focused);
     Profile p;
+    p.answer();
     p.window.activateWindow();
     ScriptedDialogs dialogs;
     dialogs.expect(DialogService::Kind::Info);
@@ -154,6 +170,7 @@ void TestProfilePush::requiredFieldsSendNothing()
 void TestProfilePush::savesEveryFieldTrimmed()
 {
     Profile p;
+    p.answer();
     p.edit(u"RzEditNick"_s)->setText(u"  小李 "_s);
     p.edit(u"RzEditEmail"_s)->setText(u" li@example.com "_s);
     p.edit(u"RzEditQQ"_s)->setText(u" 678 "_s);
@@ -170,7 +187,8 @@ void TestProfilePush::savesEveryFieldTrimmed()
                           u"nickname"_s, u"location"_s, u"qq"_s, u"msn"_s, u"site"_s}));
 
     // Filled from a profile with a bad avatar: saving sends every field back, and no avatar.
-    p.window.FillProfile(ProfileAnswer(u"2"_s, u"abc"_s));
+    p.window.Prepare();
+    p.window.FillProfile(ProfileAnswer(p.fixture, u"2"_s, u"abc"_s));
     QTest::mouseClick(p.find<QRadioButton>(u"RzRadioButtonMan"_s), Qt::LeftButton);
     QVERIFY(!p.find<QRadioButton>(u"RzRadioButtonWoman"_s)->isChecked());
     p.save();
@@ -185,6 +203,57 @@ void TestProfilePush::savesEveryFieldTrimmed()
     QCOMPARE(second.GetValue(u"msn"_s), u"ming@msn"_s);
     QCOMPARE(second.GetValue(u"bday"_s), u"1980-01-02"_s);
     QCOMPARE(second.GetValue(u"site"_s), u"http://ming.example"_s);
+}
+
+void TestProfilePush::onlyItsOwnSuccessfulAnswerFills_data()
+{
+    QTest::addColumn<bool>("ownRequest");
+    QTest::addColumn<QString>("res");
+    QTest::addColumn<bool>("filled");
+    QTest::addColumn<QString>("box"); // the message shown, empty for none
+    QTest::newRow("own answer") << true << u"0"_s << true << QString();
+    QTest::newRow("answer to the chat's request") << false << u"0"_s << false << QString();
+    QTest::newRow("own answer, failed")
+        << true << u"1"_s << false << u"读取资料失败，请稍后再试。"_s;
+    QTest::newRow("own answer, unknown result")
+        << true << u""_s << false << u"读取资料失败，请稍后再试。"_s;
+}
+
+// The window is filled by the answer to its own request only, and only by a successful one;
+// until then what the person typed stays, and "确定" sends nothing it has not read.
+void TestProfilePush::onlyItsOwnSuccessfulAnswerFills()
+{
+    QFETCH(bool, ownRequest);
+    QFETCH(QString, res);
+    QFETCH(bool, filled);
+    QFETCH(QString, box);
+    Profile p;
+    p.edit(u"RzEditQQ"_s)->setText(u"typed"_s);
+    const TXMLClientReceive own = p.fixture.sentOf(u"USER_GET_INFO"_s).last();
+    // Another window's request (the chat's, when a message arrives) takes the next sequence.
+    const TXMLClientReceive other(BuildUserGetInfo(u"demo"_s));
+    ScriptedDialogs dialogs;
+    if (!box.isEmpty())
+        dialogs.expect(DialogService::Kind::Warning);
+    p.window.FillProfile(AnswerTo(ownRequest ? own : other, u"USER_GET_INFO_RESP"_s,
+                                  {{u"res"_s, res},
+                                   {u"uname"_s, u"demo"_s},
+                                   {u"nickname"_s, u"小明"_s},
+                                   {u"email"_s, u"ming@example.com"_s},
+                                   {u"qq"_s, u"12345"_s}}));
+    QCOMPARE(dialogs.lastText(), box);
+    QVERIFY(dialogs.allShown());
+    QCOMPARE(p.window.IsLoaded(), filled);
+    QCOMPARE(p.edit(u"RzEditQQ"_s)->text(), filled ? u"12345"_s : u"typed"_s);
+
+    p.edit(u"RzEditNick"_s)->setText(u"小明"_s);
+    p.edit(u"RzEditEmail"_s)->setText(u"ming@example.com"_s);
+    if (!filled)
+        dialogs.expect(DialogService::Kind::Info);
+    p.save();
+    QCOMPARE(p.fixture.sentOf(u"USER_SET_INFO"_s).size(), filled ? 1 : 0);
+    if (!filled)
+        QCOMPARE(dialogs.lastText(), u"还没有读到您的资料，请稍后再试。"_s);
 }
 
 void TestProfilePush::saveResult()
@@ -259,6 +328,27 @@ void TestProfilePush::shopLoadsStartPageEveryTime()
     QCOMPARE(shop.browser()->page()->requestedUrl(), QUrl(PortalUrl(u"/soft/other.php"_s)));
     shop.Prepare();
     QCOMPARE(shop.browser()->page()->requestedUrl(), start);
+}
+
+// A merchant's link that asks for a new window opens in the person's web browser.
+void TestProfilePush::shopNewWindowLinkOpensInBrowser()
+{
+    CommunityFixture fixture;
+    TFormShop shop;
+    shop.show();
+    QStringList opened;
+    SetUrlOpener([&opened](const QString& url) { opened.append(url); });
+    QWebEnginePage* page = shop.browser()->page();
+    // A script stands in for the person's click on a link with target="_blank".
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    QSignalSpy loaded(shop.browser(), &QWebEngineView::loadFinished);
+    shop.browser()->setHtml(u"<p>商家</p>"_s, QUrl(u"http://127.0.0.1/"_s));
+    if (!loaded.wait(20000))
+        QSKIP("QtWebEngine loads no page on this machine (headless without a GPU backend)");
+    page->runJavaScript(u"window.open('http://127.0.0.1:9/offer.php', '_blank');"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(opened, QStringList{u"http://127.0.0.1:9/offer.php"_s}, 10000);
+    QCOMPARE(page->url(), QUrl(u"http://127.0.0.1/"_s)); // the pane stays where it was
+    SetUrlOpener({});
 }
 
 int main(int argc, char* argv[])

@@ -24,7 +24,11 @@ namespace {
 class FakeTransport : public MessageTransport
 {
 public:
-    void SendData(const QByteArray& payload) override { sent << payload; }
+    bool SendData(const QByteArray& payload) override
+    {
+        sent << payload;
+        return true;
+    }
     quint16 localPort() const override { return 4321; }
     void setDataHandler(DataHandler handler) override { receiver = std::move(handler); }
 

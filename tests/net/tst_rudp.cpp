@@ -77,6 +77,8 @@ private slots:
     void firstDatagramIsHello();
     void headBlocksTheQueueUntilAcknowledged();
     void idleQueueSendsAtOnce();
+    void oversizedDataIsRefusedNotQueued_data();
+    void oversizedDataIsRefusedNotQueued();
     void serverNameIsLookedUpInTheBackground();
     void threeUnansweredSendsResetTheSession();
     void serverAnswers_data();
@@ -226,6 +228,35 @@ void TestRudp::idleQueueSendsAtOnce()
     m_transport->SendData("early");
     accept();
     QCOMPARE(m_server->next(), QByteArray("DR00000001early"));
+}
+
+void TestRudp::oversizedDataIsRefusedNotQueued_data()
+{
+    QTest::addColumn<qsizetype>("payloadSize");
+    QTest::addColumn<bool>("queued");
+    const qsizetype largest = RudpPacket::MaxDatagramSize - RudpPacket::HeaderSize;
+    QTest::newRow("largest the server takes") << largest << true;
+    QTest::newRow("one byte more") << largest + 1 << false;
+    QTest::newRow("far more") << largest * 4 << false;
+}
+
+// The server drops a datagram above its limit without a DA: such a payload is refused at once,
+// and what is queued after it goes out as usual.
+void TestRudp::oversizedDataIsRefusedNotQueued()
+{
+    QFETCH(qsizetype, payloadSize);
+    QFETCH(bool, queued);
+    accept();
+    const QByteArray payload(payloadSize, 'x');
+    QCOMPARE(m_transport->SendData(payload), queued);
+    if (queued) {
+        QCOMPARE(m_server->next(), "DR00000001" + payload);
+        send("DA000000010");
+        QTRY_COMPARE(m_transport->queueLength(), 0);
+    }
+    QCOMPARE(m_transport->queueLength(), 0);
+    QVERIFY(m_transport->SendData("next"));
+    QCOMPARE(m_server->next(), QByteArray(queued ? "DR00000002next" : "DR00000001next"));
 }
 
 // A server given by name is looked up once, without blocking the ticks; until the answer

@@ -50,6 +50,6 @@ void ConnectServerMessages(TMessageDispatcher& dispatcher, TFormMain& window)
                      qOverload<const TXMLClientReceive&>(&TFormMain::ShowPushMessage));
     // The chat, profile and merchant-search windows live beside the main window.
     auto* community = new CommunityWindows(
-        [&dispatcher](const QString& request) { dispatcher.SendRequest(request); }, &window);
+        [&dispatcher](const QString& request) { return dispatcher.SendRequest(request); }, &window);
     community->Listen(dispatcher);
 }
