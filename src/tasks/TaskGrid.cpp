@@ -112,6 +112,25 @@ const TaskRow* TaskGrid::focusedTask() const
     return source.isValid() ? &m_model->task(source.row()) : nullptr;
 }
 
+bool TaskGrid::focusTask(qint64 taskId)
+{
+    for (int row = 0; row < m_proxy->rowCount(); ++row) {
+        const QModelIndex index = m_proxy->index(row, TaskModel::Name);
+        if (m_model->task(m_proxy->mapToSource(index).row()).id == taskId) {
+            setCurrentIndex(index);
+            scrollTo(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TaskGrid::clearCategoryFilter()
+{
+    if (!m_header->currentFilter().isEmpty())
+        m_header->chooseFilter(QString());
+}
+
 QList<int> TaskGrid::visibleSourceRows() const
 {
     QList<int> rows;

@@ -43,6 +43,11 @@ public:
 
     // The focused task, or nullptr when the grid is empty.
     const TaskRow* focusedTask() const;
+    // Puts the cursor on a task's name and scrolls it into view; false when the grid does not
+    // show that task (none has the id, or a filter hides it).
+    bool focusTask(qint64 taskId);
+    // Shows every category again (the header's filter list back on "all").
+    void clearCategoryFilter();
     // Source rows in the order the grid shows them.
     QList<int> visibleSourceRows() const;
     // Design width of a column; the columns shown share the grid's width in these proportions.

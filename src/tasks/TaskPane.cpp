@@ -87,6 +87,8 @@ QWidget* TaskPane::buildFooter()
         button->setObjectName(entry.name);
         button->setCheckable(true);
         button->setChecked(!entry.status);
+        if (!entry.status)
+            m_showAll = button;
         group->addButton(button);
         filters->addWidget(button);
         const std::optional<int> status = entry.status;
@@ -133,11 +135,26 @@ QString TaskPane::PageAddress(const QString& text)
 
 void TaskPane::ReloadTasks()
 {
+    const TaskRow* focused = m_grid->focusedTask();
+    const qint64 focusedId = focused ? focused->id : 0;
     m_model->reload();
     m_grid->refreshCategories();
     UpdateTotals();
+    if (focusedId != 0 && m_grid->focusTask(focusedId))
+        return;
     if (!m_grid->currentIndex().isValid() && m_grid->model()->rowCount() > 0)
         m_grid->setCurrentIndex(m_grid->model()->index(0, TaskModel::Name));
+}
+
+void TaskPane::ShowTask(qint64 taskId)
+{
+    ReloadTasks();
+    if (m_grid->focusTask(taskId))
+        return;
+    m_grid->clearCategoryFilter();
+    if (!m_showAll->isChecked())
+        m_showAll->setChecked(true); // reads the tasks again, every status
+    m_grid->focusTask(taskId);
 }
 
 void TaskPane::UpdateTotals()
@@ -211,7 +228,7 @@ void TaskPane::onDeleteClicked()
 {
     const TaskRow* task = m_grid->focusedTask();
     if (m_model->rowCount() == 0 || !task) {
-        ShowWarning(u"没有可删除的数据"_s);
+        ShowInfo(u"没有可删除的数据"_s);
         return;
     }
     if (!AskYesNo(u"Velamo"_s, u"是否真的要删除?"_s))

@@ -20,7 +20,12 @@ class TaskPane : public QWidget
 public:
     explicit TaskPane(QSqlDatabase db, QWidget* parent = nullptr);
 
+    // Reads the tasks again; the cursor stays on the task it was on (the first row when that
+    // task is gone).
     void ReloadTasks();
+    // Reads the tasks again and puts the cursor on one (a task just added): a status or
+    // category filter that would hide it is dropped first.
+    void ShowTask(qint64 taskId);
     void UpdateCountdown();
     void RebuildTaskPersons();
     // Recomputes the totals row from the rows the grid shows.
@@ -60,5 +65,6 @@ private:
     QWidget* m_headerRow = nullptr;
     SummaryRow* m_totals = nullptr;
     QLabel* m_countdown = nullptr;
+    QPushButton* m_showAll = nullptr; // "全部"
     QDate m_today;
 };

@@ -253,7 +253,7 @@ void RecordWindow::ActionDeleteExecute()
 {
     const std::optional<qint64> id = currentId();
     if (!id) {
-        ShowWarning(u"没有可删除的数据"_s);
+        ShowInfo(u"没有可删除的数据"_s);
         return;
     }
     if (!AskYesNo(u"Velamo"_s, u"是否真的要删除?"_s))

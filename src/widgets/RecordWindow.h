@@ -24,7 +24,7 @@ class QVBoxLayout;
 //   - Browse: the command bar shows and the grid is enabled;
 //   - Insert: the input panel and the insert-save bar ("保存并继续添加下一条", "保存", "取消");
 //   - Edit:   the input panel and the update-save bar ("保存修改", "取消").
-// 修改 on an empty list says "没有可修改的数据" (information), 删除 "没有可删除的数据" (warning);
+// 修改 on an empty list says "没有可修改的数据", 删除 "没有可删除的数据" (both information);
 // 删除 asks "是否真的要删除?" and only Yes deletes. Save checks the required name (trimmed,
 // its own message) and then the window's own checks; the row, and whatever the window writes
 // with it, goes to the database in one transaction. The close box and Esc act as "取消": input

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -35,6 +36,31 @@ void click(QWidget* window, const QString& button)
     QTest::mouseClick(target, Qt::LeftButton);
 }
 
+// A double click as the system delivers it: press, release, press, double click, release.
+void doubleClick(QWidget* viewport, QPoint at)
+{
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &twice);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+}
+
+// Where the check box of an item is drawn.
+QPoint checkBoxOf(QListWidget* list, QListWidgetItem* item)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = list->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = item->text();
+    return list->style()
+        ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list)
+        .center();
+}
+
 } // namespace
 
 class TestCatalogue : public QObject
@@ -50,6 +76,8 @@ private slots:
     void fillingRunsNoHandler();
     void checkAndUncheck();
     void uncheckedTaskTakesItsPreparers();
+    void doubleClickIsTwoClicks_data();
+    void doubleClickIsTwoClicks();
 
     void styleDiyShowsAndStoresBits();
     void styleDiyCancelUndoesOnlyItsOwn();
@@ -187,6 +215,49 @@ void TestCatalogue::checkAndUncheck()
     QVERIFY(window.isChanged());
     QTest::mouseClick(window.findChild<QPushButton*>(u"ButtonClose"_s), Qt::LeftButton);
     QCOMPARE(changed.count(), 1);
+}
+
+void TestCatalogue::doubleClickIsTwoClicks_data()
+{
+    QTest::addColumn<bool>("chosenBefore");
+    QTest::newRow("unchecked") << false;
+    QTest::newRow("checked") << true;
+}
+
+// A double click on an entry's box turns it twice, as two clicks do, and every turn writes
+// once: the task made and dropped again (or the other way round), each shown as it happens.
+void TestCatalogue::doubleClickIsTwoClicks()
+{
+    QFETCH(bool, chosenBefore);
+    CatalogueFixture f;
+    f.addEntry(2, u"预订婚车"_s, 30, chosenBefore ? 7 : 0, u"2000"_s);
+    if (chosenBefore)
+        f.addTask(2, u"预订婚车"_s, 30);
+    f.exec(u"CREATE TEMP TABLE WRITES (WHAT TEXT)");
+    f.exec(u"CREATE TEMP TRIGGER chosen AFTER INSERT ON TASK "
+           "BEGIN INSERT INTO WRITES VALUES ('choose'); END");
+    f.exec(u"CREATE TEMP TRIGGER dropped AFTER DELETE ON TASK "
+           "BEGIN INSERT INTO WRITES VALUES ('drop'); END");
+    TFormSelectTask window(f.db());
+    window.Prepare();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QListWidget* list = window.listOf(30);
+    QListWidgetItem* entry = itemNamed(list, u"预订婚车"_s);
+    QCOMPARE(entry->checkState() == Qt::Checked, chosenBefore);
+    QList<bool> shown;
+    connect(list->model(), &QAbstractItemModel::dataChanged, this,
+            [&] { shown.append(entry->checkState() == Qt::Checked); });
+
+    doubleClick(list->viewport(), checkBoxOf(list, entry));
+    QCOMPARE(entry->checkState() == Qt::Checked, chosenBefore);
+    QCOMPARE(shown, (QList<bool>{!chosenBefore, chosenBefore}));
+    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE NAME = '预订婚车'"), chosenBefore ? 1 : 0);
+    QStringList writes;
+    for (int row = 1; row <= f.count(u"SELECT COUNT(*) FROM WRITES"); ++row)
+        writes << f.value(u"SELECT WHAT FROM WRITES WHERE ROWID = ?", {row}).toString();
+    QCOMPARE(writes, chosenBefore ? (QStringList{u"drop"_s, u"choose"_s})
+                                  : (QStringList{u"choose"_s, u"drop"_s}));
 }
 
 // Task IDs are reused (MAX(ID) + 1): a task made after the last one was deleted must not

@@ -9,7 +9,9 @@
 #include "TFormSelectPerson.h"
 #include "TaskModel.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -46,6 +48,18 @@ void clickPerson(PreparerCheckList& list, int row)
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
 }
 
+// A double click as the system delivers it: press, release, press, double click, release.
+void doubleClick(QWidget* viewport, QPoint at)
+{
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &twice);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+}
+
 bool visible(QWidget& window, const QString& name)
 {
     auto* widget = window.findChild<QWidget*>(name);
@@ -74,6 +88,8 @@ private slots:
     void noTaskRestoresTheBox();
     void refusalRestoresTheBox();
     void overviewGroupsByPreparer();
+    void doubleClickIsTwoClicks_data();
+    void doubleClickIsTwoClicks();
 
     // The picker and the dialogs.
     void pickerWritesTaskAndSurvivesReload();
@@ -138,7 +154,7 @@ void TestPreparerWindows::emptyListRefusesEditAndDelete()
     ScriptedDialogs dialogs;
     dialogs.expect(Kind::Info);
     click(window, u"ButtonUpdate"_s);
-    dialogs.expect(Kind::Warning);
+    dialogs.expect(Kind::Info);
     click(window, u"ButtonDelete"_s);
     QCOMPARE(dialogs.shown().at(0).text, u"没有可修改的数据"_s);
     QCOMPARE(dialogs.shown().at(1).text, u"没有可删除的数据"_s);
@@ -339,6 +355,53 @@ void TestPreparerWindows::refusalRestoresTheBox()
     QVERIFY(!list->isChecked(0));
     // The DISPATCH row went back with the refused PERSONS.
     QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH"), 0);
+}
+
+void TestPreparerWindows::doubleClickIsTwoClicks_data()
+{
+    QTest::addColumn<bool>("onName");
+    QTest::addColumn<bool>("checkedBefore");
+    QTest::newRow("box, unchecked") << false << false;
+    QTest::newRow("box, checked") << false << true;
+    QTest::newRow("name, unchecked") << true << false;
+}
+
+// A double click turns the box twice, as two clicks do, and every turn writes once: an
+// assignment and its removal, each shown as it happens.
+void TestPreparerWindows::doubleClickIsTwoClicks()
+{
+    QFETCH(bool, onName);
+    QFETCH(bool, checkedBefore);
+    PreparerFixture f;
+    f.addPerson(1, u"张三"_s);
+    if (checkedBefore)
+        f.exec(u"INSERT INTO DISPATCH (ID, TASK_ID, PERSON_ID) VALUES (1, 1, 1)");
+    f.exec(u"CREATE TEMP TABLE WRITES (WHAT TEXT)");
+    f.exec(u"CREATE TEMP TRIGGER assigned AFTER INSERT ON DISPATCH "
+           "BEGIN INSERT INTO WRITES VALUES ('assign'); END");
+    f.exec(u"CREATE TEMP TRIGGER unassigned AFTER DELETE ON DISPATCH "
+           "BEGIN INSERT INTO WRITES VALUES ('unassign'); END");
+    TFormDispatch window(f.db());
+    window.Prepare();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* list = window.findChild<PreparerCheckList*>();
+    QCOMPARE(list->isChecked(0), checkedBefore);
+    QList<bool> shown;
+    connect(list->model(), &QAbstractItemModel::dataChanged, this,
+            [&] { shown.append(list->isChecked(0)); });
+    const QRect rect = list->visualItemRect(list->item(0));
+    doubleClick(list->viewport(),
+                onName ? rect.center() : QPoint(rect.left() + 8, rect.center().y()));
+
+    QCOMPARE(list->isChecked(0), checkedBefore);
+    QCOMPARE(shown, (QList<bool>{!checkedBefore, checkedBefore}));
+    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 1"), checkedBefore ? 1 : 0);
+    QStringList writes;
+    for (int row = 1; row <= f.count(u"SELECT COUNT(*) FROM WRITES"); ++row)
+        writes << f.value(u"SELECT WHAT FROM WRITES WHERE ROWID = ?", {row}).toString();
+    QCOMPARE(writes, checkedBefore ? (QStringList{u"unassign"_s, u"assign"_s})
+                                   : (QStringList{u"assign"_s, u"unassign"_s}));
 }
 
 void TestPreparerWindows::overviewGroupsByPreparer()

@@ -37,8 +37,10 @@ private slots:
     void openFilterThenTickDone();
     void amountEditPostsAndTotals();
     void categoryFilterList();
+    void cursorKeepsItsTask_data();
+    void cursorKeepsItsTask();
     void deleteTaskClearsCatalogueEntry();
-    void deleteFromEmptyListWarns();
+    void deleteFromEmptyListInforms();
     void rebuildAfterPreparerIsGone();
     void rebuildShortensLongNames();
     void actionCellOpensWindowOrPortal();
@@ -240,6 +242,67 @@ void TestTasks::categoryFilterList()
     QCOMPARE(pane.grid()->model()->rowCount(), 3);
 }
 
+void TestTasks::cursorKeepsItsTask_data()
+{
+    QTest::addColumn<int>("sortColumn"); // -1: catalogue order
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<bool>("openOnly");
+    QTest::addColumn<int>("newItem");
+    QTest::addColumn<int>("newStatus");
+    QTest::addColumn<int>("rowsShown"); // a filter that would hide the new task is dropped
+    QTest::newRow("catalogue order") << -1 << QString() << false << 30 << 0 << 5;
+    QTest::newRow("sorted by budget")
+        << int(TaskModel::Budget) << QString() << false << 30 << 0 << 5;
+    QTest::newRow("category shown") << -1 << u"婚礼用品采购"_s << false << 20 << 0 << 3;
+    QTest::newRow("category hides the new task")
+        << -1 << u"婚礼用品采购"_s << false << 30 << 0 << 5;
+    QTest::newRow("open tasks only") << -1 << QString() << true << 30 << 0 << 4;
+    QTest::newRow("open only hides the new task")
+        << int(TaskModel::Budget) << QString() << true << 30 << 1 << 5;
+}
+
+// After a window changed the tasks the cursor is back on the task it was on, and after
+// "添加事项" on the new task, whatever sort or filter is on.
+void TestTasks::cursorKeepsItsTask()
+{
+    QFETCH(int, sortColumn);
+    QFETCH(QString, category);
+    QFETCH(bool, openOnly);
+    QFETCH(int, newItem);
+    QFETCH(int, newStatus);
+    TaskFixture f;
+    addThree(f);
+    f.addTask({4, u"婚车"_s, 20, 40, u"100"_s});
+    TaskPane pane(f.db());
+    pane.ReloadTasks();
+    TaskGrid* grid = pane.grid();
+    if (sortColumn >= 0)
+        emit grid->horizontalHeader()->sectionClicked(sortColumn);
+    if (!category.isEmpty())
+        grid->filterHeader()->chooseFilter(category);
+    if (openOnly)
+        pane.findChild<QPushButton*>(u"ButtonOpen"_s)->click();
+    auto focusedName = [grid] {
+        return grid->focusedTask() ? grid->focusedTask()->name : QString();
+    };
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        if (grid->model()->index(row, TaskModel::Name).data().toString() == u"婚车"_s)
+            grid->setCurrentIndex(grid->model()->index(row, TaskModel::Name));
+    }
+    QCOMPARE(focusedName(), u"婚车"_s);
+    QVERIFY(grid->currentIndex().row() > 0);
+
+    f.addTask({5, u"请柬"_s, newItem, 5, u"1"_s, u"0"_s, newStatus});
+    pane.ReloadTasks(); // after the preparer picker
+    QCOMPARE(focusedName(), u"婚车"_s);
+    pane.RebuildTaskPersons(); // after "办事人员管理"
+    QCOMPARE(focusedName(), u"婚车"_s);
+
+    pane.ShowTask(5); // after "添加事项"
+    QCOMPARE(focusedName(), u"请柬"_s);
+    QTEST(int(grid->model()->rowCount()), "rowsShown");
+}
+
 void TestTasks::deleteTaskClearsCatalogueEntry()
 {
     TaskFixture f;
@@ -266,13 +329,13 @@ void TestTasks::deleteTaskClearsCatalogueEntry()
     QCOMPARE(pane.grid()->model()->rowCount(), 2);
 }
 
-void TestTasks::deleteFromEmptyListWarns()
+void TestTasks::deleteFromEmptyListInforms()
 {
     TaskFixture f;
     TaskPane pane(f.db());
     pane.ReloadTasks();
     ScriptedDialogs dialogs;
-    dialogs.expect(DialogService::Kind::Warning);
+    dialogs.expect(DialogService::Kind::Info);
     pane.findChild<QPushButton*>(u"LinkDeleteTask"_s)->click();
     QCOMPARE(dialogs.lastText(), u"没有可删除的数据"_s);
 }

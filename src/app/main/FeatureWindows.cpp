@@ -7,15 +7,14 @@
 #include "TFormDays.h"
 #include "TFormDesk.h"
 #include "TFormDispatch.h"
-#include "TFormGuide.h"
 #include "TFormGuest.h"
+#include "TFormGuide.h"
 #include "TFormMain.h"
-#include "TFormSelectGuest.h"
 #include "TFormPerson.h"
+#include "TFormSelectGuest.h"
 #include "TFormSelectPerson.h"
 #include "TFormSelectTask.h"
 #include "TaskEntryDialogs.h"
-#include "TaskGrid.h"
 #include "TaskPane.h"
 
 namespace {
@@ -90,18 +89,15 @@ void OpenDaysWindow(TFormMain& main, TDataModule1& data)
     window.exec();
 }
 
-// "添加事项": a new entry and its task; the task list shows it with the cursor on the last row.
+// "添加事项": a new entry and its task; the task list shows it with the cursor on it, wherever
+// the sort order puts it.
 void OpenTaskAddDialog(TFormMain& main, TDataModule1& data)
 {
     auto& dialog = WindowOf<TFormTaskAdd>(main, data.database());
     dialog.Prepare();
     if (dialog.exec() != QDialog::Accepted)
         return;
-    main.ReloadTasks();
-    TaskGrid* grid = main.taskPane()->grid();
-    const int rows = grid->model()->rowCount();
-    if (rows > 0)
-        grid->setCurrentIndex(grid->model()->index(rows - 1, TaskModel::Name));
+    main.taskPane()->ShowTask(dialog.addedTaskId());
 }
 
 // "客人名单" and "红包记账": the guest list and the ledger.
