@@ -8,10 +8,15 @@ BUILD_DIR="${VELAMO_BUILD_DIR:-$ROOT/build}"
 ensure_packages() {
     local missing=()
     local pkg
+    # One look at the package database for all of them: a query per package takes seconds.
+    local -A installed=()
+    while read -r pkg; do
+        installed["$pkg"]=1
+    done < <(dpkg-query -W -f='${Package} ${Status}\n' 2>/dev/null | awk '/ install ok installed$/ {print $1}')
     while read -r pkg; do
         [ -z "$pkg" ] && continue
         case "$pkg" in \#*) continue ;; esac
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+        if [ -z "${installed[$pkg]:-}" ]; then
             missing+=("$pkg")
         fi
     done < "$ROOT/scripts/packages.txt"
@@ -27,8 +32,8 @@ ensure_packages() {
     $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Configures (once) and builds everything into $BUILD_DIR.
-build_all() {
+# Configures $BUILD_DIR (again, with the options of these scripts).
+configure() {
     local werror="${VELAMO_WERROR:-ON}"
     # ccache, when present, lets a second checkout or a rebuild after a branch switch reuse objects.
     local launcher=()
@@ -36,5 +41,19 @@ build_all() {
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     fi
     cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELAMO_WERROR="$werror" "${launcher[@]}" >/dev/null
+}
+
+# Configures and builds everything into $BUILD_DIR: the programs, their data, tests, benchmarks.
+build_all() {
+    configure
     cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+}
+
+# Builds only the program, the server and the data beside them. A configured tree is not
+# configured again: the build itself re-runs CMake when a CMakeLists.txt changed.
+build_programs() {
+    if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+        configure
+    fi
+    cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target velamo velamo-server
 }
