@@ -4,6 +4,7 @@
 #include "Banner.h"
 #include "Catalogue.h"
 #include "Dialogs.h"
+#include "CheckListClicks.h"
 #include "Statement.h"
 #include "TaskEntryDialogs.h"
 #include "WeddingStyles.h"
@@ -122,6 +123,7 @@ QWidget* TFormSelectTask::buildCategory(int position)
         list->setGridSize(QSize(180, 22));
     }
     connect(list, &QListWidget::itemChanged, this, &TFormSelectTask::ListItemChange);
+    TakeDoubleClickAsTwoClicks(list);
     column->addWidget(list, 1);
     m_lists[position] = list;
     return box;

@@ -1,6 +1,7 @@
 #include "TFormStyleDiy.h"
 
 #include "ActionGuard.h"
+#include "CheckListClicks.h"
 #include "TFormSelectTask.h"
 
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@ TFormStyleDiy::TFormStyleDiy(QSqlDatabase db, QWidget* parent) : QDialog(parent)
     CheckListStyle->setAccessibleName(u"结婚事项"_s);
     CheckListStyle->setWordWrap(true);
     connect(CheckListStyle, &QListWidget::itemChanged, this, &TFormStyleDiy::ListItemChange);
+    TakeDoubleClickAsTwoClicks(CheckListStyle);
 
     auto* advanced = new QPushButton(u"高级..."_s, this);
     advanced->setObjectName(u"LinkAdvanced"_s);

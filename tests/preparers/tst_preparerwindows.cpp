@@ -391,7 +391,8 @@ void TestPreparerWindows::doubleClickIsTwoClicks()
     connect(list->model(), &QAbstractItemModel::dataChanged, this,
             [&] { shown.append(list->isChecked(0)); });
     const QRect rect = list->visualItemRect(list->item(0));
-    doubleClick(list->viewport(), onName ? rect.center() : QPoint(rect.left() + 8, rect.center().y()));
+    doubleClick(list->viewport(),
+                onName ? rect.center() : QPoint(rect.left() + 8, rect.center().y()));
 
     QCOMPARE(list->isChecked(0), checkedBefore);
     QCOMPARE(shown, (QList<bool>{!checkedBefore, checkedBefore}));
