@@ -247,7 +247,7 @@ void TestGuestWindows::companionTooLongSavesNothingAndKeepsTheInput()
     click(&window, u"ButtonSave"_s);
     QVERIFY(dialogs.allShown());
     QCOMPARE(dialogs.lastText(), u"嘉宾爱人姓名太长，最多50个字，请改短一些"_s);
-    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&window, u"EditNameLove"_s));
+    QCOMPARE(window.focusWidget(), child<QLineEdit>(&window, u"EditNameLove"_s));
     QCOMPARE(fixture.count(u"GUEST"_s), 0);
     QCOMPARE(window.state(), RecordWindow::State::Insert);
     QCOMPARE(child<QLineEdit>(&window, u"EditNameLove"_s)->text(), name + u"的爱人"_s);
