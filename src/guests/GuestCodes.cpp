@@ -151,9 +151,10 @@ std::optional<int> RelationFromText(const QString& text)
 std::optional<int> AttendanceFromText(const QString& text)
 {
     static const QHash<QString, int> words = {
-        {u"yes"_s, 1},       {u"coming"_s, 1},  {u"attending"_s, 1}, {u"maybe"_s, 2},
-        {u"undecided"_s, 2}, {u"no"_s, 3},      {u"declined"_s, 3},  {u"参加"_s, 1},
-        {u"不参加"_s, 3},    {u"不能参加"_s, 3}};
+        {u"yes"_s, 1},       {u"coming"_s, 1},   {u"attending"_s, 1}, {u"maybe"_s, 2},
+        {u"undecided"_s, 2}, {u"no"_s, 3},       {u"declined"_s, 3},  {u"参加"_s, 1},
+        {u"不参加"_s, 3},    {u"不能参加"_s, 3}, {u"是"_s, 1},        {u"否"_s, 3},
+        {u"true"_s, 1},      {u"false"_s, 3}};
     return readCode(Attendances(), words, text);
 }
 

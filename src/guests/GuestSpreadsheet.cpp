@@ -16,8 +16,7 @@ namespace GuestSpreadsheet {
 
 namespace {
 
-constexpr int kTextLimit = 50;   // the width of the text columns of GUEST
-constexpr int kTitleSearch = 10; // rows looked at for the title row
+constexpr int kTextLimit = 50; // the width of the text columns of GUEST
 
 const QString kName = u"NAME"_s;
 const QString kFlag = u"FLAG"_s;
@@ -166,17 +165,24 @@ QString MissingNameMessage()
            u"其他列可以是“所属”、“关系”、“是否参加”、“人数”、“电话”、“Email”。"_s;
 }
 
+bool IsTitleRow(const QVariantList& row)
+{
+    return mapColumns(row).of(kName) >= 0;
+}
+
+SpreadsheetTable ReadFile(const QString& path)
+{
+    return Spreadsheet::Read(path, IsTitleRow);
+}
+
 GuestImportPlan Plan(const QSqlDatabase& db, const SpreadsheetTable& table)
 {
-    int titleRow = -1;
-    for (int r = 0; r < std::min<int>(kTitleSearch, int(table.rows.size())) && titleRow < 0; ++r) {
-        if (mapColumns(table.rows.at(r)).of(kName) >= 0)
-            titleRow = r;
-    }
+    const int titleRow = Spreadsheet::TitleRowOf(table.rows, IsTitleRow);
     if (titleRow < 0)
         throw SpreadsheetError(MissingNameMessage());
     const ColumnMap map = mapColumns(table.rows.at(titleRow));
     const QSet<QString> existing = existingGuests(db);
+    QSet<QString> inFile; // rows taken from this file so far
     GuestImportPlan plan;
     plan.ignoredColumns = map.ignored;
     for (int r = titleRow + 1; r < table.rows.size(); ++r) {
@@ -186,12 +192,15 @@ GuestImportPlan Plan(const QSqlDatabase& db, const SpreadsheetTable& table)
         GuestImportRow guest;
         guest.line = r + 1;
         QString reason = readRow(row, map, guest);
-        if (reason.isEmpty() &&
-            existing.contains(duplicateKey(guest.fields.name, guest.fields.tel)))
+        const QString key = duplicateKey(guest.fields.name, guest.fields.tel);
+        if (reason.isEmpty() && existing.contains(key))
             reason = u"已在名单中（姓名和电话相同）"_s;
-        if (reason.isEmpty())
+        else if (reason.isEmpty() && inFile.contains(key))
+            reason = u"文件中重复"_s;
+        if (reason.isEmpty()) {
             plan.add.append(guest);
-        else
+            inFile.insert(key);
+        } else
             plan.skipped.append({guest.line, cell(row, map.of(kName)), reason});
     }
     return plan;

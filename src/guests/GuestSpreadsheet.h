@@ -39,10 +39,18 @@ namespace GuestSpreadsheet {
 // "电话"/"tel", "Email", "关系", "所属", "人数", "是否参加" …); empty for none.
 QString ColumnOfTitle(const QString& title);
 
+// Whether a row holds the titles of a guest table: one of them names the name column.
+bool IsTitleRow(const QVariantList& row);
+
+// Reads a guest file: of an XLSX file the first sheet with a name column, of a CSV file with
+// the separator of its title row. Raises SpreadsheetError.
+SpreadsheetTable ReadFile(const QString& path);
+
 // Finds the title row (the first of the first rows that has a name column) and reads every row
-// under it. A row already in the list (same name and telephone) is skipped as a duplicate; a
-// row without a name, with a text too long for its column or a value that is no code is
-// skipped as invalid. Raises SpreadsheetError when no row has a name column.
+// under it. A row already in the list (same name and telephone) is skipped as a duplicate, and
+// so is a row repeated within the file after its first ("文件中重复"); a row without a name,
+// with a text too long for its column or a value that is no code is skipped as invalid.
+// Raises SpreadsheetError when no row has a name column.
 GuestImportPlan Plan(const QSqlDatabase& db, const SpreadsheetTable& table);
 
 // Adds the planned guests (DESK 0) in one transaction: all or nothing. Raises SqlError.

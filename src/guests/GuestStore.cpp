@@ -1,6 +1,8 @@
 #include "GuestStore.h"
 
 #include "DataModule.h"
+#include "GuestCodes.h"
+#include "Schema.h"
 #include "Statement.h"
 #include "Transaction.h"
 
@@ -56,6 +58,13 @@ QString CompanionDefaultName(const QString& guestName, Companion companion)
     return guestName + u"的"_s + CompanionCaption(companion);
 }
 
+int GuestNameWidth()
+{
+    const Schema::Table* table = Schema::FindTable(u"GUEST"_s);
+    const Schema::Column* name = table ? table->column(u"NAME"_s) : nullptr;
+    return name ? name->width : 0;
+}
+
 std::optional<GuestCheckFailure>
 CheckGuest(const GuestFields& guest, bool inserting,
            const QList<std::pair<Companion, GuestFields>>& companions)
@@ -64,9 +73,16 @@ CheckGuest(const GuestFields& guest, bool inserting,
         return GuestCheckFailure{u"嘉宾姓名不能为空"_s, std::nullopt};
     if (!inserting)
         return std::nullopt;
+    const int width = GuestNameWidth();
     for (const auto& [companion, fields] : companions) {
+        const QString who = u"嘉宾"_s + CompanionCaption(companion);
         if (fields.name.trimmed().isEmpty())
-            return GuestCheckFailure{u"嘉宾"_s + CompanionCaption(companion) + u"姓名不能为空"_s,
+            return GuestCheckFailure{who + u"姓名不能为空"_s, companion};
+        // The guest's own name cannot grow past its column in its edit; a companion's name is
+        // made from it and may.
+        if (width > 0 && fields.name.size() > width)
+            return GuestCheckFailure{who + u"姓名太长，最多"_s + QString::number(width) +
+                                         u"个字，请改短一些"_s,
                                      companion};
     }
     return std::nullopt;
@@ -123,9 +139,11 @@ void GuestStore::deleteGuest(qint64 id)
     Statement(m_db, u"DELETE FROM GUEST WHERE ID = ?"_s).bind(id).exec();
 }
 
-int GuestStore::countAttendance(int come) const
+int GuestStore::seatsWithAttendance(int come) const
 {
-    Statement count(m_db, u"SELECT COUNT(*) FROM GUEST WHERE COME = ?"_s);
+    Statement count(m_db, u"SELECT COALESCE(SUM("_s +
+                              QString::fromUtf16(GuestCodes::kSeatsOfRowSql) +
+                              u"), 0) FROM GUEST WHERE COME = ?"_s);
     count.bind(come).exec();
     return count.next() ? int(count.integer(0)) : 0;
 }

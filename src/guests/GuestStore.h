@@ -54,9 +54,13 @@ struct GuestCheckFailure
     std::optional<Companion> companion;
 };
 
+// The characters a GUEST name holds (its column's width).
+int GuestNameWidth();
+
 // The check before a save: the guest's trimmed name must not be empty, and, for a new guest,
 // neither must the trimmed name of any companion whose box is checked (spouse, child, friend in
-// that order). Gives the first failure, nothing when the save may go on.
+// that order), nor may it be longer than its column holds. Gives the first failure, nothing
+// when the save may go on.
 std::optional<GuestCheckFailure>
 CheckGuest(const GuestFields& guest, bool inserting,
            const QList<std::pair<Companion, GuestFields>>& companions);
@@ -79,8 +83,8 @@ public:
     // Deletes the row alone (companions and seats stay as they are).
     void deleteGuest(qint64 id);
 
-    // How many GUEST rows have this attendance code.
-    int countAttendance(int come) const;
+    // The seats the GUEST rows with this attendance code take (GuestCodes::SeatsOfRow).
+    int seatsWithAttendance(int come) const;
     // Every guest, in name order.
     QList<GuestRow> rows() const;
     std::optional<GuestRow> row(qint64 id) const;

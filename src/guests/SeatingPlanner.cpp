@@ -66,17 +66,18 @@ int Affinity(const QString& tableName, const GroupKey& key)
 class Planner
 {
 public:
-    Planner(const QList<SeatingTable>& tables, int capacity)
-        : m_tables(tables), m_capacity(capacity)
+    Planner(const QList<SeatingTable>& tables, int capacity, const QHash<qint64, int>& seats)
+        : m_tables(tables), m_capacity(capacity), m_seats(seats)
     {
         for (const SeatingTable& table : tables)
             m_used.insert(table.id, 0);
     }
 
     bool isTable(int desk) const { return desk != 0 && m_used.contains(desk); }
-    void countSeated(int desk, const GroupKey& key)
+    int seatsOf(qint64 guestId) const { return m_seats.value(guestId, 1); }
+    void countSeated(int desk, const GroupKey& key, qint64 guestId)
     {
-        ++m_used[desk];
+        m_used[desk] += seatsOf(guestId);
         m_keysAt[desk].insert(key);
     }
     int room(int desk) const { return m_capacity - m_used.value(desk); }
@@ -88,7 +89,10 @@ public:
         if (party.hostDesk != 0)
             seatAt(party.hostDesk, party.key, waiting, proposal);
         while (!waiting.isEmpty()) {
-            const int desk = chooseTable(party.key, int(waiting.size()));
+            int size = 0;
+            for (const qint64 member : std::as_const(waiting))
+                size += seatsOf(member);
+            const int desk = chooseTable(party.key, size, seatsOf(waiting.first()));
             if (desk == 0) {
                 proposal.left += waiting;
                 return;
@@ -100,16 +104,18 @@ public:
 private:
     void seatAt(int desk, const GroupKey& key, QList<qint64>& waiting, SeatingProposal& proposal)
     {
-        while (!waiting.isEmpty() && room(desk) > 0) {
-            proposal.seats.append({waiting.takeFirst(), desk});
-            countSeated(desk, key);
+        while (!waiting.isEmpty() && room(desk) >= seatsOf(waiting.first())) {
+            const qint64 guestId = waiting.takeFirst();
+            proposal.seats.append({guestId, desk});
+            countSeated(desk, key, guestId);
         }
     }
 
-    // The table a party of size goes to: one its group already holds, where it fits whole; else
-    // an empty table, the best named first; else any table with room, whole parties first,
-    // then the one with most room. 0 when every table is full.
-    int chooseTable(const GroupKey& key, int size) const
+    // The table a party of size seats goes to: one its group already holds, where it fits
+    // whole; else an empty table, the best named first; else any table with room, whole parties
+    // first, then the one with most room. Every choice has room for the first waiting member's
+    // seats (least); 0 when no table has.
+    int chooseTable(const GroupKey& key, int size, int least) const
     {
         for (const SeatingTable& table : m_tables) {
             if (m_keysAt.value(table.id).contains(key) && room(table.id) >= size)
@@ -118,7 +124,7 @@ private:
         int bestEmpty = 0;
         int bestScore = -2;
         for (const SeatingTable& table : m_tables) {
-            if (m_used.value(table.id) != 0 || room(table.id) <= 0)
+            if (m_used.value(table.id) != 0 || room(table.id) < least)
                 continue;
             const int score = Affinity(table.name, key);
             if (score > bestScore) {
@@ -133,7 +139,7 @@ private:
             const int free = room(table.id);
             if (free >= size)
                 return table.id;
-            if (free > 0 && (roomiest == 0 || free > room(roomiest)))
+            if (free >= least && (roomiest == 0 || free > room(roomiest)))
                 roomiest = table.id;
         }
         return roomiest;
@@ -141,6 +147,7 @@ private:
 
     QList<SeatingTable> m_tables;
     int m_capacity;
+    QHash<qint64, int> m_seats; // by guest id
     QHash<int, int> m_used;
     QHash<int, QSet<GroupKey>> m_keysAt;
 };
@@ -157,14 +164,17 @@ SeatingProposal ProposeSeating(const QList<SeatingGuest>& guests,
     std::sort(byId.begin(), byId.end(),
               [](const SeatingGuest& a, const SeatingGuest& b) { return a.id < b.id; });
 
-    Planner planner(tables, qMax(1, capacity));
+    QHash<qint64, int> seats;
+    for (const SeatingGuest& guest : byId)
+        seats.insert(guest.id, GuestCodes::SeatsOfRow(guest.people));
+    Planner planner(tables, qMax(1, capacity), seats);
     QHash<QString, qint64> firstIdByName;
     QHash<qint64, const SeatingGuest*> guestById;
     for (const SeatingGuest& guest : byId) {
         firstIdByName.insert(guest.name, firstIdByName.value(guest.name, guest.id));
         guestById.insert(guest.id, &guest);
         if (planner.isTable(guest.desk))
-            planner.countSeated(guest.desk, {guest.flag, guest.relation});
+            planner.countSeated(guest.desk, {guest.flag, guest.relation}, guest.id);
     }
 
     // Parties by host, grouped by the host's side and relation; std::map keeps both orders fixed.
@@ -194,12 +204,13 @@ SeatingProposal ProposeSeating(const QList<SeatingGuest>& guests,
 
 QList<SeatingGuest> ReadSeatingGuests(const QSqlDatabase& db)
 {
-    Statement rows(db, u"SELECT ID, NAME, FLAG, RELATION, COME, DESK FROM GUEST ORDER BY ID"_s);
+    Statement rows(db,
+                   u"SELECT ID, NAME, FLAG, RELATION, COME, DESK, PEOPLE FROM GUEST ORDER BY ID"_s);
     rows.exec();
     QList<SeatingGuest> guests;
     while (rows.next()) {
         guests.append({rows.integer(0), rows.text(1), int(rows.integer(2)), int(rows.integer(3)),
-                       int(rows.integer(4)), int(rows.integer(5))});
+                       int(rows.integer(4)), int(rows.integer(5)), int(rows.integer(6))});
     }
     return guests;
 }

@@ -5,7 +5,8 @@
 #include <QString>
 
 // "自动安排座位": seats the guests who have no table yet. The rules, in order of weight:
-//   - no table gets more guests than the capacity;
+//   - no table gets more seats taken than the capacity; a guest row takes its 人数 seats
+//     (GuestCodes::SeatsOfRow), and a row that fits no table is left unseated;
 //   - guests already at a table stay there;
 //   - a companion ("张三的爱人", "张三的小孩", "张三的朋友") sits at his guest's table;
 //   - guests of one side and relation sit together: a group fills the tables it already holds,
@@ -21,7 +22,8 @@ struct SeatingGuest
     int flag = 0;
     int relation = 0;
     int come = 0;
-    int desk = 0; // 0, or a number that names no table: not seated
+    int desk = 0;   // 0, or a number that names no table: not seated
+    int people = 0; // PEOPLE: the row takes GuestCodes::SeatsOfRow(people) seats
 };
 
 struct SeatingTable

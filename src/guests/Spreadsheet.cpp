@@ -3,6 +3,7 @@
 #include "Gbk.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -16,32 +17,162 @@ const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 const QByteArray kZipMagic("PK\x03\x04");
 const QByteArray kOleMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
 
-// The separator the first line uses most: comma, tab or semicolon.
-QChar separatorOf(const QString& text)
+// Guest lists are small; a file larger than this is refused before it fills the memory.
+constexpr qint64 kLargestFile = 64ll * 1024 * 1024;
+
+const QChar kSeparators[] = {u',', u'\t', u';'};
+
+// The first character of a text that spreadsheet programs take as the start of a formula.
+bool startsFormula(const QString& text)
 {
-    const qsizetype end = text.indexOf(u'\n');
-    const QStringView firstLine = QStringView(text).left(end < 0 ? text.size() : end);
-    QChar best = u',';
-    qsizetype bestCount = firstLine.count(u',');
-    for (const QChar candidate : {QChar(u'\t'), QChar(u';')}) {
-        const qsizetype count = firstLine.count(candidate);
-        if (count > bestCount) {
+    return !text.isEmpty() && QStringView(u"=+-@").contains(text.front());
+}
+
+// CSV fields of text, up to maxRows rows (all when negative). An opening quote that never
+// closes raises SpreadsheetError with the line it opened on.
+class CsvReader
+{
+public:
+    CsvReader(const QString& text, QChar separator) : m_text(text), m_separator(separator) {}
+
+    QList<QVariantList> rows(qsizetype maxRows)
+    {
+        for (qsizetype i = 0; i < m_text.size() && (maxRows < 0 || m_rows.size() < maxRows); ++i)
+            i = take(i);
+        if (m_quoteLine > 0)
+            throw SpreadsheetError(u"第 "_s + QString::number(m_quoteLine) +
+                                   u" 行的引号（\"）没有结束，文件不完整或已损坏。"_s);
+        if ((maxRows < 0 || m_rows.size() < maxRows) &&
+            (m_fieldStarted || !m_field.isEmpty() || !m_row.isEmpty()))
+            endRow();
+        return m_rows;
+    }
+
+private:
+    // Takes the character at i (and the one after it, for "" and CR LF); the last index taken.
+    qsizetype take(qsizetype i)
+    {
+        const QChar c = m_text.at(i);
+        const bool crLf = c == u'\r' && i + 1 < m_text.size() && m_text.at(i + 1) == u'\n';
+        if (c == u'\n' || c == u'\r')
+            ++m_line;
+        if (m_quoteLine > 0) {
+            if (c != u'"') {
+                m_field += c;
+                if (crLf)
+                    m_field += m_text.at(++i);
+            } else if (i + 1 < m_text.size() && m_text.at(i + 1) == u'"') {
+                m_field += c;
+                ++i;
+            } else {
+                m_quoteLine = 0;
+            }
+        } else if (c == u'"' && !m_fieldStarted) {
+            m_quoteLine = m_line;
+            m_fieldStarted = true;
+        } else if (c == m_separator) {
+            endField();
+        } else if (c == u'\r' || c == u'\n') {
+            endRow();
+            if (crLf)
+                ++i;
+        } else {
+            m_field += c;
+            m_fieldStarted = true;
+        }
+        return i;
+    }
+
+    void endField()
+    {
+        // The apostrophe an export put before a formula-like text is no part of the text.
+        if (m_field.size() > 1 && m_field.front() == u'\'' && startsFormula(m_field.mid(1)))
+            m_field.remove(0, 1);
+        m_row.append(m_field);
+        m_field.clear();
+        m_fieldStarted = false;
+    }
+
+    void endRow()
+    {
+        endField();
+        m_rows.append(m_row);
+        m_row.clear();
+    }
+
+    const QString& m_text;
+    const QChar m_separator;
+    QList<QVariantList> m_rows;
+    QVariantList m_row;
+    QString m_field;
+    bool m_fieldStarted = false;
+    int m_line = 1;
+    int m_quoteLine = 0; // the line of the open quote, 0 outside quotes
+};
+
+// The separator the first line that has one uses most: comma, tab or semicolon.
+QChar mostUsedSeparator(const QString& text)
+{
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        QChar best;
+        qsizetype bestCount = 0;
+        for (const QChar candidate : kSeparators) {
+            const qsizetype count = line.count(candidate);
+            if (count > bestCount) {
+                best = candidate;
+                bestCount = count;
+            }
+        }
+        if (bestCount > 0)
+            return best;
+    }
+    return u',';
+}
+
+// The separator that makes a title row of the earliest line, with the most fields there.
+QChar separatorOf(const QString& text, const TitleRowTest& isTitleRow)
+{
+    if (!isTitleRow)
+        return mostUsedSeparator(text);
+    QChar best;
+    int bestRow = kTitleSearchRows;
+    qsizetype bestFields = 0;
+    for (const QChar candidate : kSeparators) {
+        QList<QVariantList> head;
+        try {
+            head = CsvReader(text, candidate).rows(kTitleSearchRows);
+        } catch (const SpreadsheetError&) {
+            continue; // an unclosed quote near the top: the full read will say where
+        }
+        const int row = TitleRowOf(head, isTitleRow);
+        if (row >= 0 && (row < bestRow || (row == bestRow && head.at(row).size() > bestFields))) {
             best = candidate;
-            bestCount = count;
+            bestRow = row;
+            bestFields = head.at(row).size();
         }
     }
-    return best;
+    return best.isNull() ? mostUsedSeparator(text) : best;
 }
 
 QString csvField(const QVariant& value)
 {
     QString text = value.toString();
+    // A text that would run as a formula keeps a leading apostrophe, which spreadsheet
+    // programs read as "this is text"; numbers are written as they are.
+    if (!IsNumberCell(value) && startsFormula(text))
+        text.prepend(u'\'');
     if (text.contains(u'"') || text.contains(u',') || text.contains(u'\n') ||
-        text.contains(u'\r') || text.startsWith(u' ') || text.endsWith(u' ')) {
+        text.contains(u'\r') || text.contains(u'\t') || text.contains(u';') ||
+        text.startsWith(u' ') || text.endsWith(u' ')) {
         text.replace(u"\""_s, u"\"\""_s);
         text = u'"' + text + u'"';
     }
     return text;
+}
+
+QString fileNameOf(const QString& path)
+{
+    return QFileInfo(path).fileName();
 }
 
 QByteArray readFile(const QString& path)
@@ -49,6 +180,9 @@ QByteArray readFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw SpreadsheetError(u"无法打开文件“"_s + path + u"”："_s + file.errorString());
+    if (file.size() > kLargestFile)
+        throw SpreadsheetError(u"文件“"_s + fileNameOf(path) +
+                               u"”太大，不像是客人名单，无法读取。"_s);
     return file.readAll();
 }
 
@@ -74,52 +208,38 @@ QString DecodeText(const QByteArray& bytes)
     return Gbk::decode(bytes);
 }
 
-QList<QVariantList> ParseCsv(const QString& text)
+int TitleRowOf(const QList<QVariantList>& rows, const TitleRowTest& isTitleRow)
 {
-    const QChar separator = separatorOf(text);
-    QList<QVariantList> rows;
-    QVariantList row;
-    QString field;
-    bool quoted = false;
-    bool fieldStarted = false;
-    const auto endField = [&] {
-        row.append(field);
-        field.clear();
-        fieldStarted = false;
-    };
-    const auto endRow = [&] {
-        endField();
-        rows.append(row);
-        row.clear();
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c != u'"') {
-                field += c;
-            } else if (i + 1 < text.size() && text.at(i + 1) == u'"') {
-                field += c;
-                ++i;
-            } else {
-                quoted = false;
-            }
-        } else if (c == u'"' && !fieldStarted) {
-            quoted = true;
-            fieldStarted = true;
-        } else if (c == separator) {
-            endField();
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
-            endRow();
-        } else {
-            field += c;
-            fieldStarted = true;
-        }
+    if (!isTitleRow)
+        return -1;
+    for (int r = 0; r < std::min<int>(kTitleSearchRows, int(rows.size())); ++r) {
+        if (isTitleRow(rows.at(r)))
+            return r;
     }
-    if (fieldStarted || !field.isEmpty() || !row.isEmpty())
-        endRow();
-    return rows;
+    return -1;
+}
+
+bool IsNumberCell(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ThrowDamaged(const QString& path)
+{
+    throw SpreadsheetError(u"文件“"_s + fileNameOf(path) +
+                           u"”已损坏，或不是 Excel 电子表格（.xlsx），无法读取。"_s);
+}
+
+QList<QVariantList> ParseCsv(const QString& text, const TitleRowTest& isTitleRow)
+{
+    return CsvReader(text, separatorOf(text, isTitleRow)).rows(-1);
 }
 
 QByteArray CsvBytes(const SpreadsheetTable& table)
@@ -135,19 +255,23 @@ QByteArray CsvBytes(const SpreadsheetTable& table)
     return kUtf8Bom + text.toUtf8();
 }
 
-SpreadsheetTable Read(const QString& path)
+SpreadsheetTable Read(const QString& path, const TitleRowTest& isTitleRow)
 {
     const QByteArray bytes = readFile(path);
     if (bytes.startsWith(kZipMagic))
-        return ReadXlsx(path);
+        return ReadXlsx(path, isTitleRow);
     if (bytes.startsWith(kOleMagic))
         throw SpreadsheetError(u"不能读取旧版 Excel 的 .xls 文件：请在 Excel 中另存为 .xlsx 或 "
                                u"CSV 文件后再导入。"_s);
     if (FormatOfName(path) == SpreadsheetFormat::Xlsx)
-        throw SpreadsheetError(u"文件“"_s + path + u"”已损坏，不是有效的 .xlsx 电子表格。"_s);
-    SpreadsheetTable table;
-    table.rows = ParseCsv(DecodeText(bytes));
-    return table;
+        ThrowDamaged(path);
+    try {
+        SpreadsheetTable table;
+        table.rows = ParseCsv(DecodeText(bytes), isTitleRow);
+        return table;
+    } catch (const SpreadsheetError& error) {
+        throw SpreadsheetError(u"文件“"_s + fileNameOf(path) + u"”："_s + error.message());
+    }
 }
 
 void Write(const QString& path, const SpreadsheetTable& table, SpreadsheetFormat format)

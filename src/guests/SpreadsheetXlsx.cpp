@@ -1,17 +1,16 @@
-// XLSX reading (a ZIP of XML parts, opened with minizip and read with QXmlStreamReader) and
-// writing (libxlsxwriter).
+// XLSX reading: a ZIP of XML parts, opened with minizip and read with QXmlStreamReader. Every
+// program writes the parts a little differently (part names absolute or relative to the
+// workbook, shared or inline strings, numbers where a person sees text), so the reader follows
+// the package's relationships rather than assuming the names one program uses.
 #include "Spreadsheet.h"
-
-#include <xlsxwriter.h>
+#include "XlsxCells.h"
 
 #include <unzip.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QXmlStreamReader>
-
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -19,14 +18,12 @@ namespace Spreadsheet {
 
 namespace {
 
-const QString kRelationsNs =
-    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships"_s;
-
-[[noreturn]] void damaged(const QString& path)
-{
-    throw SpreadsheetError(u"文件“"_s + QFileInfo(path).fileName() +
-                           u"”已损坏，或不是 Excel 电子表格（.xlsx），无法读取。"_s);
-}
+// The largest row and column numbers the format knows (row 1048576, column XFD).
+constexpr qint64 kLastRow = 1048576;
+constexpr int kLastColumn = 16384;
+// Cells (empty ones in between counted) one file may fill: far above any guest list, far below
+// what would exhaust the memory.
+constexpr qint64 kMostCells = 1'000'000;
 
 // The parts of an XLSX file. A file that is no ZIP, a part that is missing where it must be or
 // whose bytes do not match their checksum makes the file damaged.
@@ -37,37 +34,38 @@ public:
         : m_path(path), m_zip(unzOpen64(QFile::encodeName(path).constData()))
     {
         if (!m_zip)
-            damaged(m_path);
+            ThrowDamaged(m_path);
     }
     ~XlsxArchive() { unzClose(m_zip); }
     XlsxArchive(const XlsxArchive&) = delete;
     XlsxArchive& operator=(const XlsxArchive&) = delete;
 
-    // The bytes of one part; an empty array when the part is missing and may be.
+    // The bytes of one part (part names ignore case); an empty array when the part is missing
+    // and may be.
     QByteArray part(const QString& name, bool required)
     {
-        if (unzLocateFile(m_zip, name.toUtf8().constData(), 1) != UNZ_OK) {
+        if (name.isEmpty() || unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK) {
             if (required)
-                damaged(m_path);
+                ThrowDamaged(m_path);
             return {};
         }
         unz_file_info64 info;
         if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
             info.uncompressed_size > kLargestPart || unzOpenCurrentFile(m_zip) != UNZ_OK)
-            damaged(m_path);
+            ThrowDamaged(m_path);
         QByteArray bytes(qsizetype(info.uncompressed_size), Qt::Uninitialized);
         const int read = unzReadCurrentFile(m_zip, bytes.data(), unsigned(bytes.size()));
         // Closing checks the part's CRC once every byte was read.
         const int closed = unzCloseCurrentFile(m_zip);
         if (read != bytes.size() || closed != UNZ_OK)
-            damaged(m_path);
+            ThrowDamaged(m_path);
         return bytes;
     }
 
     const QString& path() const { return m_path; }
 
 private:
-    static constexpr quint64 kLargestPart = 512ull * 1024 * 1024;
+    static constexpr quint64 kLargestPart = 64ull * 1024 * 1024;
 
     QString m_path;
     unzFile m_zip;
@@ -76,234 +74,251 @@ private:
 void finish(const QXmlStreamReader& xml, const QString& path)
 {
     if (xml.hasError())
-        damaged(path);
+        ThrowDamaged(path);
 }
 
-// The part of the workbook's first sheet ("xl/worksheets/sheet1.xml" as a rule) and its name.
-std::pair<QString, QString> firstSheet(XlsxArchive& archive)
+struct Relationship
 {
-    QXmlStreamReader workbook(archive.part(u"xl/workbook.xml"_s, true));
-    QString relationId, name;
-    while (!workbook.atEnd() && relationId.isEmpty()) {
-        if (workbook.readNext() == QXmlStreamReader::StartElement && workbook.name() == u"sheet") {
-            relationId = workbook.attributes().value(kRelationsNs, u"id"_s).toString();
-            name = workbook.attributes().value(u"name"_s).toString();
-        }
-    }
-    finish(workbook, archive.path());
-    QXmlStreamReader relations(archive.part(u"xl/_rels/workbook.xml.rels"_s, false));
-    while (!relations.atEnd()) {
-        if (relations.readNext() == QXmlStreamReader::StartElement &&
-            relations.name() == u"Relationship" &&
-            relations.attributes().value(u"Id"_s) == relationId) {
-            QString target = relations.attributes().value(u"Target"_s).toString();
-            if (target.startsWith(u'/'))
-                return {target.mid(1), name};
-            return {u"xl/"_s + target, name};
-        }
-    }
-    return {u"xl/worksheets/sheet1.xml"_s, name};
+    QString type; // the last word of the type's URI: "officeDocument", "worksheet" …
+    QString target;
+};
+
+// The folder of a part: "xl/" for "xl/workbook.xml", "" for a part at the root.
+QString folderOf(const QString& part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash + 1);
 }
 
-// The text of an <si> or <is> element: its <t> runs, without the phonetic runs (<rPh>).
-QString richText(QXmlStreamReader& xml)
+// A relationship's target as a part name: "/xl/worksheets/sheet1.xml" is absolute,
+// "worksheets/sheet1.xml" and "../xl/…" are relative to the folder of the part that points.
+QString resolveTarget(const QString& source, const QString& target)
 {
-    QString text;
-    const QStringView end = xml.name();
-    int phonetic = 0;
+    if (target.startsWith(u'/'))
+        return QDir::cleanPath(target.mid(1));
+    const QString resolved = QDir::cleanPath(folderOf(source) + target);
+    return resolved.startsWith(u"../"_s) ? QString() : resolved;
+}
+
+// The relationships of a part, by their ids, targets resolved to part names.
+QHash<QString, Relationship> relationshipsOf(XlsxArchive& archive, const QString& source)
+{
+    const QString relsPart =
+        folderOf(source) + u"_rels/"_s + source.mid(folderOf(source).size()) + u".rels"_s;
+    QHash<QString, Relationship> relationships;
+    const QByteArray bytes = archive.part(relsPart, false);
+    if (bytes.isEmpty())
+        return relationships;
+    QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (xml.name() == u"rPh")
-                ++phonetic;
-            else if (xml.name() == u"t" && phonetic == 0)
-                text += xml.readElementText();
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (xml.name() == u"rPh")
-                --phonetic;
-            else if (xml.name() == end)
-                break;
-        }
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (attributes.value(u"TargetMode"_s) == u"External")
+            continue;
+        const QString type = attributes.value(u"Type"_s).toString();
+        relationships.insert(attributes.value(u"Id"_s).toString(),
+                             {type.mid(type.lastIndexOf(u'/') + 1),
+                              resolveTarget(source, attributes.value(u"Target"_s).toString())});
     }
-    return text;
+    finish(xml, archive.path());
+    return relationships;
 }
 
-QStringList sharedStrings(XlsxArchive& archive)
+// The target of the first relationship of a type, or the name most programs use.
+QString targetOfType(const QHash<QString, Relationship>& relationships, const QString& type,
+                     const QString& usual)
+{
+    for (const Relationship& relationship : relationships) {
+        if (relationship.type == type)
+            return relationship.target;
+    }
+    return usual;
+}
+
+struct SheetEntry
+{
+    QString name;
+    QString part;
+};
+
+struct WorkbookInfo
+{
+    QList<SheetEntry> sheets;
+    QString sharedStringsPart;
+    QString stylesPart;
+    bool date1904 = false;
+};
+
+// The relationship id of a <sheet>: "r:id", whatever prefix the relationships namespace has
+// (transitional or strict).
+QString relationIdOf(const QXmlStreamAttributes& attributes)
+{
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty())
+            return attribute.value().toString();
+    }
+    return {};
+}
+
+WorkbookInfo readWorkbook(XlsxArchive& archive)
+{
+    const QString workbookPart = targetOfType(relationshipsOf(archive, QString()),
+                                              u"officeDocument"_s, u"xl/workbook.xml"_s);
+    const QHash<QString, Relationship> relationships = relationshipsOf(archive, workbookPart);
+    WorkbookInfo info;
+    info.sharedStringsPart =
+        targetOfType(relationships, u"sharedStrings"_s, u"xl/sharedStrings.xml"_s);
+    info.stylesPart = targetOfType(relationships, u"styles"_s, u"xl/styles.xml"_s);
+    QXmlStreamReader xml(archive.part(workbookPart, true));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"workbookPr") {
+            const QString date1904 = xml.attributes().value(u"date1904"_s).toString();
+            info.date1904 = date1904 == u"1" || date1904 == u"true";
+        } else if (xml.name() == u"sheet") {
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const Relationship sheet = relationships.value(relationIdOf(attributes));
+            // Chart sheets hold no cells.
+            if (sheet.type == u"worksheet")
+                info.sheets.append({attributes.value(u"name"_s).toString(), sheet.target});
+            else if (sheet.type.isEmpty())
+                ThrowDamaged(archive.path());
+        }
+    }
+    finish(xml, archive.path());
+    if (info.sheets.isEmpty())
+        ThrowDamaged(archive.path());
+    return info;
+}
+
+QStringList sharedStrings(XlsxArchive& archive, const QString& part)
 {
     QStringList strings;
-    QXmlStreamReader xml(archive.part(u"xl/sharedStrings.xml"_s, false));
+    const QByteArray bytes = archive.part(part, false);
+    if (bytes.isEmpty())
+        return strings; // every text inline
+    QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
-            strings.append(richText(xml));
+            strings.append(XlsxCells::RichText(xml));
     }
     finish(xml, archive.path());
     return strings;
 }
 
-// "C12" -> 2 (the column, from 0); -1 when the reference has no letters.
+// "C12" -> 2 (the column, from 0); -1 when the reference has no letters, -2 when its column is
+// beyond the last the format knows.
 int columnOf(QStringView reference)
 {
     int column = 0;
     qsizetype i = 0;
-    for (; i < reference.size() && reference.at(i).isLetter(); ++i)
-        column = column * 26 + (reference.at(i).toUpper().unicode() - u'A' + 1);
-    return i == 0 ? -1 : column - 1;
+    for (; i < reference.size() && reference.at(i).isLetter(); ++i) {
+        const char16_t letter = reference.at(i).toUpper().unicode();
+        if (letter < u'A' || letter > u'Z' || column > kLastColumn)
+            return -2;
+        column = column * 26 + (letter - u'A' + 1);
+    }
+    if (i == 0)
+        return -1;
+    return column > kLastColumn ? -2 : column - 1;
 }
 
-// A number as a person reads it: whole numbers without exponent or decimals (telephone numbers
-// are often stored as numbers), others with up to 15 significant digits.
-QString numberText(const QString& stored)
+// The cells of one worksheet, rows and columns where their references put them.
+class SheetReader
 {
-    bool ok = false;
-    const double value = stored.toDouble(&ok);
-    if (!ok)
-        return stored;
-    if (std::floor(value) == value && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    return QString::number(value, 'g', 15);
-}
+public:
+    SheetReader(const QString& path, const XlsxCells::Context& context)
+        : m_path(path), m_context(context)
+    {
+    }
 
-QString cellValue(QXmlStreamReader& xml, const QStringList& strings)
-{
-    const QString type = xml.attributes().value(u"t"_s).toString();
-    QString raw;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (xml.name() == u"v")
-                raw = xml.readElementText();
-            else if (xml.name() == u"is")
-                raw = richText(xml);
-            else
-                xml.skipCurrentElement();
-        } else if (token == QXmlStreamReader::EndElement && xml.name() == u"c") {
-            break;
+    QList<QVariantList> read(const QByteArray& part)
+    {
+        QXmlStreamReader xml(part);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == u"row")
+                startRow(xml.attributes().value(u"r"_s));
+            else if (xml.name() == u"c" && m_row >= 0)
+                placeCell(xml);
         }
+        finish(xml, m_path);
+        return m_rows;
     }
-    if (type == u"s")
-        return strings.value(raw.toInt());
-    if (type == u"b")
-        return raw == u"1" ? u"TRUE"_s : u"FALSE"_s;
-    if (type.isEmpty() || type == u"n")
-        return numberText(raw);
-    return raw; // "str", "inlineStr", "e"
-}
 
-void placeCell(QVariantList& row, int column, const QString& value)
-{
-    if (column < 0)
-        column = int(row.size());
-    while (row.size() <= column)
-        row.append(QString());
-    row[column] = value;
-}
-
-QList<QVariantList> sheetRows(XlsxArchive& archive, const QString& part, const QStringList& strings)
-{
-    QList<QVariantList> rows;
-    QXmlStreamReader xml(archive.part(part, true));
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == u"row") {
-            // Rows keep their numbers: empty rows in between stay empty rows.
-            const int number = xml.attributes().value(u"r"_s).toInt();
-            while (number > 0 && rows.size() < number - 1)
-                rows.append(QVariantList());
-            rows.append(QVariantList());
-        } else if (xml.name() == u"c" && !rows.isEmpty()) {
-            const int column = columnOf(xml.attributes().value(u"r"_s));
-            placeCell(rows.last(), column, cellValue(xml, strings));
+private:
+    // Rows keep their numbers: empty rows in between stay empty rows.
+    void startRow(QStringView number)
+    {
+        if (number.isEmpty()) {
+            ++m_row;
+        } else {
+            bool ok = false;
+            const qint64 row = number.toLongLong(&ok);
+            if (!ok || row < 1 || row > kLastRow)
+                ThrowDamaged(m_path);
+            m_row = int(row - 1);
         }
+        while (m_rows.size() <= m_row)
+            m_rows.append(QVariantList());
+        m_column = -1;
     }
-    finish(xml, archive.path());
-    return rows;
-}
 
-// Column widths in characters: a Chinese character takes two.
-double displayWidth(const QString& text)
-{
-    double width = 0;
-    for (const QChar c : text)
-        width += c.unicode() < 0x2E80 ? 1 : 2;
-    return width;
-}
-
-QByteArray utf8(const QVariant& value)
-{
-    return value.toString().toUtf8();
-}
-
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
+    void placeCell(QXmlStreamReader& xml)
+    {
+        const int referenced = columnOf(xml.attributes().value(u"r"_s));
+        if (referenced == -2)
+            ThrowDamaged(m_path);
+        m_column = referenced >= 0 ? referenced : m_column + 1;
+        if (m_column >= kLastColumn)
+            ThrowDamaged(m_path);
+        const std::optional<QString> value = XlsxCells::Value(xml, m_context);
+        if (!value)
+            ThrowDamaged(m_path);
+        QVariantList& row = m_rows[m_row];
+        if (value->isEmpty() && m_column >= row.size())
+            return;
+        m_cells += qMax<qint64>(1, m_column + 1 - row.size());
+        if (m_cells > kMostCells)
+            throw SpreadsheetError(u"文件“"_s + QFileInfo(m_path).fileName() +
+                                   u"”的单元格太多，不像是客人名单，无法读取。"_s);
+        while (row.size() <= m_column)
+            row.append(QString());
+        row[m_column] = *value;
     }
-}
 
-void writeSheet(lxw_workbook* workbook, const SpreadsheetTable& table)
-{
-    lxw_worksheet* sheet = workbook_add_worksheet(
-        workbook, table.sheetName.isEmpty() ? nullptr : utf8(table.sheetName).constData());
-    lxw_format* title = workbook_add_format(workbook);
-    format_set_bold(title);
-    QList<double> widths;
-    for (qsizetype r = 0; r < table.rows.size(); ++r) {
-        const QVariantList& row = table.rows.at(r);
-        for (qsizetype c = 0; c < row.size(); ++c) {
-            const QVariant& value = row.at(c);
-            lxw_format* format = r == 0 ? title : nullptr;
-            if (isNumber(value))
-                worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), value.toDouble(), format);
-            else
-                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), utf8(value).constData(),
-                                       format);
-            while (widths.size() <= c)
-                widths.append(8);
-            widths[c] = std::max(widths[c], std::min(displayWidth(value.toString()) + 2, 50.0));
-        }
-    }
-    for (qsizetype c = 0; c < widths.size(); ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths.at(c), nullptr);
-}
+    const QString& m_path;
+    const XlsxCells::Context& m_context;
+    QList<QVariantList> m_rows;
+    int m_row = -1;
+    int m_column = -1;
+    qint64 m_cells = 0;
+};
 
 } // namespace
 
-SpreadsheetTable ReadXlsx(const QString& path)
+SpreadsheetTable ReadXlsx(const QString& path, const TitleRowTest& isTitleRow)
 {
     XlsxArchive archive(path);
-    const auto [part, name] = firstSheet(archive);
-    const QStringList strings = sharedStrings(archive);
-    SpreadsheetTable table;
-    table.sheetName = name;
-    table.rows = sheetRows(archive, part, strings);
-    return table;
-}
-
-void WriteXlsx(const QString& path, const SpreadsheetTable& table)
-{
-    // The workbook is written beside the target and put in its place only when complete.
-    const QString partial = path + u".part"_s;
-    lxw_workbook* workbook = workbook_new(QFile::encodeName(partial).constData());
-    if (!workbook)
-        throw SpreadsheetError(u"无法写入文件“"_s + path + u"”。"_s);
-    writeSheet(workbook, table);
-    const lxw_error error = workbook_close(workbook);
-    if (error != LXW_NO_ERROR) {
-        QFile::remove(partial);
-        throw SpreadsheetError(u"无法写入文件“"_s + path + u"”："_s +
-                               QString::fromUtf8(lxw_strerror(error)));
+    const WorkbookInfo workbook = readWorkbook(archive);
+    XlsxCells::Context context;
+    context.strings = sharedStrings(archive, workbook.sharedStringsPart);
+    context.dateStyles = XlsxCells::DateStyles(archive.part(workbook.stylesPart, false));
+    context.date1904 = workbook.date1904;
+    std::optional<SpreadsheetTable> first;
+    for (const SheetEntry& sheet : workbook.sheets) {
+        SpreadsheetTable table;
+        table.sheetName = sheet.name;
+        table.rows = SheetReader(path, context).read(archive.part(sheet.part, true));
+        if (!isTitleRow || TitleRowOf(table.rows, isTitleRow) >= 0)
+            return table;
+        if (!first)
+            first = std::move(table);
     }
-    QFile::remove(path);
-    if (!QFile::rename(partial, path)) {
-        QFile::remove(partial);
-        throw SpreadsheetError(u"无法写入文件“"_s + path + u"”。"_s);
-    }
+    return *first;
 }
 
 } // namespace Spreadsheet

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +25,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kCompanionRowHeight = 32;
+constexpr int kMostPeople = 99; // 人数 of one row
 
 QLineEdit* lineEdit(const QString& name, const QString& accessibleName, QWidget* parent)
 {
@@ -73,16 +75,22 @@ void TFormGuest::buildInputPanel()
     ComboFlag = MakeCodeBox(GuestCodes::Sides(), u"ComboFlag"_s, u"所属"_s, panel);
     ComboRelation = MakeCodeBox(GuestCodes::Relations(), u"ComboRelation"_s, u"关系"_s, panel);
     ComboCome = MakeCodeBox(GuestCodes::Attendances(), u"ComboCome"_s, u"是否参加"_s, panel);
+    SpinPeople = new QSpinBox(panel);
+    SpinPeople->setObjectName(u"SpinPeople"_s);
+    SpinPeople->setAccessibleName(u"人数"_s);
+    SpinPeople->setRange(1, kMostPeople);
+    SpinPeople->setToolTip(u"这一行客人坐几个座位（随行人员另外登记时，每人各占一行）"_s);
     EditTel = lineEdit(u"EditTel"_s, u"电话"_s, panel);
     EditEmail = lineEdit(u"EditEmail"_s, u"Email"_s, panel);
     const std::pair<QString, QWidget*> fields[] = {
-        {u"嘉宾姓名："_s, EditName},  {u"所属："_s, ComboFlag}, {u"关系："_s, ComboRelation},
-        {u"是否参加："_s, ComboCome}, {u"电话："_s, EditTel},   {u"Email："_s, EditEmail}};
-    for (int i = 0; i < 6; ++i) {
-        grid->addWidget(NamedLabel(fields[i].first, panel), i / 3, (i % 3) * 2, Qt::AlignRight);
-        grid->addWidget(fields[i].second, i / 3, (i % 3) * 2 + 1);
+        {u"嘉宾姓名："_s, EditName},  {u"所属："_s, ComboFlag},  {u"关系："_s, ComboRelation},
+        {u"是否参加："_s, ComboCome}, {u"人数："_s, SpinPeople}, {u"电话："_s, EditTel},
+        {u"Email："_s, EditEmail}};
+    for (int i = 0; i < 7; ++i) {
+        grid->addWidget(NamedLabel(fields[i].first, panel), i / 4, (i % 4) * 2, Qt::AlignRight);
+        grid->addWidget(fields[i].second, i / 4, (i % 4) * 2 + 1);
     }
-    for (int column : {1, 3, 5})
+    for (int column : {1, 3, 5, 7})
         grid->setColumnStretch(column, 1);
     bindName(EditName, u"NAME"_s, u"嘉宾姓名不能为空"_s);
     bindCode(ComboFlag, u"FLAG"_s);
@@ -90,6 +98,19 @@ void TFormGuest::buildInputPanel()
     bindCode(ComboCome, u"COME"_s);
     bindText(EditTel, u"TEL"_s);
     bindText(EditEmail, u"EMAIL"_s);
+    // The box shows the seats the row takes; a stored 0 (a companion's row, an older guest)
+    // stays 0 unless the number is changed.
+    bindField(
+        u"PEOPLE"_s,
+        [this](const QVariant& value) {
+            m_loadedPeople = value.toInt();
+            SpinPeople->setValue(GuestCodes::SeatsOfRow(m_loadedPeople));
+        },
+        [this] {
+            const int shown = SpinPeople->value();
+            return QVariant(shown == GuestCodes::SeatsOfRow(m_loadedPeople) ? m_loadedPeople
+                                                                            : shown);
+        });
 
     PanelCompanionBar = new QWidget(panel);
     PanelCompanionBar->setObjectName(u"PanelCompanionBar"_s);
@@ -138,6 +159,8 @@ void TFormGuest::buildCompanionPanel()
                                who + u"是否参加"_s, row.row);
         row.tel = lineEdit(u"EditTel"_s + prefixes[i], who + u"电话"_s, row.row);
         row.email = lineEdit(u"EditEmail"_s + prefixes[i], who + u"Email"_s, row.row);
+        row.tel->setMaxLength(EditTel->maxLength());
+        row.email->setMaxLength(EditEmail->maxLength());
         const std::pair<QString, QWidget*> fields[] = {
             {u"姓名："_s, row.name},     {u"所属："_s, row.side}, {u"关系："_s, row.relation},
             {u"是否参加："_s, row.come}, {u"电话："_s, row.tel},  {u"Email："_s, row.email}};
@@ -181,13 +204,17 @@ void TFormGuest::setupGrid()
                        [](const QVariant& v) { return GuestCodes::RelationText(v); });
     model()->addColumn(u"是否参加"_s, u"COME"_s,
                        [](const QVariant& v) { return GuestCodes::AttendanceText(v); });
+    model()->addColumn(u"人数"_s, u"PEOPLE"_s, [](const QVariant& v) {
+        return QString::number(GuestCodes::SeatsOfRow(v.toInt()));
+    });
     model()->addColumn(u"电话"_s, u"TEL"_s);
     model()->addColumn(u"Email"_s, u"EMAIL"_s);
     InstallCodeFilters(grid(), {1, 2, 3});
-    // The side and the attendance are two-character codes: their columns are as wide as their
-    // titles and filter arrows, and the names, numbers and addresses share the rest.
+    // The side and the attendance are two-character codes and 人数 a small number: their columns
+    // are as wide as their titles and filter arrows, and the names, numbers and addresses share the
+    // rest.
     QHeaderView* header = grid()->horizontalHeader();
-    for (int column : {1, 3}) {
+    for (int column : {1, 3, 4}) {
         const QString title = model()->headerData(column, Qt::Horizontal).toString();
         header->setSectionResizeMode(column, QHeaderView::Interactive);
         header->resizeSection(column, header->fontMetrics().horizontalAdvance(title) + 48);
@@ -325,9 +352,9 @@ void TFormGuest::recount()
     RunGuarded([this] {
         const GuestStore store(database());
         LabelComing->setText(
-            counterText(u"赴约人数："_s, store.countAttendance(GuestCodes::kComing)));
+            counterText(u"赴约人数："_s, store.seatsWithAttendance(GuestCodes::kComing)));
         LabelUndecided->setText(
-            counterText(u"待定人数："_s, store.countAttendance(GuestCodes::kUndecided)));
+            counterText(u"待定人数："_s, store.seatsWithAttendance(GuestCodes::kUndecided)));
     });
 }
 
@@ -350,8 +377,9 @@ void TFormGuest::ImportClick()
         return;
     GuestImportPlan plan;
     try {
-        if (!RunGuarded(
-                [&] { plan = GuestSpreadsheet::Plan(database(), Spreadsheet::Read(path)); }))
+        if (!RunGuarded([&] {
+                plan = GuestSpreadsheet::Plan(database(), GuestSpreadsheet::ReadFile(path));
+            }))
             return;
     } catch (const SpreadsheetError& error) {
         ShowWarning(error.message());

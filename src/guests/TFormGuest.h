@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QWidget;
 
 // "客人管理": the guest list on the record-window pattern. A new guest may bring up to three
@@ -69,6 +70,7 @@ private:
     QComboBox* ComboCome = nullptr;
     QLineEdit* EditTel = nullptr;
     QLineEdit* EditEmail = nullptr;
+    QSpinBox* SpinPeople = nullptr;
     QWidget* PanelCompanionBar = nullptr;
     QWidget* PanelCompanions = nullptr;
     QCheckBox* CheckBoxLove = nullptr;
@@ -77,6 +79,9 @@ private:
     CompanionRow m_companions[3];
     QLabel* LabelComing = nullptr;
     QLabel* LabelUndecided = nullptr;
+
+    // PEOPLE of the row in the editors as it was loaded (0 for a new row).
+    int m_loadedPeople = 0;
 
     // List positions of the side and relation of the last guest saved as new (-1: none).
     int m_lastSide = -1;

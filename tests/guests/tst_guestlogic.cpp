@@ -24,7 +24,7 @@ private slots:
     void guestCheck();
     void guestWithCompanionsMakesOneRowEach();
     void refusedCompanionSavesNothing();
-    void countersCountRows();
+    void countersCountSeats();
     void duplicateGiverCheckBindsTheName();
     void totalIsExact_data();
     void totalIsExact();
@@ -78,19 +78,28 @@ void TestGuestLogic::readsCodesFromText_data()
     QTest::addColumn<int>("sideCode");
     QTest::addColumn<QString>("relation");
     QTest::addColumn<int>("relationCode");
-    QTest::newRow("chinese") << u"新娘"_s << 2 << u"同学"_s << 3;
-    QTest::newRow("digits") << u" 1 "_s << 1 << u"5"_s << 5;
-    QTest::newRow("english") << u"Groom"_s << 1 << u"colleague"_s << 4;
-    QTest::newRow("empty") << QString() << 0 << QString() << 0;
-    QTest::newRow("unknown") << u"邻居"_s << -1 << u"邻居"_s << -1;
+    QTest::addColumn<QString>("attendance");
+    QTest::addColumn<int>("attendanceCode");
+    QTest::newRow("chinese") << u"新娘"_s << 2 << u"同学"_s << 3 << u"待定"_s << 2;
+    QTest::newRow("digits") << u" 1 "_s << 1 << u"5"_s << 5 << u"3"_s << 3;
+    QTest::newRow("english") << u"Groom"_s << 1 << u"colleague"_s << 4 << u"Yes"_s << 1;
+    QTest::newRow("empty") << QString() << 0 << QString() << 0 << QString() << 0;
+    QTest::newRow("unknown") << u"邻居"_s << -1 << u"邻居"_s << -1 << u"也许吧"_s << -1;
+    // Attendance as a yes/no column and as a spreadsheet's check box.
+    QTest::newRow("是") << QString() << 0 << QString() << 0 << u"是"_s << 1;
+    QTest::newRow("否") << QString() << 0 << QString() << 0 << u"否"_s << 3;
+    QTest::newRow("TRUE") << QString() << 0 << QString() << 0 << u"TRUE"_s << 1;
+    QTest::newRow("false") << QString() << 0 << QString() << 0 << u"false"_s << 3;
 }
 
 void TestGuestLogic::readsCodesFromText()
 {
     QFETCH(QString, side);
     QFETCH(QString, relation);
+    QFETCH(QString, attendance);
     QTEST(GuestCodes::SideFromText(side).value_or(-1), "sideCode");
     QTEST(GuestCodes::RelationFromText(relation).value_or(-1), "relationCode");
+    QTEST(GuestCodes::AttendanceFromText(attendance).value_or(-1), "attendanceCode");
 }
 
 void TestGuestLogic::guestCheck_data()
@@ -109,6 +118,13 @@ void TestGuestLogic::guestCheck_data()
                                  << u"嘉宾小孩姓名不能为空"_s;
     QTest::newRow("blank friend") << u"张三"_s << true << QStringList{u"-"_s, u"-"_s, u"\t"_s}
                                   << u"嘉宾朋友姓名不能为空"_s;
+    // A name is made from the guest's, which may already fill its 50 characters.
+    QTest::newRow("child name past its column")
+        << QString(48, u'王') << true
+        << QStringList{u"-"_s, QString(48, u'王') + u"的小孩"_s, u"-"_s}
+        << u"嘉宾小孩姓名太长，最多50个字，请改短一些"_s;
+    QTest::newRow("friend name fills its column")
+        << u"张三"_s << true << QStringList{u"-"_s, u"-"_s, QString(50, u'友')} << QString();
     QTest::newRow("edit ignores companions")
         << u"张三"_s << false << QStringList{u""_s, u""_s, u""_s} << QString();
 }
@@ -160,16 +176,21 @@ void TestGuestLogic::refusedCompanionSavesNothing()
     QCOMPARE(fixture.count(u"GUEST"_s), 2);
 }
 
-void TestGuestLogic::countersCountRows()
+void TestGuestLogic::countersCountSeats()
 {
     GuestFixture fixture;
     GuestStore store(fixture.db());
+    // Companions entered as rows of their own take a seat each (PEOPLE 0); a row whose 人数 is
+    // 4 takes four seats.
     store.addGuest(MakeGuest(u"甲"_s, 1, 1, 1),
                    {MakeGuest(u"甲的爱人"_s, 1, 1, 1), MakeGuest(u"甲的小孩"_s, 1, 1, 2)});
     store.addGuest(MakeGuest(u"乙"_s, 2, 5, 1));
     store.addGuest(MakeGuest(u"丙"_s, 2, 5, 3));
-    QCOMPARE(store.countAttendance(GuestCodes::kComing), 3);
-    QCOMPARE(store.countAttendance(GuestCodes::kUndecided), 1);
+    store.addGuest(MakeGuest(u"丁"_s, 2, 5, 2));
+    Statement(fixture.db(), u"UPDATE GUEST SET PEOPLE = 4 WHERE NAME = '乙'"_s).exec();
+    QCOMPARE(store.seatsWithAttendance(GuestCodes::kComing), 6);
+    QCOMPARE(store.seatsWithAttendance(GuestCodes::kUndecided), 2);
+    QCOMPARE(store.seatsWithAttendance(3), 1);
 }
 
 void TestGuestLogic::duplicateGiverCheckBindsTheName()

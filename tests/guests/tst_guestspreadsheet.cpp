@@ -138,16 +138,22 @@ void TestGuestSpreadsheet::previewSkipsDuplicatesAndInvalidRows()
                   {u""_s, u"137"_s},
                   {u"李四"_s, QString(), u"邻居"_s},
                   {u"王五"_s, QString(), QString(), u"两个"_s},
-                  {QString(51, u'长')}};
+                  {QString(51, u'长')},
+                  {u"张三"_s, u"138 "_s, u"朋友"_s},         // the row of line 3 again
+                  {u"王五"_s, QString(), QString(), u"2"_s}, // line 6 was skipped: taken here
+                  {u"王五"_s}};
     const GuestImportPlan plan = GuestSpreadsheet::Plan(fixture.db(), table);
-    QCOMPARE(plan.add.size(), 1);
-    QCOMPARE(plan.add.first().fields.tel, u"138"_s);
+    QStringList added;
+    for (const GuestImportRow& row : plan.add)
+        added.append(QString::number(row.line) + u' ' + row.fields.name + u' ' + row.fields.tel);
+    QCOMPARE(added, (QStringList{u"3 张三 138"_s, u"9 王五 "_s}));
     QStringList reasons;
     for (const SkippedRow& row : plan.skipped)
         reasons.append(QString::number(row.line) + u' ' + row.reason);
-    QCOMPARE(reasons, (QStringList{u"2 已在名单中（姓名和电话相同）"_s, u"4 姓名为空"_s,
-                                   u"5 关系“邻居”无法识别"_s, u"6 人数“两个”不是人数"_s,
-                                   u"7 姓名超过50个字符"_s}));
+    QCOMPARE(reasons,
+             (QStringList{u"2 已在名单中（姓名和电话相同）"_s, u"4 姓名为空"_s,
+                          u"5 关系“邻居”无法识别"_s, u"6 人数“两个”不是人数"_s,
+                          u"7 姓名超过50个字符"_s, u"8 文件中重复"_s, u"10 文件中重复"_s}));
 }
 
 void TestGuestSpreadsheet::missingNameColumnWritesNothing()

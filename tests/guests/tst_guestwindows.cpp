@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -205,10 +206,25 @@ void TestGuestWindows::countersFollowEveryChange()
     click(&window, u"ButtonInsert"_s);
     type(&window, u"EditName"_s, u"丁"_s);
     choose(&window, u"ComboCome"_s, u"赴约"_s);
-    click(&window, u"CheckBoxLove"_s); // the spouse comes too: rows are counted
+    // 丁 comes with two more on his own row, and his spouse on a row of her own: four seats.
+    auto* people = child<QSpinBox>(&window, u"SpinPeople"_s);
+    QCOMPARE(people->value(), 1);
+    people->setFocus();
+    QTest::keyClick(people, Qt::Key_Up);
+    QTest::keyClick(people, Qt::Key_Up);
+    click(&window, u"CheckBoxLove"_s);
     click(&window, u"ButtonSave"_s);
-    QCOMPARE(coming->text(), u"赴约人数：4人"_s);
+    QCOMPARE(coming->text(), u"赴约人数：6人"_s);
+    QCOMPARE(fixture.count(u"GUEST WHERE NAME = '丁' AND PEOPLE = 3"_s), 1);
     auto* grid = child<QTableView>(&window, u"GridRecords"_s);
+    QCOMPARE(gridColumn(grid, 4).at(gridColumn(grid, 0).indexOf(u"丁"_s)), u"3"_s);
+    // Editing another field keeps a stored 0 as it was.
+    grid->setCurrentIndex(grid->model()->index(int(gridColumn(grid, 0).indexOf(u"甲"_s)), 0));
+    click(&window, u"ButtonUpdate"_s);
+    QCOMPARE(people->value(), 1);
+    type(&window, u"EditTel"_s, u"555"_s);
+    click(&window, u"ButtonSaveUpdate"_s);
+    QCOMPARE(fixture.count(u"GUEST WHERE NAME = '甲' AND PEOPLE = 0 AND TEL = '555'"_s), 1);
     grid->setCurrentIndex(
         grid->model()->index(int(gridColumn(grid, 0).indexOf(u"丙"_s)), 0)); // undecided
     dialogs.expect(Kind::Confirm, true);
@@ -228,9 +244,11 @@ void TestGuestWindows::companionTooLongSavesNothingAndKeepsTheInput()
     const QString name(48, u'欧');
     child<QLineEdit>(&window, u"EditName"_s)->setText(name);
     click(&window, u"CheckBoxLove"_s);
-    dialogs.expect(Kind::Warning); // the engine's refusal
+    dialogs.expect(Kind::Info);
     click(&window, u"ButtonSave"_s);
     QVERIFY(dialogs.allShown());
+    QCOMPARE(dialogs.lastText(), u"嘉宾爱人姓名太长，最多50个字，请改短一些"_s);
+    QCOMPARE(window.focusWidget(), child<QLineEdit>(&window, u"EditNameLove"_s));
     QCOMPARE(fixture.count(u"GUEST"_s), 0);
     QCOMPARE(window.state(), RecordWindow::State::Insert);
     QCOMPARE(child<QLineEdit>(&window, u"EditNameLove"_s)->text(), name + u"的爱人"_s);
@@ -272,7 +290,7 @@ void TestGuestWindows::importPreviewAddsOnlyOnImport()
     const QString path = fixture.path(u"list.csv"_s);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(u"姓名,电话,关系\n张三,139,父母\n李四,138,朋友\n,137,\n"_s.toUtf8());
+    file.write(u"姓名,电话,关系\n张三,139,父母\n李四,138,朋友\n,137,\n李四,138,朋友\n"_s.toUtf8());
     file.close();
     SetSpreadsheetPathAsker(
         [&](QWidget*, bool save, const QString&) { return save ? QString() : path; });
@@ -288,7 +306,8 @@ void TestGuestWindows::importPreviewAddsOnlyOnImport()
         click(preview, u"ButtonCancel"_s);
     });
     click(&window, u"ButtonImport"_s);
-    QCOMPARE(skipped, (QStringList{u"已在名单中（姓名和电话相同）"_s, u"姓名为空"_s}));
+    QCOMPARE(skipped,
+             (QStringList{u"已在名单中（姓名和电话相同）"_s, u"姓名为空"_s, u"文件中重复"_s}));
     QCOMPARE(fixture.count(u"GUEST"_s), 1);
     whenModal([](QWidget* preview) { click(preview, u"ButtonImport"_s); });
     click(&window, u"ButtonImport"_s);

@@ -1,5 +1,6 @@
 // "自动安排座位": which table each unseated guest is given, and that the proposal is written only
 // as a whole.
+#include "GuestCodes.h"
 #include "SeatingFixture.h"
 #include "SeatingPlanner.h"
 #include "SqlError.h"
@@ -29,6 +30,13 @@ SeatingGuest guest(qint64 id, const QString& name, int flag = kGroom, int relati
     return SeatingGuest{id, name, flag, relation, come, desk};
 }
 
+// The same guest on a row of 人数 people.
+SeatingGuest party(SeatingGuest row, int people)
+{
+    row.people = people;
+    return row;
+}
+
 Tables tables(int count)
 {
     Tables list;
@@ -46,15 +54,18 @@ Guests group(qint64 first, int n, int flag, int relation)
     return list;
 }
 
+// Seats taken at each table.
 QMap<int, int> occupancy(const Guests& guests, const SeatingProposal& proposal)
 {
     QMap<int, int> count;
+    QHash<qint64, int> seats;
     for (const SeatingGuest& g : guests) {
+        seats.insert(g.id, GuestCodes::SeatsOfRow(g.people));
         if (g.desk != 0)
-            ++count[g.desk];
+            count[g.desk] += seats.value(g.id);
     }
     for (const SeatAssignment& seat : proposal.seats)
-        ++count[seat.desk];
+        count[seat.desk] += seats.value(seat.guestId);
     return count;
 }
 
@@ -144,6 +155,25 @@ void TestSeatingPlanner::proposal_data()
         << Guests{guest(1, u"甲"_s, kGroom, kFriends, 1), guest(2, u"乙"_s, kGroom, kFriends, 1),
                   guest(3, u"丙"_s, kGroom, kFriends, 0, 3), guest(4, u"丁"_s, kGroom, kFriends, 9)}
         << tables(1) << 3 << Expected{{4, 1}};
+
+    // A row takes its 人数 seats: five people do not fit the four seats left at the group's
+    // table and open the next one.
+    {
+        Guests guests = group(1, 6, kGroom, kFriends);
+        guests << party(guest(7, u"周八一家"_s), 5);
+        Expected expected;
+        for (qint64 id = 1; id <= 6; ++id)
+            expected[id] = 1;
+        expected[7] = 2;
+        QTest::newRow("a row takes its people's seats") << guests << tables(2) << 10 << expected;
+    }
+
+    // A seated row of eight leaves two seats; a row larger than any table is not seated, and the
+    // guests after it still are.
+    QTest::newRow("seated people count, a row too large waits")
+        << Guests{party(guest(1, u"甲"_s, kGroom, kFriends, 1), 8), guest(2, u"乙"_s),
+                  party(guest(3, u"丙"_s), 12), guest(4, u"丁"_s), guest(5, u"戊"_s)}
+        << tables(1) << 10 << Expected{{2, 1}, {3, 0}, {4, 1}, {5, 0}};
 
     // More guests than seats: the rest wait for a new table.
     {
