@@ -155,6 +155,7 @@ DeskPieceItem::DeskPieceItem(int id, QGraphicsItem* parent) : QGraphicsObject(pa
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::AllButtons);
     setCursor(Qt::SizeAllCursor);
+    setFlag(QGraphicsItem::ItemIsFocusable);
 }
 
 QPainterPath DeskPieceItem::shape() const

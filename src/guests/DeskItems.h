@@ -39,7 +39,8 @@ private:
 };
 
 // What tables and the stage share: a hover area that shows the piece's links and brings it to
-// the front, and a press-move-release that drags it.
+// the front, and a press-move-release that drags it. Each takes the keyboard focus (the keys and
+// the accessibility bus are served by DeskKeyboard and DeskAccess).
 class DeskPieceItem : public QGraphicsObject
 {
     Q_OBJECT
@@ -99,6 +100,7 @@ public:
     // Proposed guests follow the seated ones in the text, marked until accepted or dropped.
     void setProposedNames(const QStringList& names);
     QStringList proposedNames() const { return m_names.mid(m_seatedCount); }
+    QStringList seatedNames() const { return m_names.mid(0, m_seatedCount); }
     void acceptProposal()
     {
         m_seatedCount = int(m_names.size());

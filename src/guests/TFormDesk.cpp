@@ -2,6 +2,7 @@
 
 #include "ActionGuard.h"
 #include "DeskItems.h"
+#include "DeskKeyboard.h"
 #include "Dialogs.h"
 #include "Skin.h"
 #include "TFormDeskGuestSet.h"
@@ -55,6 +56,7 @@ void TFormDesk::buildWindow()
     Skin::KeepOwnColours(m_view);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &TFormDesk::showContextMenu);
+    new DeskKeyboard(m_view, this);
 
     m_focus = m_scene->addRect(QRectF(), QPen(Qt::black, 1, Qt::DashLine));
     m_focus->setZValue(1e9);
@@ -189,6 +191,9 @@ void TFormDesk::clearPlan()
     const QList<int> ids = m_tables.keys();
     for (int id : ids)
         FreeTableControls(id);
+    // The focus leaves while the stage is whole: those who follow it still see a stage.
+    if (m_stage)
+        m_stage->clearFocus();
     delete m_stage;
     m_stage = nullptr;
 }
