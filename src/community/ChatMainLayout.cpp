@@ -37,7 +37,6 @@ QLabel* PaneHeader(const QString& text, QWidget* parent)
     header->setProperty("skinRole", u"tab"_s);
     header->setProperty("current", false);
     header->setMinimumHeight(24);
-    header->setAccessibleName(text.trimmed());
     return header;
 }
 
@@ -76,7 +75,6 @@ void TFormChatMain::BuildLayout()
     RzBitBtnSend->setMinimumWidth(88);
     auto* hint = new QLabel(u"按 Ctrl+Enter 发送消息"_s, this);
     hint->setObjectName(u"LabelSendHint"_s);
-    hint->setAccessibleName(hint->text());
     hint->setEnabled(false);
     auto* sendRow = new QHBoxLayout;
     sendRow->addWidget(hint);
@@ -204,10 +202,8 @@ QWidget* TFormChatMain::BuildSidePane()
     QLabel* values[] = {LabelName, LabelNick, LabelLocation};
     for (int i = 0; i < 3; ++i) {
         values[i]->setObjectName(names[i]);
-        values[i]->setAccessibleName(captions[i].simplified().remove(u' ').chopped(1));
         values[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
         auto* caption = new QLabel(captions[i], pane);
-        caption->setAccessibleName(values[i]->accessibleName());
         profile->addRow(caption, values[i]);
     }
     auto* edit = new QPushButton(u"修改我的资料"_s, pane);

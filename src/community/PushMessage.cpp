@@ -35,7 +35,6 @@ TFormPushMessage::TFormPushMessage(QWidget* parent)
     setFixedSize(312, 228);
 
     auto* caption = new QLabel(u"消息内容："_s, this);
-    caption->setAccessibleName(caption->text());
     MemoMessage->setObjectName(u"MemoMessage"_s);
     MemoMessage->setAccessibleName(u"消息内容"_s);
     MemoMessage->setReadOnly(true);

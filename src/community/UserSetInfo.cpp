@@ -30,7 +30,6 @@ QWidget* WithMark(QWidget* field, bool stretch)
     layout->addWidget(field, stretch ? 1 : 0);
     auto* mark = new QLabel(u"(必填)"_s, row);
     mark->setStyleSheet(u"color: red;"_s);
-    mark->setAccessibleName(u"必填"_s);
     layout->addWidget(mark);
     if (!stretch)
         layout->addStretch(1);
@@ -115,7 +114,6 @@ TFormUserSetInfo::TFormUserSetInfo(SendRequestFn send, QWidget* parent)
     buttons->addWidget(cancel);
 
     auto* intro = new QLabel(u"请在下面填写我的个人资料："_s, this);
-    intro->setAccessibleName(intro->text());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 14, 18, 14);
     layout->setSpacing(10);

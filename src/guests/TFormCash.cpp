@@ -138,7 +138,6 @@ void TFormCash::stateApplied()
         Money total;
         RunGuarded([&] { total = CashLedger(database()).total(); });
         LabelTotal->setText(u"红包总金额："_s + CashLedger::totalText(total) + u"元"_s);
-        LabelTotal->setAccessibleName(LabelTotal->text());
     }
     RefreshCodeFilters(grid());
 }

@@ -329,8 +329,6 @@ void TFormGuest::recount()
         LabelUndecided->setText(
             counterText(u"待定人数："_s, store.countAttendance(GuestCodes::kUndecided)));
     });
-    LabelComing->setAccessibleName(LabelComing->text());
-    LabelUndecided->setAccessibleName(LabelUndecided->text());
 }
 
 void TFormGuest::print()

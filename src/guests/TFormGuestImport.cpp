@@ -84,7 +84,6 @@ void TFormGuestImport::Prepare(const GuestImportPlan& plan)
     if (!plan.ignoredColumns.isEmpty())
         summary += u"未使用的列："_s + plan.ignoredColumns.join(u"、"_s) + u"。"_s;
     LabelSummary->setText(summary);
-    LabelSummary->setAccessibleName(summary);
     GridAdd->setRowCount(int(plan.add.size()));
     for (int row = 0; row < plan.add.size(); ++row) {
         const GuestImportRow& guest = plan.add.at(row);

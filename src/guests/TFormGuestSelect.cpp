@@ -30,7 +30,6 @@ TFormGuestSelect::TFormGuestSelect(QSqlDatabase db, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     auto* searchRow = new QHBoxLayout;
     auto* label = new QLabel(u"按姓名查找："_s, this);
-    label->setAccessibleName(label->text());
     EditSearch = new QLineEdit(this);
     EditSearch->setObjectName(u"EditSearch"_s);
     EditSearch->setAccessibleName(u"按姓名查找"_s);

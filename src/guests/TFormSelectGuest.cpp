@@ -26,7 +26,6 @@ TFormSelectGuest::TFormSelectGuest(QSqlDatabase db, QWidget* parent)
     resize(266, 506);
     auto* column = new QVBoxLayout(this);
     auto* label = new QLabel(u"请选择需要打印名牌的客人："_s, this);
-    label->setAccessibleName(label->text());
     column->addWidget(label);
     CheckListGuests = new QListWidget(this);
     CheckListGuests->setObjectName(u"CheckListGuests"_s);

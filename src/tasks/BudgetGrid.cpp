@@ -48,7 +48,6 @@ BudgetGrid::BudgetGrid(BudgetModel* model, QWidget* parent)
     m_view->setIndentation(m_model->isGrouped() ? 16 : 0);
 
     m_footer->setObjectName(u"LabelBudgetTotal"_s);
-    m_footer->setAccessibleName(u"预算总计"_s);
     m_footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_footer->setMargin(4); // inside the frame, which spans the grid's width
     m_footer->setFrameShape(QFrame::StyledPanel);

@@ -53,9 +53,7 @@ void nameCalendarParts(QCalendarWidget* calendar)
 
 QLabel* plainLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setAccessibleName(text.trimmed());
-    return label;
+    return new QLabel(text, parent);
 }
 
 } // namespace
@@ -97,7 +95,6 @@ QWidget* TFormDays::buildLeftPane()
     column->addWidget(plainLabel(u"您当前选择的日期是："_s, pane));
     LabelSelect = new QLabel(pane);
     LabelSelect->setObjectName(u"LabelSelect"_s);
-    LabelSelect->setAccessibleName(u"选择的日期"_s);
     QFont big = LabelSelect->font();
     big.setPointSize(16);
     big.setBold(true);
@@ -135,7 +132,6 @@ QWidget* TFormDays::buildRightPane()
     column->setSpacing(0);
     pnUsersCaption = new QLabel(u"黄道吉日"_s, pane);
     pnUsersCaption->setObjectName(u"pnUsersCaption"_s);
-    pnUsersCaption->setAccessibleName(u"黄道吉日"_s);
     pnUsersCaption->setProperty("skinRole", u"banner"_s);
     pnUsersCaption->setContentsMargins(8, 6, 8, 6);
     QFont bold = pnUsersCaption->font();
@@ -212,7 +208,6 @@ QWidget* TFormDays::card(const AlmanacDay& day)
     }
     auto* card = new QLabel(u"<table cellspacing='2'>"_s + rows + u"</table>"_s, m_cards);
     card->setObjectName(u"Card"_s + day.gongli);
-    card->setAccessibleName(day.gongli);
     card->setTextFormat(Qt::RichText);
     card->setWordWrap(true);
     card->setAlignment(Qt::AlignTop | Qt::AlignLeft);

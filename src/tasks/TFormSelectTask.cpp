@@ -93,7 +93,6 @@ QWidget* TFormSelectTask::buildCategory(int position)
     column->setSpacing(2);
     auto* heading = new QLabel(kTexts[position].heading, box);
     heading->setObjectName(u"LabelCategory"_s + QString::number(itemId));
-    heading->setAccessibleName(heading->text());
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);

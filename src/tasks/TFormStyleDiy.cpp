@@ -19,7 +19,6 @@ TFormStyleDiy::TFormStyleDiy(QSqlDatabase db, QWidget* parent) : QDialog(parent)
 
     auto* heading = new QLabel(u"自定义您结婚需要办理的事项"_s, this);
     heading->setObjectName(u"LabelTitle"_s);
-    heading->setAccessibleName(heading->text());
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);

@@ -25,9 +25,7 @@ QWidget* MakeBanner(QWidget* parent, const QString& title, const QString& text)
     auto* textLabel = new QLabel(lines, banner);
     textLabel->setObjectName(u"LabelHint"_s);
     textLabel->setWordWrap(true);
-    for (QLabel* label : {titleLabel, textLabel}) {
-        label->setAccessibleName(label->text());
-        column->addWidget(label);
-    }
+    column->addWidget(titleLabel);
+    column->addWidget(textLabel);
     return banner;
 }

@@ -2,11 +2,9 @@
 
 #include <QLabel>
 
-// A label that screen readers name by its own text (without the blanks some captions carry
-// for alignment).
+// A caption label. Screen readers read a label by its current text, so it carries no accessible
+// name of its own: a pinned name would hide the text the moment the text changes.
 inline QLabel* NamedLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setAccessibleName(text.trimmed());
-    return label;
+    return new QLabel(text, parent);
 }

@@ -23,7 +23,6 @@ namespace {
 QLabel* text(const QString& caption, QWidget* parent, bool bold = false)
 {
     auto* label = new QLabel(caption, parent);
-    label->setAccessibleName(caption);
     label->setWordWrap(true);
     if (bold)
         label->setStyleSheet(u"font-weight: bold; color: #8b1a1a;"_s);

@@ -192,7 +192,6 @@ void TFormGuide::ShowPage(int page)
     m_page = page;
     m_pages->setCurrentIndex(page);
     LabelTitle->setText(kPageTitles[page]);
-    LabelTitle->setAccessibleName(kPageTitles[page]);
     CheckBoxNoGuide->setVisible(page == 0);
     ButtonBack->setEnabled(page > 0);
     ButtonNext->setEnabled(page < 4);

@@ -60,7 +60,6 @@ void TFormGuideComplete::reset()
 {
     ProgressBar->setValue(0);
     LabelText->setText(kWorking);
-    LabelText->setAccessibleName(kWorking);
     LabelText->setStyleSheet(u"color: maroon; font-weight: bold;"_s);
     ButtonOk->setEnabled(false);
 }
@@ -85,7 +84,6 @@ void TFormGuideComplete::Step()
     TimerProgress->stop();
     ButtonOk->setEnabled(true);
     LabelText->setText(kDone);
-    LabelText->setAccessibleName(kDone);
     LabelText->setStyleSheet(u"color: black; font-weight: normal; font-size: 8pt;"_s);
     ButtonOk->setFocus();
 }

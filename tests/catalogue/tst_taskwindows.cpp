@@ -26,7 +26,9 @@
 #include "TaskPane.h"
 #include "Unnamed.h"
 
+#include <QAccessible>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -36,6 +38,7 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -296,6 +299,8 @@ class TestTaskWindows : public QObject
 private slots:
     void everyControlNamed_data();
     void everyControlNamed();
+    void labelsReadAsTheyShow_data();
+    void labelsReadAsTheyShow();
     void helpStandsBesideTheMovedWizard();
     void screenshots_data();
     void screenshots();
@@ -313,6 +318,37 @@ void TestTaskWindows::everyControlNamed()
     QVERIFY(account.ready());
     const std::unique_ptr<QWidget> window = windowCases().at(index).open(account);
     QCOMPARE(UnnamedControls(window.get()).join(u", "_s), QString());
+}
+
+void TestTaskWindows::labelsReadAsTheyShow_data()
+{
+    QTest::addColumn<QByteArray>("window");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("budget total") << "budget"_ba << u"LabelBudgetTotal"_s << u"总计： ￥"_s;
+    QTest::newRow("almanac caption") << "days"_ba << u"pnUsersCaption"_s << u"黄道吉日："_s;
+    QTest::newRow("chosen day") << "days"_ba << u"LabelSelect"_s << u"2027-"_s;
+    QTest::newRow("countdown") << "task_pane"_ba << u"LabelCountdown"_s << u"至新婚日期"_s;
+}
+
+// A label whose text changes is read on the accessibility bus by the text it shows.
+void TestTaskWindows::labelsReadAsTheyShow()
+{
+    QFETCH(QByteArray, window);
+    QFETCH(QString, label);
+    QFETCH(QString, start);
+    TemplateAccount account;
+    QVERIFY(account.ready());
+    const auto found = std::find_if(windowCases().cbegin(), windowCases().cend(),
+                                    [&window](const WindowCase& c) { return window == c.name; });
+    QVERIFY(found != windowCases().cend());
+    const std::unique_ptr<QWidget> shown = found->open(account);
+    auto* shownLabel = shown->findChild<QLabel*>(label);
+    QVERIFY(shownLabel);
+    QVERIFY2(shownLabel->text().startsWith(start), qPrintable(shownLabel->text()));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(shownLabel);
+    QVERIFY(face);
+    QCOMPARE(face->text(QAccessible::Name), shownLabel->text());
 }
 
 void TestTaskWindows::helpStandsBesideTheMovedWizard()
