@@ -3,10 +3,12 @@
 #include "AdminEndpoint.h"
 #include "DocumentStore.h"
 #include "HttpListener.h"
+#include "IssuedLinks.h"
 #include "MessageServer.h"
 #include "ServerConfig.h"
 #include "ServerDatabase.h"
 #include "SessionRegistry.h"
+#include "SyncUpload.h"
 
 #include <QObject>
 
@@ -49,6 +51,8 @@ private:
     ServerDatabase m_database;
     SessionRegistry m_sessions;
     DocumentStore m_documents;
+    DecodeBudget m_uploads;
+    IssuedLinks m_links;
     HttpListener m_portal;
     HttpListener m_shop;
     AdminEndpoint m_admin;
