@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 
-#include <httplib.h>
-
 namespace {
 
 QByteArray newToken()
@@ -50,20 +48,21 @@ AdminEndpoint::AdminEndpoint(const QString& dataDir, PushHandler push)
 
 bool AdminEndpoint::start(QString* error)
 {
-    m_listener.server().Post(
-        "/push", [this](const httplib::Request& request, httplib::Response& response) {
-            if (!sameToken(QByteArray::fromStdString(request.get_header_value("X-Velamo-Token")),
-                           m_token)) {
-                LogRefused(QStringLiteral("admin request without the right token refused"));
-                response.status = 403;
-                return;
-            }
-            const int reached = m_push(QString::fromStdString(request.get_param_value("to")),
-                                       QString::fromStdString(request.get_param_value("text")),
-                                       QString::fromStdString(request.get_param_value("url")));
-            response.status = reached < 0 ? 503 : 200;
-            response.set_content(std::to_string(reached), "text/plain");
-        });
+    m_listener.post("/push", [this](const http::Request& request, http::Response& response) {
+        if (!sameToken(QByteArray::fromStdString(request.header("X-Velamo-Token")), m_token)) {
+            LogRefused(QStringLiteral("admin request without the right token refused"));
+            response.status = 403;
+            return;
+        }
+        const int reached = m_push(QString::fromStdString(request.param("to")),
+                                   QString::fromStdString(request.param("text")),
+                                   QString::fromStdString(request.param("url")));
+        response.status = reached < 0 ? 503 : 200;
+        response.setContent(std::to_string(reached), "text/plain");
+    });
+    HttpLimits limits;
+    limits.threads = 1; // one operator's pushes
+    m_listener.setLimits(limits);
     // Loopback only, whatever the other listeners bind.
     if (!m_listener.start(QStringLiteral("127.0.0.1"), 0, error))
         return false;

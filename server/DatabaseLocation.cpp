@@ -1,10 +1,52 @@
 #include "DatabaseLocation.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
 namespace {
+
+// A parameter name as libpq spells them.
+bool isParameterName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-z_]+$"));
+    return pattern.match(name).hasMatch();
+}
+
+// The query of a PostgreSQL URL: libpq's connection parameters. Those the address also names
+// replace its part; the rest are passed on as they stand.
+bool applyQuery(const QUrlQuery& query, DatabaseLocation* location, QString* error)
+{
+    for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded)) {
+        // The driver splits its options at ";", so a value holding one cannot be passed whole.
+        if (!isParameterName(name) || value.contains(QLatin1Char(';'))) {
+            *error = QStringLiteral("the database URL's parameter \"%1\" is not a libpq "
+                                    "connection parameter")
+                         .arg(name);
+            return false;
+        }
+        if (name == QLatin1String("host")) {
+            location->host = value;
+        } else if (name == QLatin1String("port")) {
+            bool ok = false;
+            location->port = value.toInt(&ok);
+            if (!ok || location->port <= 0 || location->port > 65535) {
+                *error = QStringLiteral("the database URL's port %1 is no port").arg(value);
+                return false;
+            }
+        } else if (name == QLatin1String("user")) {
+            location->user = value;
+        } else if (name == QLatin1String("password")) {
+            location->password = value;
+        } else if (name == QLatin1String("dbname")) {
+            location->databaseName = value;
+        } else {
+            location->options.append({name, value});
+        }
+    }
+    return true;
+}
 
 bool parsePostgres(const QString& text, DatabaseLocation* location, QString* error)
 {
@@ -21,10 +63,7 @@ bool parsePostgres(const QString& text, DatabaseLocation* location, QString* err
     location->password = url.password();
     location->host = url.host();
     location->port = url.port(5432);
-    // libpq's form for a Unix socket: the folder in the host parameter.
-    const QUrlQuery query(url);
-    if (query.hasQueryItem(QStringLiteral("host")))
-        location->host = query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
+    return applyQuery(QUrlQuery(url), location, error);
     return true;
 }
 
@@ -60,9 +99,34 @@ QString DatabaseLocation::display() const
     QString server = socket ? QString() : host;
     if (!socket || port != 5432)
         server += QStringLiteral(":%1").arg(port);
+    QStringList query;
+    if (socket)
+        query.append(QStringLiteral("host=%1").arg(host));
+    for (const auto& [name, value] : options) {
+        // A parameter that may hold a secret is shown by its name only.
+        const bool secret =
+            name.contains(QLatin1String("password")) || name.contains(QLatin1String("key"));
+        query.append(secret ? name : QStringLiteral("%1=%2").arg(name, value));
+    }
     return QStringLiteral("postgresql://%1%2/%3%4")
         .arg(user.isEmpty() ? QString() : user + QLatin1Char('@'), server, databaseName,
-             socket ? QStringLiteral("?host=%1").arg(host) : QString());
+             query.isEmpty() ? QString() : QLatin1Char('?') + query.join(QLatin1Char('&')));
+}
+
+QString DatabaseLocation::connectOptions() const
+{
+    QStringList parts;
+    bool timeoutGiven = false;
+    for (const auto& [name, value] : options) {
+        QString quoted = value;
+        quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('\''), QLatin1String("\\'"));
+        parts.append(QStringLiteral("%1='%2'").arg(name, quoted));
+        timeoutGiven = timeoutGiven || name == QLatin1String("connect_timeout");
+    }
+    if (!timeoutGiven)
+        parts.prepend(QStringLiteral("connect_timeout=10"));
+    return parts.join(QLatin1Char(';'));
 }
 
 QString DatabaseLocation::key() const

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // Where the server keeps its data: the embedded SQLite file in the data folder (the default),
 // or a PostgreSQL database named by a postgresql:// URL, which several servers may share.
@@ -20,10 +23,15 @@ struct DatabaseLocation
     QString user;
     QString password;
     QString databaseName;
+    // Every other libpq connection parameter of the URL's query (sslmode, connect_timeout,
+    // application_name...), in the order given.
+    QList<std::pair<QString, QString>> options;
 
     // Reads the --database text: empty for <dataDir>/velamo-server.db, a file path (or
     // sqlite:PATH) for another SQLite file, or postgresql://[user[:password]@][host][:port]/db
-    // with an optional ?host=/socket/folder. False with a reason when the text is neither.
+    // whose query may carry any libpq connection parameter (?host=/run/postgresql&port=5433
+    // &sslmode=require); a parameter in the query wins over the same part of the address.
+    // False with a reason when the text is none of these.
     static bool parse(const QString& text, const QString& dataDir, DatabaseLocation* location,
                       QString* error);
 
@@ -32,4 +40,7 @@ struct DatabaseLocation
     QString display() const;
     // Names the database among the connections of one process.
     QString key() const;
+    // The libpq parameters of options, each value quoted, as the driver's connect options take
+    // them; connect_timeout=10 unless the URL sets its own.
+    QString connectOptions() const;
 };

@@ -1,44 +1,414 @@
 #include "HttpListener.h"
 
-#include <httplib.h>
+#include "ServerLog.h"
 
-#include <chrono>
+#include <QByteArray>
+#include <QHostAddress>
 
-HttpListener::HttpListener() : m_server(std::make_unique<httplib::Server>()) {}
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <microhttpd.h>
+
+#include <optional>
+
+using Clock = std::chrono::steady_clock;
+
+std::string http::Request::param(const char* name) const
+{
+    const auto found = params.find(name);
+    return found == params.end() ? std::string() : found->second;
+}
+
+std::string http::Request::header(const char* name) const
+{
+    const auto found = headers.find(QByteArray(name).toLower().toStdString());
+    return found == headers.end() ? std::string() : found->second;
+}
+
+// One TCP connection: its socket and whether a request head is on its way, and since when.
+struct HttpListener::Connection
+{
+    MHD_socket socket = MHD_INVALID_SOCKET;
+    std::string address;
+    std::string target; // the current request's target as sent
+    Clock::time_point headStarted = Clock::now();
+    bool inHead = true;
+    bool cut = false;
+};
+
+// One request from its head to its answer.
+struct HttpListener::Exchange
+{
+    const Route* route = nullptr;
+    http::Request request;
+    std::unique_ptr<http::Upload> upload;
+    std::string body;
+    size_t received = 0;                 // bytes of the body so far
+    std::optional<http::Response> early; // known before the body's end
+    bool answered = false;
+};
+
+namespace {
+
+std::string addressText(const sockaddr* address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address && address->sa_family == AF_INET)
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+                    sizeof text);
+    else if (address && address->sa_family == AF_INET6)
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+                    sizeof text);
+    return text;
+}
+
+// Percent-decodes a form field; "+" stands for a space.
+std::string formDecoded(std::string_view text)
+{
+    std::string plus(text);
+    for (char& c : plus) {
+        if (c == '+')
+            c = ' ';
+    }
+    return QByteArray::fromPercentEncoding(QByteArray::fromStdString(plus)).toStdString();
+}
+
+void addFormFields(std::string_view body, std::multimap<std::string, std::string>& params)
+{
+    while (!body.empty()) {
+        const size_t end = body.find('&');
+        const std::string_view field = body.substr(0, end);
+        const size_t equals = field.find('=');
+        if (!field.empty())
+            params.emplace(formDecoded(field.substr(0, equals)),
+                           equals == std::string_view::npos
+                               ? std::string()
+                               : formDecoded(field.substr(equals + 1)));
+        body = end == std::string_view::npos ? std::string_view() : body.substr(end + 1);
+    }
+}
+
+MHD_Result addArgument(void* params, MHD_ValueKind, const char* key, const char* value)
+{
+    static_cast<std::multimap<std::string, std::string>*>(params)->emplace(key ? key : "",
+                                                                           value ? value : "");
+    return MHD_YES;
+}
+
+MHD_Result addHeader(void* headers, MHD_ValueKind, const char* key, const char* value)
+{
+    static_cast<std::map<std::string, std::string>*>(headers)->emplace(
+        QByteArray(key ? key : "").toLower().toStdString(), value ? value : "");
+    return MHD_YES;
+}
+
+// A listening socket of address:port, or -1 with a reason.
+int listenOn(const QString& address, quint16 port, quint16* bound, QString* error)
+{
+    const QHostAddress host(address);
+    const bool v6 = host.protocol() == QAbstractSocket::IPv6Protocol;
+    if (host.isNull()) {
+        *error = QStringLiteral("%1 is no IP address").arg(address);
+        return -1;
+    }
+    const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (v6) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(port);
+        const Q_IPV6ADDR bytes = host.toIPv6Address();
+        std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
+        length = sizeof *in6;
+    } else {
+        auto* in4 = reinterpret_cast<sockaddr_in*>(&storage);
+        in4->sin_family = AF_INET;
+        in4->sin_port = htons(port);
+        in4->sin_addr.s_addr = htonl(host.toIPv4Address());
+        length = sizeof *in4;
+    }
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 ||
+        ::listen(fd, 128) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &length) != 0) {
+        *error = QStringLiteral("cannot bind %1:%2 (%3)")
+                     .arg(address)
+                     .arg(port)
+                     .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    *bound = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port
+                      : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
+    return fd;
+}
+
+} // namespace
+
+// The library's callbacks, with their C signatures, handing over to the listener.
+struct HttpCallbacks
+{
+    static HttpListener::Connection* connectionOf(MHD_Connection* connection)
+    {
+        const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        return info ? static_cast<HttpListener::Connection*>(info->socket_context) : nullptr;
+    }
+
+    static void connectionEvent(void* self, MHD_Connection* connection, void** context,
+                                MHD_ConnectionNotificationCode event)
+    {
+        auto& listener = *static_cast<HttpListener*>(self);
+        std::lock_guard lock(listener.m_watchMutex);
+        if (event == MHD_CONNECTION_NOTIFY_STARTED) {
+            auto* watched = new HttpListener::Connection;
+            watched->socket =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd;
+            watched->address =
+                addressText(MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS)
+                                ->client_addr);
+            listener.m_connections.insert(watched);
+            *context = watched;
+        } else {
+            // The library closes the socket only after this notice, so the watcher never
+            // reaches a socket number that was given to a newer connection.
+            auto* watched = static_cast<HttpListener::Connection*>(*context);
+            listener.m_connections.erase(watched);
+            delete watched;
+            *context = nullptr;
+        }
+    }
+
+    static void* requestLine(void* self, const char* uri, MHD_Connection* connection)
+    {
+        auto& listener = *static_cast<HttpListener*>(self);
+        if (auto* watched = connectionOf(connection)) {
+            std::lock_guard lock(listener.m_watchMutex);
+            watched->target = uri ? uri : "";
+        }
+        return nullptr;
+    }
+
+    static MHD_Result answer(void* self, MHD_Connection* connection, const char* url,
+                             const char* method, const char*, const char* uploadData,
+                             size_t* uploadSize, void** exchange)
+    {
+        auto& listener = *static_cast<HttpListener*>(self);
+        if (!*exchange)
+            return MHD_Result(listener.begin(connection, url, method, exchange));
+        return MHD_Result(listener.receive(
+            connection, *static_cast<HttpListener::Exchange*>(*exchange), uploadData, uploadSize));
+    }
+
+    static void completed(void* self, MHD_Connection* connection, void** exchange,
+                          MHD_RequestTerminationCode)
+    {
+        auto& listener = *static_cast<HttpListener*>(self);
+        delete static_cast<HttpListener::Exchange*>(*exchange);
+        *exchange = nullptr;
+        // The next request head on this connection starts its own deadline now.
+        if (auto* watched = connectionOf(connection)) {
+            std::lock_guard lock(listener.m_watchMutex);
+            watched->inHead = true;
+            watched->headStarted = Clock::now();
+        }
+    }
+};
+
+HttpListener::HttpListener() = default;
 
 HttpListener::~HttpListener()
 {
     stop();
 }
 
+void HttpListener::get(const std::string& path, http::Handler handler)
+{
+    m_routes[{"GET", path}].handler = std::move(handler);
+}
+
+void HttpListener::post(const std::string& path, http::Handler handler)
+{
+    m_routes[{"POST", path}].handler = std::move(handler);
+}
+
+void HttpListener::postUpload(const std::string& path, http::UploadHandler handler)
+{
+    m_routes[{"POST", path}].upload = std::move(handler);
+}
+
+const HttpListener::Route* HttpListener::route(const std::string& method,
+                                               const std::string& path) const
+{
+    // A HEAD request is answered like a GET; the library leaves the body out.
+    const auto found = m_routes.find({method == "HEAD" ? "GET" : method, path});
+    return found == m_routes.end() ? nullptr : &found->second;
+}
+
 bool HttpListener::start(const QString& address, quint16 port, QString* error)
 {
-    const std::string host = address.toStdString();
-    if (port == 0) {
-        const int chosen = m_server->bind_to_any_port(host);
-        if (chosen <= 0) {
-            *error = QStringLiteral("cannot bind %1 on a free port").arg(address);
-            return false;
-        }
-        m_port = quint16(chosen);
-    } else {
-        if (!m_server->bind_to_port(host, port)) {
-            *error = QStringLiteral("cannot bind %1:%2").arg(address).arg(port);
-            return false;
-        }
-        m_port = port;
+    const int socket = listenOn(address, port, &m_port, error);
+    if (socket < 0)
+        return false;
+    const bool v6 = QHostAddress(address).protocol() == QAbstractSocket::IPv6Protocol;
+    m_daemon = MHD_start_daemon(
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | (v6 ? MHD_USE_IPv6 : 0), 0, nullptr,
+        nullptr, &HttpCallbacks::answer, this, MHD_OPTION_LISTEN_SOCKET, MHD_socket(socket),
+        MHD_OPTION_THREAD_POOL_SIZE, unsigned(m_limits.threads), MHD_OPTION_CONNECTION_TIMEOUT,
+        unsigned(m_limits.headTimeoutSecs), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+        unsigned(m_limits.connectionsPerAddress), MHD_OPTION_CONNECTION_LIMIT,
+        unsigned(m_limits.connections), MHD_OPTION_NOTIFY_CONNECTION,
+        &HttpCallbacks::connectionEvent, this, MHD_OPTION_NOTIFY_COMPLETED,
+        &HttpCallbacks::completed, this, MHD_OPTION_URI_LOG_CALLBACK, &HttpCallbacks::requestLine,
+        this, MHD_OPTION_END);
+    if (!m_daemon) {
+        ::close(socket);
+        *error = QStringLiteral("cannot serve HTTP on %1:%2").arg(address).arg(m_port);
+        return false;
     }
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    // stop() only reaches a server that runs; wait the moment it takes to get there.
-    for (int i = 0; i < 2000 && !m_server->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_watching = true;
+    m_watcher = std::thread([this] { cutLateHeads(); });
     return true;
 }
 
 void HttpListener::stop()
 {
-    if (m_thread.joinable()) {
-        m_server->stop();
-        m_thread.join();
+    if (m_daemon) {
+        MHD_stop_daemon(m_daemon);
+        m_daemon = nullptr;
     }
+    if (m_watcher.joinable()) {
+        {
+            std::lock_guard lock(m_watchMutex);
+            m_watching = false;
+        }
+        m_watchWake.notify_all();
+        m_watcher.join();
+    }
+}
+
+// Shuts the socket of every connection whose request head is late; the library then sees the
+// connection end and closes it.
+void HttpListener::cutLateHeads()
+{
+    const auto deadline = std::chrono::seconds(m_limits.headTimeoutSecs);
+    std::unique_lock lock(m_watchMutex);
+    while (m_watching) {
+        m_watchWake.wait_for(lock, std::chrono::milliseconds(250));
+        const auto now = Clock::now();
+        for (Connection* watched : m_connections) {
+            if (!watched->inHead || watched->cut || now - watched->headStarted < deadline)
+                continue;
+            ::shutdown(watched->socket, SHUT_RDWR);
+            watched->cut = true;
+            LogRefused(QStringLiteral("HTTP request head from %1 not complete in %2 s; closed")
+                           .arg(QString::fromStdString(watched->address))
+                           .arg(m_limits.headTimeoutSecs));
+        }
+    }
+}
+
+int HttpListener::begin(MHD_Connection* connection, const char* url, const char* method,
+                        void** exchange)
+{
+    auto* started = new Exchange;
+    *exchange = started;
+    http::Request& request = started->request;
+    request.method = method;
+    request.path = url;
+    if (auto* watched = HttpCallbacks::connectionOf(connection)) {
+        std::lock_guard lock(m_watchMutex);
+        watched->inHead = false;
+        request.target = watched->target;
+        request.remoteAddress = watched->address;
+    }
+    MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &addArgument, &request.params);
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, &addHeader, &request.headers);
+    started->route = route(request.method, request.path);
+    if (!started->route) {
+        started->answered = true;
+        http::Response missing;
+        missing.status = 404;
+        missing.body = "Not Found";
+        return send(connection, missing);
+    }
+    if (started->route->upload)
+        started->upload = started->route->upload(request);
+    return MHD_YES;
+}
+
+// The library takes an answer only before the body or after all of it: an answer known early
+// waits while the rest of the body is read and dropped, never decoded.
+int HttpListener::receive(MHD_Connection* connection, Exchange& exchange, const char* data,
+                          size_t* size)
+{
+    if (exchange.answered) {
+        *size = 0;
+        return MHD_YES;
+    }
+    if (*size > 0) {
+        const size_t length = *size;
+        *size = 0;
+        exchange.received += length;
+        const qsizetype limit = exchange.upload ? m_limits.maxUpload : m_limits.maxBody;
+        if (exchange.received > size_t(limit)) {
+            LogRefused(QStringLiteral("HTTP body over the size limit refused (%1)")
+                           .arg(QString::fromStdString(exchange.request.path)));
+            return MHD_NO; // closes the connection
+        }
+        if (exchange.early)
+            return MHD_YES;
+        if (!exchange.upload) {
+            exchange.body.append(data, length);
+        } else if (!exchange.upload->feed(data, length)) {
+            exchange.early.emplace();
+            exchange.upload->finish(*exchange.early);
+        }
+        return MHD_YES;
+    }
+    exchange.answered = true;
+    if (exchange.early)
+        return send(connection, *exchange.early);
+    http::Response response;
+    if (exchange.upload) {
+        exchange.upload->finish(response);
+        return send(connection, response);
+    }
+    http::Request& request = exchange.request;
+    const char* type =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE);
+    if (type && std::string_view(type).starts_with("application/x-www-form-urlencoded"))
+        addFormFields(exchange.body, request.params);
+    request.body = std::move(exchange.body);
+    try {
+        exchange.route->handler(request, response);
+    } catch (const std::exception& failure) {
+        LogRefused(
+            QStringLiteral("HTTP handler of %1 failed: %2")
+                .arg(QString::fromStdString(request.path), QString::fromUtf8(failure.what())));
+        response = http::Response{};
+        response.status = 500;
+        response.body = "Internal Server Error";
+    }
+    return send(connection, response);
+}
+
+int HttpListener::send(MHD_Connection* connection, const http::Response& response)
+{
+    MHD_Response* answer = MHD_create_response_from_buffer(
+        response.body.size(), const_cast<char*>(response.body.data()), MHD_RESPMEM_MUST_COPY);
+    if (!answer)
+        return MHD_NO;
+    MHD_add_response_header(answer, MHD_HTTP_HEADER_CONTENT_TYPE, response.contentType.c_str());
+    if (!response.location.empty())
+        MHD_add_response_header(answer, MHD_HTTP_HEADER_LOCATION, response.location.c_str());
+    const MHD_Result queued = MHD_queue_response(connection, unsigned(response.status), answer);
+    MHD_destroy_response(answer);
+    return queued;
 }

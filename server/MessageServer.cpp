@@ -4,6 +4,7 @@
 #include "Codec.h"
 #include "Gbk.h"
 #include "HtepMessage.h"
+#include "IssuedLinks.h"
 #include "ServerLog.h"
 
 #include <QHash>
@@ -469,6 +470,8 @@ int MessageServer::push(const QString& name, const QString& text, const QString&
 int MessageServer::pushHere(const QString& name, const QString& text, const QString& url)
 {
     int queued = 0;
+    if (m_links && !url.isEmpty())
+        m_links->remember(url);
     const QList<Session> targets = name.isEmpty() ? m_sessions.all() : m_sessions.sessionsOf(name);
     for (const Session& target : targets) {
         if (!target.endpoint.isValid())

@@ -15,6 +15,8 @@
 #include "HtepMessage.h"
 
 class ClusterDirectory;
+class IssuedLinks;
+class TXMLClientReceive;
 
 // The message server: htep requests over the reliable UDP transport, answered per session.
 class MessageServer : public QObject
@@ -36,6 +38,8 @@ public:
     // Sends IM_PUSH1 to every live session of name (every session when name is empty), at
     // this server and through the others; returns how many sessions it was queued for.
     int push(const QString& name, const QString& text, const QString& url);
+    // Where the links of pushes sent from here are remembered (the portal forwards to them).
+    void setIssuedLinks(IssuedLinks* links) { m_links = links; }
 
 signals:
     // A client answered a push with IM_PUSH1_RESP.
@@ -79,4 +83,5 @@ private:
     };
     QHash<quint64, PendingTalk> m_pendingTalks;
     quint64 m_talkTickets = 0;
+    IssuedLinks* m_links = nullptr;
 };

@@ -6,11 +6,10 @@
 #include "ServerConfig.h"
 #include "SessionRegistry.h"
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
+class DecodeBudget;
+class IssuedLinks;
+
+class HttpListener;
 
 // What the portal's handlers share. Each member is safe to use from the HTTP worker threads.
 struct PortalContext
@@ -20,23 +19,19 @@ struct PortalContext
     SessionRegistry& sessions;
     DocumentStore& documents;
     LoginGate& logins; // every password the portal checks goes through it
+    DecodeBudget& uploads;    // the memory of the sync posts being decoded
+    const IssuedLinks& links; // where the link page may forward
 };
 
 // The exchanges the program makes: the sync digest, fetch and post, the login fallback,
 // news and the portal link.
-void AddPortalExchanges(httplib::Server& server, PortalContext context);
-
-// The HTTP parser refuses a request line with a second "?", which a portal link has whenever
-// its target carries a query (/bbs/?source=soft). Its error handler passes such a request
-// here; true when it was a portal link and has been answered.
-bool AnswerPortalLinkWithQuery(PortalContext context, const httplib::Request& request,
-                               httplib::Response& response);
+void AddPortalExchanges(HttpListener& server, PortalContext context);
 
 // The pages people see: home, registration, password pages and the pages the program opens.
-void AddPortalPages(httplib::Server& server, PortalContext context);
+void AddPortalPages(HttpListener& server, PortalContext context);
 
 // The shop, on its own port.
-void AddShopPages(httplib::Server& server, const ServerConfig& config);
+void AddShopPages(HttpListener& server, const ServerConfig& config);
 
 // The digest line of a stored document: MD5 in upper-case hexadecimal, a tab, its version.
 QString DigestLine(const QByteArray& document);

@@ -2,34 +2,35 @@
 #include "Common.h"
 #include "Gbk.h"
 #include "HtepMessage.h"
+#include "IssuedLinks.h"
 #include "Login.h"
 #include "Portal.h"
 #include "ServerLog.h"
-#include "SyncDocument.h"
+#include "SyncUpload.h"
 
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <httplib.h>
+#include "HttpListener.h"
 
 namespace {
 
 const char* const kText = "text/plain; charset=utf-8";
 
-QString param(const httplib::Request& request, const char* name)
+QString param(const http::Request& request, const char* name)
 {
-    return QString::fromStdString(request.get_param_value(name));
+    return QString::fromStdString(request.param(name));
 }
 
-void refuse(httplib::Response& response, int status, const QString& why)
+void refuse(http::Response& response, int status, const QString& why)
 {
     response.status = status;
-    response.set_content(why.toStdString(), kText);
+    response.setContent(why.toStdString(), kText);
 }
 
 // The live session of the request's cid, or nullopt after answering 403.
-std::optional<Session> liveSession(PortalContext& context, const httplib::Request& request,
-                                   httplib::Response& response)
+std::optional<Session> liveSession(PortalContext& context, const http::Request& request,
+                                   http::Response& response)
 {
     const QString cid = param(request, "cid");
     const auto session = context.sessions.touchAnywhere(cid);
@@ -45,8 +46,7 @@ std::optional<Session> liveSession(PortalContext& context, const httplib::Reques
     return session.value;
 }
 
-void answerDigest(PortalContext& context, const httplib::Request& request,
-                  httplib::Response& response)
+void answerDigest(PortalContext& context, const http::Request& request, http::Response& response)
 {
     const auto session = liveSession(context, request, response);
     if (!session)
@@ -55,11 +55,10 @@ void answerDigest(PortalContext& context, const httplib::Request& request,
     if (document.failed)
         return refuse(response, 500, QStringLiteral("database failure"));
     const QString line = document ? DigestLine(*document) : QStringLiteral("NULL");
-    response.set_content(line.toStdString(), kText);
+    response.setContent(line.toStdString(), kText);
 }
 
-void answerFetch(PortalContext& context, const httplib::Request& request,
-                 httplib::Response& response)
+void answerFetch(PortalContext& context, const http::Request& request, http::Response& response)
 {
     const auto session = liveSession(context, request, response);
     if (!session)
@@ -67,46 +66,11 @@ void answerFetch(PortalContext& context, const httplib::Request& request,
     const auto document = context.documents.load(session->name);
     if (document.failed)
         return refuse(response, 500, QStringLiteral("database failure"));
-    response.set_content(PackBody(document.value_or(QByteArray())).toStdString(), kText);
+    response.setContent(PackBody(document.value_or(QByteArray())).toStdString(), kText);
 }
 
-void acceptPost(PortalContext& context, const QByteArray& body, httplib::Response& response)
-{
-    QByteArray posted;
-    try {
-        posted = UnpackBody(body, kDocumentDecodeLimit);
-    } catch (const std::exception& error) {
-        LogRefused(QStringLiteral("sync post that does not decode refused (%1)")
-                       .arg(QString::fromUtf8(error.what())));
-        return refuse(response, 400, QStringLiteral("undecodable"));
-    }
-    PostedDocument document;
-    QString why;
-    if (!ParsePostedDocument(posted, &document, &why)) {
-        LogRefused(QStringLiteral("sync post refused: %1").arg(why));
-        return refuse(response, 400, QStringLiteral("malformed document"));
-    }
-    // The document is stored for the member whose live session it names, and only then.
-    const auto session = context.sessions.touchAnywhere(document.cid);
-    if (session.failed)
-        return refuse(response, 500, QStringLiteral("database failure"));
-    if (!session) {
-        LogRefused(QStringLiteral("sync post with an unknown session refused"));
-        return refuse(response, 403, QStringLiteral("unknown session"));
-    }
-    if (!context.documents.store(session->name, document.hashed, &why)) {
-        LogRefused(
-            QStringLiteral("sync document of \"%1\" not stored: %2").arg(session->name, why));
-        return refuse(response, 500, QStringLiteral("not stored"));
-    }
-    LogInfo(QStringLiteral("sync document of \"%1\" stored (%2 bytes)")
-                .arg(session->name)
-                .arg(document.hashed.size()));
-    response.set_content("success", kText);
-}
-
-void answerLogin(PortalContext& context, const httplib::Request& request, const QByteArray& body,
-                 httplib::Response& response)
+void answerLogin(PortalContext& context, const http::Request& request, const QByteArray& body,
+                 http::Response& response)
 {
     try {
         const QByteArray plain = UnpackBody(body);
@@ -114,7 +78,7 @@ void answerLogin(PortalContext& context, const httplib::Request& request, const 
         if (login.GetCmd() != QLatin1String("LOGIN"))
             return refuse(response, 400, QStringLiteral("only LOGIN is served here"));
         // The same budgets and the same pool as a LOGIN over UDP.
-        const QHostAddress source(QString::fromStdString(request.remote_addr));
+        const QHostAddress source(QString::fromStdString(request.remoteAddress));
         const QString name = login.GetValue(QStringLiteral("uname"));
         LoginOutcome outcome;
         const LoginGate::Verdict verdict = context.logins.run(source, name, [&] {
@@ -127,7 +91,7 @@ void answerLogin(PortalContext& context, const httplib::Request& request, const 
             outcome = RefusedLogin();
         }
         const QString text = LoginResponseText(outcome, context.config, login.GetSeq());
-        response.set_content(PackBody(Gbk::encode(text)).toStdString(), kText);
+        response.setContent(PackBody(Gbk::encode(text)).toStdString(), kText);
     } catch (const std::exception& error) {
         LogRefused(QStringLiteral("login post that does not decode refused (%1)")
                        .arg(QString::fromUtf8(error.what())));
@@ -137,7 +101,7 @@ void answerLogin(PortalContext& context, const httplib::Request& request, const 
 
 // The target of a portal link: everything after "rurl=" in the raw query, so the target's
 // own "?" and "&" stay its own. A path on this portal is made absolute.
-QString redirectTarget(const PortalContext& context, const httplib::Request& request)
+QString redirectTarget(const PortalContext& context, const http::Request& request)
 {
     const QString raw = QString::fromStdString(request.target);
     const qsizetype at = raw.indexOf(QLatin1String("rurl="));
@@ -149,8 +113,19 @@ QString redirectTarget(const PortalContext& context, const httplib::Request& req
     return target;
 }
 
-void answerRedirect(PortalContext& context, const httplib::Request& request,
-                    httplib::Response& response)
+// A page that shows target as a link for the member to follow or not.
+void showLink(http::Response& response, int status, const QString& why, const QString& target)
+{
+    const QString page =
+        QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Velamo</title>"
+                       "</head><body><p>%1</p><p><a href=\"%2\" rel=\"noopener noreferrer\">%2"
+                       "</a></p></body></html>")
+            .arg(why, target.toHtmlEscaped());
+    response.status = status;
+    response.setContent(page.toStdString(), "text/html; charset=utf-8");
+}
+
+void answerRedirect(PortalContext& context, const http::Request& request, http::Response& response)
 {
     const QString target = redirectTarget(context, request);
     const QUrl url(target);
@@ -161,24 +136,27 @@ void answerRedirect(PortalContext& context, const httplib::Request& request,
         return refuse(response, 400, QStringLiteral("bad target"));
     }
     // The name comes URL-encoded from its GBK bytes (the query parser has undone the %XX).
-    const QString name = Gbk::decode(QByteArray::fromStdString(request.get_param_value("n")));
+    const QString name = Gbk::decode(QByteArray::fromStdString(request.param("n")));
     const auto session = context.sessions.touchAnywhere(param(request, "cid"));
     if (session.failed)
         return refuse(response, 500, QStringLiteral("database failure"));
     if (!session || session->name != name) {
         LogRefused(
             QStringLiteral("portal link for \"%1\" with a session not theirs").arg(name.left(40)));
-        const QString page =
-            QStringLiteral(
-                "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Velamo</title></head>"
-                "<body><p>登录信息已失效，请重新登录软件后再试。</p><p><a "
-                "href=\"%1\">继续访问</a></p>"
-                "</body></html>")
-                .arg(target.toHtmlEscaped());
-        response.status = 403;
-        return response.set_content(page.toStdString(), "text/html; charset=utf-8");
+        return showLink(response, 403, QStringLiteral("登录信息已失效，请重新登录软件后再试。"),
+                        target);
     }
-    response.set_redirect(url.toString(QUrl::FullyEncoded).toStdString());
+    // Forwarding goes only where this server itself sent the member; any other address is
+    // shown for the member to judge, never followed on the portal's word.
+    if (!IsOwnPage(url, context.config) && !context.links.contains(target)) {
+        LogRefused(QStringLiteral("portal link to an address this server did not issue shown, "
+                                  "not followed"));
+        return showLink(response, 200,
+                        QStringLiteral("这个链接不是本站发出的，为了您的安全没有自动打开。"
+                                       "如果您信任它，可以点击下面的地址访问："),
+                        target);
+    }
+    response.setRedirect(url.toString(QUrl::FullyEncoded).toStdString());
 }
 
 } // namespace
@@ -191,59 +169,25 @@ QString DigestLine(const QByteArray& document)
     return Md5Hex(document) + QLatin1Char('\t') + version;
 }
 
-bool AnswerPortalLinkWithQuery(PortalContext context, const httplib::Request& request,
-                               httplib::Response& response)
+void AddPortalExchanges(HttpListener& server, PortalContext context)
 {
-    if (response.status != 400 || request.path != "/redirect.php")
-        return false;
-    response.status = 200;
-    answerRedirect(context, request, response);
-    return true;
-}
-
-namespace {
-
-// httplib, as the system library is built, refuses a form post over 8 KB before a plain handler
-// runs, and every sync document is larger. A handler with a content reader receives the body
-// whole instead, still within the server's payload limit (ServerConfig::maxHttpBody).
-template <typename Handle> httplib::Server::HandlerWithContentReader withWholeBody(Handle handle)
-{
-    return [handle](const httplib::Request& request, httplib::Response& response,
-                    const httplib::ContentReader& reader) mutable {
-        std::string body;
-        reader([&body](const char* data, size_t length) {
-            body.append(data, length);
-            return true;
-        });
-        handle(request, QByteArray::fromStdString(body), response);
-    };
-}
-
-} // namespace
-
-void AddPortalExchanges(httplib::Server& server, PortalContext context)
-{
-    using httplib::Request;
-    using httplib::Response;
-    server.Get("/cli/syncc.php", [context](const Request& request, Response& response) mutable {
+    using http::Request;
+    using http::Response;
+    server.get("/cli/syncc.php", [context](const Request& request, Response& response) mutable {
         answerDigest(context, request, response);
     });
-    server.Get("/cli/synget.php", [context](const Request& request, Response& response) mutable {
+    server.get("/cli/synget.php", [context](const Request& request, Response& response) mutable {
         answerFetch(context, request, response);
     });
-    server.Post("/cli/synset.php", withWholeBody([context](const Request&, const QByteArray& body,
-                                                           Response& response) mutable {
-                    acceptPost(context, body, response);
-                }));
-    server.Post("/cgi-bin/get_post",
-                withWholeBody([context](const Request& request, const QByteArray& body,
-                                        Response& response) mutable {
-                    answerLogin(context, request, body, response);
-                }));
-    server.Get("/cli/news.php", [context](const Request&, Response& response) {
-        response.set_content(context.config.news.toStdString(), kText);
+    server.postUpload("/cli/synset.php",
+                      [context](const Request&) { return std::make_unique<SyncUpload>(context); });
+    server.post("/cgi-bin/get_post", [context](const Request& request, Response& response) mutable {
+        answerLogin(context, request, QByteArray::fromStdString(request.body), response);
     });
-    server.Get("/redirect.php", [context](const Request& request, Response& response) mutable {
+    server.get("/cli/news.php", [context](const Request&, Response& response) {
+        response.setContent(context.config.news.toStdString(), kText);
+    });
+    server.get("/redirect.php", [context](const Request& request, Response& response) mutable {
         answerRedirect(context, request, response);
     });
 }

@@ -4,7 +4,7 @@
 #include "ServerLog.h"
 #include "TipsPages.h"
 
-#include <httplib.h>
+#include "HttpListener.h"
 
 namespace {
 
@@ -27,16 +27,15 @@ QString page(const QString& title, const QString& body)
         .arg(title.toHtmlEscaped(), body);
 }
 
-void sendPage(httplib::Response& response, const QString& title, const QString& body,
-              int status = 200)
+void sendPage(http::Response& response, const QString& title, const QString& body, int status = 200)
 {
     response.status = status;
-    response.set_content(page(title, body).toStdString(), kHtml);
+    response.setContent(page(title, body).toStdString(), kHtml);
 }
 
-QString formValue(const httplib::Request& request, const char* name)
+QString formValue(const http::Request& request, const char* name)
 {
-    return QString::fromStdString(request.get_param_value(name));
+    return QString::fromStdString(request.param(name));
 }
 
 QString registrationForm(const QString& error, const QString& name, const QString& region)
@@ -55,8 +54,8 @@ QString registrationForm(const QString& error, const QString& name, const QStrin
                .arg(name.toHtmlEscaped(), region.toHtmlEscaped());
 }
 
-void handleRegistration(const PortalContext& context, const httplib::Request& request,
-                        httplib::Response& response)
+void handleRegistration(const PortalContext& context, const http::Request& request,
+                        http::Response& response)
 {
     const QString name = formValue(request, "name");
     const QString password = formValue(request, "password");
@@ -106,12 +105,12 @@ QString passwordForm(const QString& error, const QString& name)
                .arg(name.toHtmlEscaped());
 }
 
-void handlePasswordChange(const PortalContext& context, const httplib::Request& request,
-                          httplib::Response& response)
+void handlePasswordChange(const PortalContext& context, const http::Request& request,
+                          http::Response& response)
 {
     const QString name = formValue(request, "name");
     const QString password = formValue(request, "password");
-    const QHostAddress source(QString::fromStdString(request.remote_addr));
+    const QHostAddress source(QString::fromStdString(request.remoteAddress));
     QString error;
     // Both hashes (the old password's check, the new one's hash) run on the logins' pool,
     // under the same budgets as a login.
@@ -187,28 +186,28 @@ QString homeBody()
 
 } // namespace
 
-void AddPortalPages(httplib::Server& server, PortalContext context)
+void AddPortalPages(HttpListener& server, PortalContext context)
 {
-    using httplib::Request;
-    using httplib::Response;
-    server.Get("/", [](const Request&, Response& response) {
+    using http::Request;
+    using http::Response;
+    server.get("/", [](const Request&, Response& response) {
         sendPage(response, QStringLiteral("Velamo 婚礼社区"), homeBody());
     });
-    server.Get("/softreg.php", [](const Request&, Response& response) {
+    server.get("/softreg.php", [](const Request&, Response& response) {
         sendPage(response, QStringLiteral("免费注册"), registrationForm({}, {}, {}));
     });
-    server.Post("/softreg.php", [context](const Request& request, Response& response) {
+    server.post("/softreg.php", [context](const Request& request, Response& response) {
         handleRegistration(context, request, response);
     });
-    server.Get("/member/chgpswd.php", [](const Request& request, Response& response) {
+    server.get("/member/chgpswd.php", [](const Request& request, Response& response) {
         // The program passes the name URL-encoded from its GBK bytes.
-        const QString name = Gbk::decode(QByteArray::fromStdString(request.get_param_value("n")));
+        const QString name = Gbk::decode(QByteArray::fromStdString(request.param("n")));
         sendPage(response, QStringLiteral("修改密码"), passwordForm({}, name));
     });
-    server.Post("/member/chgpswd.php", [context](const Request& request, Response& response) {
+    server.post("/member/chgpswd.php", [context](const Request& request, Response& response) {
         handlePasswordChange(context, request, response);
     });
-    server.Get("/login.php", [](const Request&, Response& response) {
+    server.get("/login.php", [](const Request&, Response& response) {
         sendPage(
             response, QStringLiteral("忘记密码"),
             QStringLiteral("<p>为了您的账户安全，密码只保存为无法还原的摘要，不能找回原密码。</p>"
@@ -216,7 +215,7 @@ void AddPortalPages(httplib::Server& server, PortalContext context)
                            "并在软件的“修改密码”中改成只有您知道的密码。</p>"));
     });
     for (const PlainPage& plain : kPlainPages) {
-        server.Get(plain.path, [plain](const Request&, Response& response) {
+        server.get(plain.path, [plain](const Request&, Response& response) {
             sendPage(response, QString::fromUtf8(plain.title),
                      QStringLiteral("<!--EMPTY--><p>%1</p><p><a href=\"/\">返回首页</a></p>")
                          .arg(QString::fromUtf8(plain.text)));
@@ -225,16 +224,16 @@ void AddPortalPages(httplib::Server& server, PortalContext context)
     AddTopicPages(server);
 }
 
-void AddShopPages(httplib::Server& server, const ServerConfig&)
+void AddShopPages(HttpListener& server, const ServerConfig&)
 {
-    using httplib::Request;
-    using httplib::Response;
+    using http::Request;
+    using http::Response;
     const auto shop = [](const Request&, Response& response) {
         sendPage(response, QStringLiteral("婚礼购物"),
                  QStringLiteral("<p>喜糖、请柬、婚纱、饰品……婚礼所需，一站购齐。</p>"
                                 "<ul><li>精选喜糖礼盒</li><li>中式与西式请柬</li>"
                                 "<li>婚礼布置用品</li></ul><p>商城正在筹备中，敬请期待。</p>"));
     };
-    server.Get("/", shop);
-    server.Get("/product_soft.php", shop);
+    server.get("/", shop);
+    server.get("/product_soft.php", shop);
 }

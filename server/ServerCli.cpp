@@ -21,6 +21,8 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -30,8 +32,8 @@ const char* const kDescription =
     "\n"
     "Without a subcommand it serves until stopped (SIGINT/SIGTERM); with --check it checks\n"
     "the configuration and the database connection and exits (0: fine). Subcommands:\n"
-    "  adduser NAME PASSWORD [--location TEXT]   create an account\n"
-    "  passwd NAME PASSWORD                      set an account's password\n"
+    "  adduser NAME [PASSWORD] [--location TEXT] create an account\n"
+    "  passwd NAME [PASSWORD]                    set an account's password\n"
     "  freeze NAME                               freeze an account (login answers 103)\n"
     "  push [--to NAME] --text TEXT [--url URL]  send a notice to online members through\n"
     "                                            the running server of --data\n"
@@ -39,9 +41,19 @@ const char* const kDescription =
     "                                            decode also takes a packed body (32 \"0\"\n"
     "                                            first) or a whole DR payload (STX ... ETX)\n"
     "\n"
+    "Without PASSWORD, adduser and passwd read it as one line of standard input (without\n"
+    "echo at a terminal): a password on the command line is visible to every user of the\n"
+    "machine while the command runs and stays in the shell's history.\n"
+    "\n"
     "Every option may also stand in DATA/server.conf, group [server], under its own name\n"
     "(udp-port=9081); the command line wins. The codec key comes from velamo.conf beside the\n"
-    "program or codec-key in server.conf.";
+    "program or codec-key in server.conf. Limits that stand only in server.conf:\n"
+    "  document-limit=16777216        bytes of one member's sync document, decoded\n"
+    "  decode-memory=67108864         bytes all sync posts being decoded may hold at once\n"
+    "  http-head-timeout=10           seconds a request head may take to arrive\n"
+    "  http-connections-per-address=32  portal connections one address may hold open\n"
+    "  http-connections=1000          portal connections open at once in all\n"
+    "  http-threads=4                 threads serving the portal's connections";
 
 QTextStream& out()
 {
@@ -264,6 +276,28 @@ int accountResult(AccountStore::Result result, const QString& name, const char* 
     return 1;
 }
 
+// A password not given on the command line, where every user of the machine could read it
+// (ps, /proc) and the shell's history would keep it: one line of standard input, typed
+// without echo at a terminal.
+QString readPassword()
+{
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios silent = saved;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+        err() << "Password: " << Qt::flush;
+    }
+    QTextStream input(stdin);
+    const QString line = input.readLine();
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        err() << "\n" << Qt::flush;
+    }
+    return line;
+}
+
 int runAccountCommand(const QString& command, const QStringList& args, const ServerConfig& config,
                       const QString& location)
 {
@@ -277,10 +311,14 @@ int runAccountCommand(const QString& command, const QStringList& args, const Ser
     }
     AccountStore accounts(database, config.passwordCost);
     const QString name = args.value(1);
-    if (command == QLatin1String("adduser") && args.size() == 3)
-        return accountResult(accounts.addUser(name, args[2], location), name, "added");
-    if (command == QLatin1String("passwd") && args.size() == 3)
-        return accountResult(accounts.setPassword(name, args[2]), name, "new password for");
+    const bool setsPassword =
+        command == QLatin1String("adduser") || command == QLatin1String("passwd");
+    if (setsPassword && (args.size() == 2 || args.size() == 3)) {
+        const QString password = args.size() == 3 ? args[2] : readPassword();
+        if (command == QLatin1String("adduser"))
+            return accountResult(accounts.addUser(name, password, location), name, "added");
+        return accountResult(accounts.setPassword(name, password), name, "new password for");
+    }
     if (command == QLatin1String("freeze") && args.size() == 2)
         return accountResult(accounts.setFrozen(name, true), name, "frozen");
     err() << "wrong arguments for " << command << "; see --help\n";
@@ -419,6 +457,8 @@ int serve(const ServerConfig& config)
 
 int RunServerCli(const QStringList& arguments)
 {
+    // Everything the server writes (database, journals, admin files) is its owner's alone.
+    ::umask(077);
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(kDescription));
     parser.addHelpOption();

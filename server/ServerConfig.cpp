@@ -56,6 +56,20 @@ bool readInt(QSettings& conf, const char* key, int& target, QString* error)
     return true;
 }
 
+bool readSize(QSettings& conf, const char* key, qsizetype& target, QString* error)
+{
+    if (!conf.contains(QLatin1String(key)))
+        return true;
+    bool ok = false;
+    const qlonglong value = conf.value(QLatin1String(key)).toString().toLongLong(&ok);
+    if (!ok || value <= 0) {
+        *error = QStringLiteral("server.conf: %1 is not a positive number").arg(QLatin1String(key));
+        return false;
+    }
+    target = qsizetype(value);
+    return true;
+}
+
 void readText(QSettings& conf, const char* key, QString& target)
 {
     target = conf.value(QLatin1String(key), target).toString().trimmed();
@@ -88,5 +102,11 @@ bool ApplyServerConf(ServerConfig& config, QString* error)
            readInt(conf, "login-burst", config.loginBudget.burst, error) &&
            readInt(conf, "login-per-minute", config.loginBudget.perMinute, error) &&
            readInt(conf, "login-failures", config.loginBudget.failuresBeforeWait, error) &&
-           readInt(conf, "login-queue", config.loginBudget.maxQueued, error);
+           readInt(conf, "login-queue", config.loginBudget.maxQueued, error) &&
+           readSize(conf, "document-limit", config.maxDocumentBytes, error) &&
+           readSize(conf, "decode-memory", config.decodeMemory, error) &&
+           readInt(conf, "http-head-timeout", config.httpHeadTimeoutSecs, error) &&
+           readInt(conf, "http-connections-per-address", config.httpConnectionsPerAddress, error) &&
+           readInt(conf, "http-connections", config.httpConnections, error) &&
+           readInt(conf, "http-threads", config.httpThreads, error);
 }

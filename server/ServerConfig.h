@@ -60,6 +60,16 @@ struct ServerConfig
     int maxQueuePerPeer = 64;
     LoginBudget loginBudget;
     qsizetype maxHttpBody = 32 * 1024 * 1024;
+    // The largest sync document one account may post, decoded, and the decoded text all posts
+    // being received at once may hold together.
+    qsizetype maxDocumentBytes = 16 * 1024 * 1024;
+    qsizetype decodeMemory = 64 * 1024 * 1024;
+    // The portal's defence against slow clients: the seconds a request head may take, the
+    // connections one address and all may hold open, and the threads that serve them all.
+    int httpHeadTimeoutSecs = 10;
+    int httpConnectionsPerAddress = 32;
+    int httpConnections = 1000;
+    int httpThreads = 4;
     // The payload codec key shared with the clients; empty keeps the key of the settings.
     QString codecKey;
     PasswordCost passwordCost;

@@ -64,7 +64,7 @@ QSqlDatabase AddDatabaseConnection(const DatabaseLocation& location, const QStri
     db.setUserName(location.user);
     db.setPassword(location.password);
     db.setDatabaseName(location.databaseName);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    db.setConnectOptions(location.connectOptions());
     return db;
 }
 
@@ -110,7 +110,23 @@ bool ServerDatabase::open(QString* error)
     // WAL lets the portal threads read while the message server writes.
     if (!isPostgres())
         QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    return UpgradeSchema(*this, db, error);
+    if (!UpgradeSchema(*this, db, error))
+        return false;
+    closeSqliteFiles();
+    return true;
+}
+
+// The database file and its journal hold password hashes and every member's documents: its
+// owner alone reads them, whatever the umask was when they were made.
+void ServerDatabase::closeSqliteFiles() const
+{
+    if (isPostgres())
+        return;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString file = m_location.sqlitePath + QLatin1String(suffix);
+        if (QFileInfo::exists(file))
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
 }
 
 bool RunQuery(QSqlQuery& query)
@@ -162,14 +178,15 @@ bool DbTransaction::commit()
 
 bool PrepareDataDir(const QString& path, QString* error)
 {
-    const bool existed = QDir(path).exists();
     if (!QDir().mkpath(path)) {
         *error = QStringLiteral("cannot create the data folder %1").arg(path);
         return false;
     }
-    if (!existed) {
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
+    // A folder that existed before (made by hand, or by an older server) is closed as well.
+    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ExeOwner)) {
+        *error = QStringLiteral("cannot make the data folder %1 private").arg(path);
+        return false;
     }
     return true;
 }

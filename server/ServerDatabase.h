@@ -18,8 +18,9 @@ class ServerDatabase
 public:
     explicit ServerDatabase(DatabaseLocation location);
 
-    // Creates the tables or brings an older database up to date (SchemaUpgrade.h). Returns
-    // false with the reason on failure, a database newer than this program included.
+    // Creates the tables or brings an older database up to date (SchemaUpgrade.h), and makes
+    // an SQLite file readable by its owner only. Returns false with the reason on failure, a
+    // database newer than this program included.
     bool open(QString* error);
 
     // Opens the database without changing it and reads its schema version; false with the
@@ -41,6 +42,8 @@ public:
     QString autoIdColumn() const;
 
 private:
+    void closeSqliteFiles() const;
+
     DatabaseLocation m_location;
 };
 
@@ -65,6 +68,6 @@ private:
     bool m_open = false;
 };
 
-// Creates the data folder when missing, readable by its owner only (it holds password hashes
-// and every member's documents).
+// Creates the data folder when missing and makes it, new or not, readable by its owner only
+// (it holds password hashes and every member's documents).
 bool PrepareDataDir(const QString& path, QString* error);

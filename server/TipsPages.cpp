@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QUrl>
 
-#include <httplib.h>
+#include "HttpListener.h"
 
 #include <memory>
 
@@ -76,11 +76,11 @@ struct FamilyPages
         return u"<ul class=\"index\">"_s + links + u"</ul>"_s;
     }
 
-    void answer(const httplib::Request& request, httplib::Response& response) const
+    void answer(const http::Request& request, http::Response& response) const
     {
-        if (!request.has_param(family.queryKey))
+        if (!request.hasParam(family.queryKey))
             return send(response, 200, QString::fromUtf8(family.indexTitle), indexBody());
-        const QString key = QString::fromStdString(request.get_param_value(family.queryKey));
+        const QString key = QString::fromStdString(request.param(family.queryKey));
         const auto page = book.pages.constFind(key);
         if (page == book.pages.constEnd())
             return send(response, 404, u"没有找到这个页面"_s,
@@ -94,25 +94,23 @@ struct FamilyPages
         send(response, 200, page->title, page->bodyHtml);
     }
 
-    void send(httplib::Response& response, int status, const QString& title,
-              const QString& body) const
+    void send(http::Response& response, int status, const QString& title, const QString& body) const
     {
         response.status = status;
-        response.set_content(frame(title, body).toStdString(), kHtml);
+        response.setContent(frame(title, body).toStdString(), kHtml);
     }
 };
 
 } // namespace
 
-void AddTopicPages(httplib::Server& server)
+void AddTopicPages(HttpListener& server)
 {
     const QString css = styleSheet();
     for (const Family& family : kFamilies) {
         auto pages = std::make_shared<const FamilyPages>(
             FamilyPages{family, LoadTopicBook(QString::fromUtf8(family.dataFile)), css});
-        server.Get(family.path,
-                   [pages](const httplib::Request& request, httplib::Response& response) {
-                       pages->answer(request, response);
-                   });
+        server.get(family.path, [pages](const http::Request& request, http::Response& response) {
+            pages->answer(request, response);
+        });
     }
 }

@@ -4,11 +4,10 @@
 
 #include "Portal.h"
 #include "ServerLog.h"
+#include "SyncUpload.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <httplib.h>
 
 #include <future>
 
@@ -16,22 +15,15 @@ namespace {
 
 constexpr auto kAdminWait = std::chrono::seconds(5);
 
-void configureLimits(httplib::Server& server, const ServerConfig& config,
-                     std::optional<PortalContext> portal = std::nullopt)
+HttpLimits httpLimitsOf(const ServerConfig& config)
 {
-    server.set_payload_max_length(size_t(config.maxHttpBody));
-    server.set_read_timeout(10, 0);
-    server.set_write_timeout(10, 0);
-    const httplib::Server::HandlerWithResponse onError = [portal](const httplib::Request& request,
-                                                                  httplib::Response& response) {
-        if (portal && AnswerPortalLinkWithQuery(*portal, request, response))
-            return httplib::Server::HandlerResponse::Handled;
-        if (response.status == 413)
-            LogRefused(QStringLiteral("HTTP body over the size limit refused (%1)")
-                           .arg(QString::fromStdString(request.path)));
-        return httplib::Server::HandlerResponse::Unhandled;
-    };
-    server.set_error_handler(onError);
+    HttpLimits limits;
+    limits.headTimeoutSecs = config.httpHeadTimeoutSecs;
+    limits.connectionsPerAddress = config.httpConnectionsPerAddress;
+    limits.connections = config.httpConnections;
+    limits.maxUpload = config.maxHttpBody;
+    limits.threads = config.httpThreads;
+    return limits;
 }
 
 DatabaseLocation databaseOf(const ServerConfig& config, QString* error)
@@ -49,7 +41,7 @@ VelamoServer::VelamoServer(ServerConfig config, QObject* parent)
       m_database(databaseOf(m_config, &m_databaseError)),
       m_sessions(std::chrono::seconds(m_config.sessionTimeoutSecs), m_config.maxSessions,
                  std::chrono::seconds(m_config.sessionLifetimeSecs)),
-      m_documents(m_database), m_logins(m_config.loginBudget),
+      m_documents(m_database), m_logins(m_config.loginBudget), m_uploads(m_config.decodeMemory),
       m_admin(m_config.dataDir, [this](const QString& to, const QString& text, const QString& url) {
           return pushFromAdmin(to, text, url);
       })
@@ -69,12 +61,13 @@ bool VelamoServer::start(QString* error)
     }
     if (!PrepareDataDir(m_config.dataDir, error) || !m_database.open(error))
         return false;
-    PortalContext context{m_config, m_database, m_sessions, m_documents, m_logins};
-    AddPortalExchanges(m_portal.server(), context);
-    AddPortalPages(m_portal.server(), context);
-    AddShopPages(m_shop.server(), m_config);
-    configureLimits(m_portal.server(), m_config, context);
-    configureLimits(m_shop.server(), m_config);
+    PortalContext context{m_config,    m_database, m_sessions, m_documents,
+                          m_logins,    m_uploads,  m_links};
+    AddPortalExchanges(m_portal, context);
+    AddPortalPages(m_portal, context);
+    AddShopPages(m_shop, m_config);
+    m_portal.setLimits(httpLimitsOf(m_config));
+    m_shop.setLimits(httpLimitsOf(m_config));
     if (!m_portal.start(m_config.bindAddress, m_config.httpPort, error) ||
         !m_shop.start(m_config.bindAddress, m_config.shopPort, error))
         return false;
@@ -84,6 +77,7 @@ bool VelamoServer::start(QString* error)
     m_cluster = std::make_unique<ClusterDirectory>(m_database);
     m_messages =
         std::make_unique<MessageServer>(m_config, m_database, m_sessions, *m_cluster, m_logins);
+    m_messages->setIssuedLinks(&m_links);
     if (!m_messages->listen(error) || !m_admin.start(error))
         return false;
     m_config.udpPort = m_messages->udpPort();

@@ -4,10 +4,12 @@
 #include "DocumentStore.h"
 #include "HttpListener.h"
 #include "LoginGate.h"
+#include "IssuedLinks.h"
 #include "MessageServer.h"
 #include "ServerConfig.h"
 #include "ServerDatabase.h"
 #include "SessionRegistry.h"
+#include "SyncUpload.h"
 
 #include <QObject>
 
@@ -51,6 +53,8 @@ private:
     SessionRegistry m_sessions;
     DocumentStore m_documents;
     LoginGate m_logins;
+    DecodeBudget m_uploads;
+    IssuedLinks m_links;
     HttpListener m_portal;
     HttpListener m_shop;
     AdminEndpoint m_admin;

@@ -21,6 +21,12 @@ void RC4Crypt(RC4State& state, const quint8* input, quint8* output, qsizetype co
 {
     quint8 i = 0;
     quint8 j = 0;
+    RC4CryptContinued(state, i, j, input, output, count);
+}
+
+void RC4CryptContinued(RC4State& state, quint8& i, quint8& j, const quint8* input, quint8* output,
+                       qsizetype count)
+{
     for (qsizetype n = 0; n < count; ++n) {
         i = static_cast<quint8>(i + 1);
         j = static_cast<quint8>(j + state[i]);

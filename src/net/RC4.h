@@ -16,5 +16,10 @@ void RC4Init(RC4State& state, const quint8* key, int keyLength);
 // keystream indices start at 0 on every call.
 void RC4Crypt(RC4State& state, const quint8* input, quint8* output, qsizetype count);
 
+// The same keystream spread over several calls: i and j start at 0 and carry the keystream
+// position from one call to the next, so a text ciphered in pieces equals it ciphered whole.
+void RC4CryptContinued(RC4State& state, quint8& i, quint8& j, const quint8* input, quint8* output,
+                       qsizetype count);
+
 // Overwrites the whole state, both halves, with 0xFF.
 void RC4Burn(RC4State& state);

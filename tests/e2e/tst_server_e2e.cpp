@@ -83,6 +83,8 @@ private slots:
     void malformedDocumentsRefused_data();
     void malformedDocumentsRefused();
     void portalLinkChecksTheSession();
+    void portalLinkFollowsOnlyIssuedAddresses_data();
+    void portalLinkFollowsOnlyIssuedAddresses();
     void registrationCreatesAnAccount();
     void passwordChangedOnThePortal();
     void pagesTheProgramOpens_data();
@@ -381,6 +383,52 @@ void TestServerE2e::portalLinkChecksTheSession()
     const QString script = PortalUrl(u"/redirect.php?n="_s) + UrlEncode(u"li ming"_s, true) +
                            u"&cid="_s + client->cid + u"&rurl=javascript:alert(1)"_s;
     QVERIFY_THROWS_EXCEPTION(HttpError, HttpGet(script));
+}
+
+void TestServerE2e::portalLinkFollowsOnlyIssuedAddresses_data()
+{
+    QTest::addColumn<QString>("target"); // %portal: the portal's address, %shop: the shop port
+    QTest::addColumn<bool>("pushed");
+    QTest::addColumn<bool>("followed");
+
+    QTest::newRow("own portal page") << u"%portal/bbs/?source=soft"_s << false << true;
+    QTest::newRow("own shop page") << u"http://127.0.0.1:%shop/product_soft.php"_s << false << true;
+    QTest::newRow("link of a push") << u"https://example.org/offer?id=7&x=1"_s << true << true;
+    QTest::newRow("address nobody issued")
+        << u"https://example.org/offer?id=8&x=1"_s << false << false;
+    QTest::newRow("host that only starts like the portal's")
+        << u"http://127.0.0.1.example.org/bbs/"_s << false << false;
+    QTest::newRow("portal address as user name") << u"%portal@example.org/"_s << false << false;
+}
+
+// The link page forwards only to the server's own pages and the links it pushed; any other
+// address is shown, not followed.
+void TestServerE2e::portalLinkFollowsOnlyIssuedAddresses()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, pushed);
+    QFETCH(bool, followed);
+    target.replace(u"%portal"_s, m_server.server->config().portalUrl())
+        .replace(u"%shop"_s, QString::number(m_server.server->shopPort()));
+    auto client = loggedIn(u"demo"_s, u"demo"_s);
+    QVERIFY(client);
+    if (pushed)
+        m_server.server->messages()->push(u"demo"_s, u"婚礼季优惠"_s, target);
+
+    httplib::Client http("127.0.0.1", m_server.server->httpPort());
+    const std::string path =
+        (u"/redirect.php?n=demo&cid="_s + client->cid + u"&rurl="_s + target).toStdString();
+    const auto reply = http.Get(path);
+    QVERIFY(reply);
+    if (followed) {
+        QCOMPARE(reply->status, 302);
+        QCOMPARE(QString::fromStdString(reply->get_header_value("Location")),
+                 QUrl(target).toString(QUrl::FullyEncoded));
+    } else {
+        QCOMPARE(reply->status, 200);
+        QVERIFY(!reply->has_header("Location"));
+        QVERIFY(QString::fromStdString(reply->body).contains(target.toHtmlEscaped()));
+    }
 }
 
 void TestServerE2e::registrationCreatesAnAccount()

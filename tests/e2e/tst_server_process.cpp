@@ -17,6 +17,8 @@
 
 #include <httplib.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -59,6 +61,9 @@ private slots:
     void helpExplainsEverything();
     void accountCommands_data();
     void accountCommands();
+    void passwordFromStandardInput();
+    void dataFolderIsPrivate_data();
+    void dataFolderIsPrivate();
     void codecFilters();
     void checkValidatesAndExits_data();
     void checkValidatesAndExits();
@@ -186,6 +191,63 @@ void TestServerProcess::checkValidatesAndExits()
     // Checking never serves nor creates the database.
     if (schemaVersion < 0)
         QVERIFY(!QFile::exists(QDir(data.path()).filePath(u"velamo-server.db"_s)));
+}
+
+// Without a password argument the password is one line of standard input, so it never shows
+// in the process list.
+void TestServerProcess::passwordFromStandardInput()
+{
+    QTemporaryDir data;
+    const QStringList where{u"--data"_s, data.path()};
+    const Run added = runServer(where + QStringList{u"adduser"_s, u"piped"_s}, "Rt6-piped\n");
+    QCOMPARE(added.exitCode, 0);
+    const Run changed = runServer(where + QStringList{u"passwd"_s, u"piped"_s}, "Ws2-again\r\n");
+    QCOMPARE(changed.exitCode, 0);
+    QVERIFY(!(added.out + added.err + changed.out + changed.err).contains("Rt6-piped"));
+
+    DatabaseLocation location;
+    location.sqlitePath = QDir(data.path()).filePath(u"velamo-server.db"_s);
+    ServerDatabase database(location);
+    QString error;
+    QVERIFY2(database.open(&error), qPrintable(error));
+    const auto stored = AccountStore(database, PasswordCost{}).storedPassword(u"piped"_s);
+    QVERIFY(stored);
+    QVERIFY(PasswordMatches(u"Ws2-again"_s, *stored));
+    QVERIFY(!PasswordMatches(u"Rt6-piped"_s, *stored));
+}
+
+void TestServerProcess::dataFolderIsPrivate_data()
+{
+    QTest::addColumn<bool>("existedOpen");
+    QTest::newRow("made by the server") << false;
+    QTest::newRow("folder and database that existed readable by all") << true;
+}
+
+void TestServerProcess::dataFolderIsPrivate()
+{
+    QFETCH(bool, existedOpen);
+    QTemporaryDir parent;
+    const QString folder = QDir(parent.path()).filePath(u"data"_s);
+    const QString databaseFile = QDir(folder).filePath(u"velamo-server.db"_s);
+    const QStringList where{u"--data"_s, folder};
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                      QFileDevice::ReadOther;
+    if (existedOpen) {
+        QCOMPARE(runServer(where + QStringList{u"adduser"_s, u"a"_s, u"Bq1-x"_s}).exitCode, 0);
+        QVERIFY(QFile::setPermissions(folder, open | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                                  QFileDevice::ExeOther));
+        QVERIFY(QFile::setPermissions(databaseFile, open));
+    }
+    QCOMPARE(runServer(where + QStringList{u"adduser"_s, u"b"_s, u"Bq2-x"_s}).exitCode, 0);
+    const auto mode = [](const QString& path) {
+        struct stat status
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 0777
+                                                                         : 1u << 31;
+    };
+    QCOMPARE(mode(folder), 0700u);
+    QCOMPARE(mode(databaseFile), 0600u);
 }
 
 void TestServerProcess::codecFilters()

@@ -1,5 +1,6 @@
 #include "Codec.h"
 #include "Gbk.h"
+#include "PackedStream.h"
 #include "RC4.h"
 #include "Settings.h"
 
@@ -75,6 +76,11 @@ private slots:
     void failures();
     void emptyInputGivesEmptyText();
     void packedBody();
+    void bodyDecodedInPieces_data();
+    void bodyDecodedInPieces();
+    void bodyDecodeStopsAtItsLimit();
+    void bodyDecodeFailures_data();
+    void bodyDecodeFailures();
 };
 
 void TestCodec::rc4KnownVector()
@@ -263,6 +269,83 @@ void TestCodec::packedBody()
     const QByteArray foreign = PackBody(plain);
     useKey(u"hT3p+Wedding"_s);
     QVERIFY_THROWS_EXCEPTION(CodecError, UnpackBody(foreign));
+}
+
+namespace {
+
+// Feeds body to decoder in pieces of the given size; the last piece goes on to finish().
+QByteArray decodeInPieces(const QByteArray& body, qsizetype piece, qsizetype limit)
+{
+    PackedBodyDecoder decoder(limit);
+    for (qsizetype at = 0; at < body.size(); at += piece) {
+        if (decoder.feed(QByteArrayView(body).sliced(at, qMin(piece, body.size() - at))) ==
+            PackedBodyDecoder::Progress::Full)
+            throw CodecError("full");
+    }
+    decoder.finish();
+    return decoder.plain();
+}
+
+} // namespace
+
+// Pieces of any size, cutting base64 groups, line breaks and the prefix anywhere, give what
+// decoding the whole body gives.
+void TestCodec::bodyDecodedInPieces_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qsizetype>("piece");
+    const QByteArray noisy = PackBody(noise(200000));
+    const QByteArray document = PackBody(QByteArray("<row><id>MQ==</id></row>").repeated(40000));
+    QTest::newRow("noise, one byte at a time") << PackBody(noise(3000)) << qsizetype(1);
+    QTest::newRow("noise, prefix cut") << noisy << qsizetype(31);
+    QTest::newRow("noise, odd pieces") << noisy << qsizetype(4097);
+    QTest::newRow("repetitive text, small pieces") << document << qsizetype(77);
+    QTest::newRow("stray bytes") << QByteArray(32, '0') + withStrayBytes(document.mid(32))
+                                 << qsizetype(1000);
+    QTest::newRow("whole body at once") << document << qsizetype(1 << 30);
+    QTest::newRow("empty text") << PackBody(QByteArray()) << qsizetype(3);
+    QTest::newRow("no text at all") << QByteArray(32, '0') << qsizetype(5);
+}
+
+void TestCodec::bodyDecodedInPieces()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(qsizetype, piece);
+    QCOMPARE(decodeInPieces(body, piece, kDocumentDecodeLimit),
+             UnpackBody(body, kDocumentDecodeLimit));
+}
+
+// The text stops at the limit, keeping what is not yet inflated; a raised limit goes on.
+void TestCodec::bodyDecodeStopsAtItsLimit()
+{
+    const QByteArray plain = QByteArray("<syn><cid>c1</cid>") + QByteArray(1 << 20, 'A');
+    const QByteArray body = PackBody(plain);
+    PackedBodyDecoder decoder(100);
+    QCOMPARE(decoder.feed(body), PackedBodyDecoder::Progress::Full);
+    QCOMPARE(decoder.plain(), plain.left(100));
+    decoder.setLimit(plain.size() - 1);
+    QCOMPARE(decoder.feed({}), PackedBodyDecoder::Progress::Full);
+    decoder.setLimit(plain.size());
+    QCOMPARE(decoder.feed({}), PackedBodyDecoder::Progress::Ended);
+    decoder.finish();
+    QCOMPARE(decoder.plain(), plain);
+}
+
+void TestCodec::bodyDecodeFailures_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray good = PackBody(noise(3000));
+    QTest::newRow("truncated") << good.left(good.size() / 2);
+    QTest::newRow("corrupted") << QByteArray(good).replace(80, 8, "AAAAAAAA");
+    QTest::newRow("HTML error page")
+        << QByteArray(32, '0') + QByteArray("<html><body>502 Bad Gateway</body></html>");
+}
+
+void TestCodec::bodyDecodeFailures()
+{
+    QFETCH(QByteArray, body);
+    QVERIFY_THROWS_EXCEPTION(CodecError, UnpackBody(body, kDocumentDecodeLimit));
+    QVERIFY_THROWS_EXCEPTION(CodecError, decodeInPieces(body, 100, kDocumentDecodeLimit));
 }
 
 QTEST_GUILESS_MAIN(TestCodec)
