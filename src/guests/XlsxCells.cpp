@@ -115,6 +115,8 @@ std::optional<QString> Value(QXmlStreamReader& xml, const Context& context)
             break;
         }
     }
+    if (type == u"s" && raw.trimmed().isEmpty())
+        return QString(); // a styled empty cell
     if (type == u"s") {
         bool ok = false;
         const int index = raw.trimmed().toInt(&ok);

@@ -111,8 +111,8 @@ void TestSpreadsheetFiles::readsOtherProducers_data()
                                  "<t>+86 21 5555</t>"})},
                  {u"xl/worksheets/sheet1.xml"_s,
                   Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v>"
-                        "</c></row><row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c>"
-                        "<c r=\"B2\" t=\"s\"><v>3</v></c></row>")}}
+                        "</c><c r=\"C1\" t=\"s\"/></row><row r=\"2\"><c r=\"A2\" t=\"s\">"
+                        "<v>2</v></c><c r=\"B2\" t=\"s\"><v>3</v></c></row>")}}
         << u"Sheet1"_s << QStringList{u"姓名|电话"_s, u"王五 |+86 21 5555"_s};
 
     QTest::newRow("parts outside xl, names relative with ./ and ../")
@@ -164,7 +164,12 @@ void TestSpreadsheetFiles::readsOtherProducers()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"sample.xlsx"_s);
     QVERIFY(WriteZip(path, parts));
-    const SpreadsheetTable table = GuestSpreadsheet::ReadFile(path);
+    SpreadsheetTable table;
+    try {
+        table = GuestSpreadsheet::ReadFile(path);
+    } catch (const SpreadsheetError& error) {
+        QFAIL(qPrintable(error.message()));
+    }
     QTEST(table.sheetName, "sheet");
     QTEST(lines(table.rows), "rows");
 }
