@@ -15,6 +15,7 @@
 #include "Shots.h"
 #include "TFormBudget.h"
 #include "TFormPayments.h"
+#include "TaskModel.h"
 #include "TaskPane.h"
 #include "WizardPlan.h"
 
@@ -208,6 +209,13 @@ void TestBudgetRules::applyFollowsTheGuestList()
     QCOMPARE(money(f.value(u"SELECT BUDGET FROM TASK WHERE ID = 1")), Money::fromYuan(3888 * 3));
     QCOMPARE(money(f.value(u"SELECT BUDGET FROM TASK WHERE ID = 2")), *Money::parse(u"220.5"));
     QCOMPARE(money(f.value(u"SELECT BUDGET FROM TASK WHERE ID = 3")), Money::fromYuan(2000));
+
+    // The task list shows the amounts and leaves typing to the lines without a rule.
+    TaskModel tasks(f.db());
+    tasks.reload();
+    QCOMPARE(tasks.task(0).budget, Money::fromYuan(3888 * 3));
+    QVERIFY(!(tasks.flags(tasks.index(0, TaskModel::Budget)) & Qt::ItemIsEditable));
+    QVERIFY(tasks.flags(tasks.index(2, TaskModel::Budget)) & Qt::ItemIsEditable);
 
     // Back to a fixed amount: the rule goes, the amount stays for the couple to change.
     BudgetRules::WriteRule(f.db(), ruleOf(1, BudgetRules::Kind::Fixed, u"0"_s));
