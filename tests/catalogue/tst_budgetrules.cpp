@@ -12,8 +12,10 @@
 #include "Payments.h"
 #include "PdfText.h"
 #include "ReportPainter.h"
+#include "Shots.h"
 #include "TFormBudget.h"
 #include "TFormPayments.h"
+#include "TaskModel.h"
 #include "TaskPane.h"
 #include "WizardPlan.h"
 
@@ -101,6 +103,7 @@ private slots:
     void paymentPlanAsPdf();
     void wizardWritesItsRules();
     void earlierAccountFileGainsTheNewTables();
+    void pictures();
 };
 
 void TestBudgetRules::countingRules_data()
@@ -206,6 +209,13 @@ void TestBudgetRules::applyFollowsTheGuestList()
     QCOMPARE(money(f.value(u"SELECT BUDGET FROM TASK WHERE ID = 1")), Money::fromYuan(3888 * 3));
     QCOMPARE(money(f.value(u"SELECT BUDGET FROM TASK WHERE ID = 2")), *Money::parse(u"220.5"));
     QCOMPARE(money(f.value(u"SELECT BUDGET FROM TASK WHERE ID = 3")), Money::fromYuan(2000));
+
+    // The task list shows the amounts and leaves typing to the lines without a rule.
+    TaskModel tasks(f.db());
+    tasks.reload();
+    QCOMPARE(tasks.task(0).budget, Money::fromYuan(3888 * 3));
+    QVERIFY(!(tasks.flags(tasks.index(0, TaskModel::Budget)) & Qt::ItemIsEditable));
+    QVERIFY(tasks.flags(tasks.index(2, TaskModel::Budget)) & Qt::ItemIsEditable);
 
     // Back to a fixed amount: the rule goes, the amount stays for the couple to change.
     BudgetRules::WriteRule(f.db(), ruleOf(1, BudgetRules::Kind::Fixed, u"0"_s));
@@ -503,6 +513,43 @@ void TestBudgetRules::earlierAccountFileGainsTheNewTables()
     // Opening it again changes nothing.
     ScopedConnection again(file, u"again"_s);
     QCOMPARE(again.database().tables().size(), int(Schema::Tables().size()));
+}
+
+void TestBudgetRules::pictures()
+{
+    SKIP_WITHOUT_SHOTS_DIR();
+    CatalogueFixture f;
+    f.addTask(1, u"婚宴酒店"_s, 30, u"0"_s);
+    f.addTask(2, u"喜糖"_s, 20, u"0"_s);
+    f.addTask(3, u"婚车"_s, 30, u"2000"_s, 2, u"1800"_s);
+    addGuests(f, {u"170*1/1/0"_s, u"12*1/2/0"_s});
+    f.exec(u"INSERT INTO CASH (ID, NAME, FLAG, RELATION, CASH) VALUES (1, '王芳', 1, 1, ?)",
+           {Money::fromYuan(36000).raw()});
+    BudgetRules::WriteRule(f.db(), ruleOf(1, BudgetRules::Kind::PerTable, u"3888"_s));
+    BudgetRules::WriteRule(f.db(), ruleOf(2, BudgetRules::Kind::PerGuest, u"12.5"_s, true));
+    for (Payment p : {payment(1, u"定金"_s, u"10000"_s, kToday.addDays(-30), kToday.addDays(-30)),
+                      payment(1, u"尾款"_s, u"20000"_s, kToday.addDays(3))})
+        Payments::Save(f.db(), p);
+    const Shots shots(u"budget"_s);
+    TFormBudget window(f.db());
+    window.Prepare();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(shots.windowInBothSkins(&window, u"window"_s));
+    BudgetRuleDialog dialog(u"婚宴酒店"_s, window.grid()->model()->ruleOf(1),
+                            window.grid()->model()->headcount());
+    dialog.show();
+    QVERIFY(shots.windowInBothSkins(&dialog, u"rule"_s));
+    TFormPayments payments(f.db());
+    payments.Prepare(1, u"婚宴酒店"_s);
+    payments.show();
+    QVERIFY(shots.windowInBothSkins(&payments, u"payments"_s));
+    TaskPane pane(f.db());
+    pane.setToday(kToday);
+    pane.ReloadTasks();
+    pane.resize(520, 600);
+    pane.show();
+    QVERIFY(shots.windowInBothSkins(&pane, u"taskpane"_s));
 }
 
 QTEST_MAIN(TestBudgetRules)

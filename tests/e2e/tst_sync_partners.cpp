@@ -80,6 +80,7 @@ private slots:
     void untouchedPartnerClosingLastKeepsThePartnersWork();
     void aChainOfClosesKeepsEveryEdit();
     void theMergingMachineNamesTheConflictAtItsNextStart();
+    void paymentsReachThePartner();
 
 private:
     // Two folders holding the plan of two tasks and two guests, both with the portal's copy as
@@ -276,6 +277,42 @@ void TestSyncPartners::theMergingMachineNamesTheConflictAtItsNextStart()
     QCOMPARE(second.db.value(u"SELECT TEL FROM GUEST WHERE ID = 2"_s).toString(), u"138"_s);
     // Named once: a later start shows nothing more.
     QVERIFY(TakeMergeNotice(second.db.db()).isEmpty());
+void TestSyncPartners::paymentsReachThePartner()
+{
+    // Budget rules and payments travel through the portal, and payments both partners make
+    // at once are both kept.
+    ProgramFolder first;
+    QVERIFY(first.login());
+    first.db.exec(u"INSERT INTO TASK (ID, NAME, FLAG) VALUES (10, '酒店', 2)"_s);
+    first.db.exec(
+        u"INSERT INTO BUDGET_RULE (ID, TASK_ID, RULE, PRICE) VALUES (1, 10, 1, 38880000)"_s);
+    first.db.exec(u"INSERT INTO PAYMENT (ID, TASK_ID, NAME, AMOUNT, DUE_DATE) "
+                  u"VALUES (1, 10, '定金', 50000000, '2027-03-01')"_s);
+    QVERIFY(first.close());
+
+    ProgramFolder second;
+    QVERIFY(first.login());
+    QVERIFY(second.login());
+    const auto payments = [](ProgramFolder& folder) {
+        QSqlQuery query(u"SELECT NAME FROM PAYMENT ORDER BY NAME"_s, folder.db.db());
+        QStringList names;
+        while (query.next())
+            names << query.value(0).toString();
+        return names.join(u", "_s);
+    };
+    QCOMPARE(payments(second), u"定金"_s);
+    QCOMPARE(second.db.value(u"SELECT PRICE FROM BUDGET_RULE WHERE TASK_ID = 10"_s).toLongLong(),
+             38880000);
+
+    first.db.exec(u"INSERT INTO PAYMENT (ID, TASK_ID, NAME, AMOUNT) VALUES (2, 10, '尾款', 1)"_s);
+    second.db.exec(u"INSERT INTO PAYMENT (ID, TASK_ID, NAME, AMOUNT) VALUES (2, 10, '加菜', 1)"_s);
+    QVERIFY(first.close());
+    QVERIFY(second.close());
+    QCOMPARE(payments(second), u"加菜, 定金, 尾款"_s);
+
+    ProgramFolder third;
+    QVERIFY(third.login());
+    QCOMPARE(payments(third), u"加菜, 定金, 尾款"_s);
 }
 
 QTEST_GUILESS_MAIN(TestSyncPartners)

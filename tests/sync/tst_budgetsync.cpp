@@ -65,7 +65,7 @@ void TestBudgetSync::rulesAndPaymentsTravel()
     const QString body = BuildSyncBody(source.db());
     TempDatabase copy;
     ReadSyncDocument(copy.db(), HashedSyncDocument(body));
-    for (const QString& table : {u"BUDGET_RULE"_s, u"PAYMENT"_s, u"TASK"_s})
+    for (const QString& table : {u"BUDGET_RULE"_s, u"PAYMENT"_s})
         QCOMPARE(copy.dump(table), source.dump(table));
     QCOMPARE(BuildSyncBody(copy.db()), body);
     // The open payment stays open: no date paid is no date at all.

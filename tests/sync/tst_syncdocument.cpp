@@ -106,7 +106,8 @@ void TestSyncDocument::emptyDatabase()
     QCOMPARE(hashed, u"<?xml version=\"1.0\" standalone=\"yes\"?><syn version=\"2.00\">"
                      "<tab name=\"task\"></tab><tab name=\"define\"></tab><tab name=\"desk\"></tab>"
                      "<tab name=\"dispatch\"></tab><tab name=\"guest\"></tab>"
-                     "<tab name=\"person\"></tab><tab name=\"cash\"></tab></syn>"_s);
+                     "<tab name=\"person\"></tab><tab name=\"cash\"></tab>"
+                     "<tab name=\"budget_rule\"></tab><tab name=\"payment\"></tab></syn>"_s);
     QCOMPARE(PostedSyncDocument(body, u"C123"_s),
              u"<?xml version=\"1.0\" standalone=\"yes\"?><syn version=\"2.00\"><cid>C123</cid>"_s +
                  body + u"</syn>"_s);
