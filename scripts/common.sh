@@ -50,10 +50,28 @@ build_all() {
 }
 
 # Builds only the program, the server and the data beside them. A configured tree is not
-# configured again: the build itself re-runs CMake when a CMakeLists.txt changed.
+# configured again: the build itself re-runs CMake when a CMakeLists.txt changed. When nothing
+# they are built from changed since the last such build, even asking the build (seconds of
+# dependency checks) is skipped.
 build_programs() {
+    local stamp="$BUILD_DIR/programs.built"
     if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
         configure
     fi
+    if ! programs_changed "$stamp"; then
+        return 0
+    fi
+    rm -f "$stamp"
     cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target velamo velamo-server
+    touch "$stamp"
+}
+
+# True unless both programs and the stamp of their last build exist and no source, data or
+# build file is newer than the stamp.
+programs_changed() {
+    local stamp="$1"
+    [ -x "$BUILD_DIR/bin/velamo" ] && [ -x "$BUILD_DIR/bin/velamo-server" ] && [ -f "$stamp" ] ||
+        return 0
+    [ -n "$(find "$ROOT/CMakeLists.txt" "$ROOT/cmake" "$ROOT/src" "$ROOT/server" "$ROOT/data" \
+        -newer "$stamp" -print -quit 2>/dev/null)" ]
 }

@@ -1,6 +1,8 @@
 // scripts/run as a person uses it on a built tree: it builds the program, the server and their
-// data, nothing else, and does not configure a configured tree again. CMake, dpkg-query and the
-// programs are stand-ins that record what they are asked.
+// data, nothing else, does not configure a configured tree again, and does not even ask the
+// build when nothing changed since its last build. CMake, dpkg-query and the programs are
+// stand-ins that record what they are asked.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -43,15 +45,20 @@ private slots:
 void TestRunScript::buildsOnlyWhatItRuns_data()
 {
     QTest::addColumn<bool>("configured");
+    QTest::addColumn<bool>("builtBefore"); // the last build is older than the sources
     QTest::addColumn<int>("configureCalls");
-    QTest::newRow("built tree") << true << 0;
-    QTest::newRow("fresh checkout") << false << 1;
+    QTest::addColumn<int>("buildCalls");
+    QTest::newRow("built tree, nothing changed") << true << false << 0 << 0;
+    QTest::newRow("built tree, a source changed") << true << true << 0 << 1;
+    QTest::newRow("fresh checkout") << false << false << 1 << 1;
 }
 
 void TestRunScript::buildsOnlyWhatItRuns()
 {
     QFETCH(bool, configured);
+    QFETCH(bool, builtBefore);
     QFETCH(int, configureCalls);
+    QFETCH(int, buildCalls);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString tools = dir.filePath(u"tools"_s);
@@ -61,6 +68,11 @@ void TestRunScript::buildsOnlyWhatItRuns()
     if (configured) {
         QFile cache(build + u"/CMakeCache.txt"_s);
         QVERIFY(cache.open(QIODevice::WriteOnly));
+        QFile stamp(build + u"/programs.built"_s);
+        QVERIFY(stamp.open(QIODevice::WriteOnly));
+        if (builtBefore)
+            QVERIFY(stamp.setFileTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+                                      QFileDevice::FileModificationTime));
     }
     QVERIFY(WriteScript(tools + u"/cmake"_s, "echo \"$*\" >> '" + log.toUtf8() + "'\n"));
     QVERIFY(WriteScript(tools + u"/dpkg-query"_s,
@@ -92,7 +104,9 @@ void TestRunScript::buildsOnlyWhatItRuns()
             ++configures;
     }
     QCOMPARE(configures, configureCalls);
-    QCOMPARE(builds.size(), 1);
+    QCOMPARE(builds.size(), buildCalls);
+    if (buildCalls == 0)
+        return;
     const QStringList words = builds.first().split(u' ');
     const qsizetype target = words.indexOf(u"--target"_s);
     QVERIFY2(target > 0, qPrintable(builds.first()));
