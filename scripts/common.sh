@@ -47,6 +47,8 @@ configure() {
 build_all() {
     configure
     cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+    # The programs are part of everything: scripts/run right after this starts at once.
+    touch "$BUILD_DIR/programs.built"
 }
 
 # Builds only the program, the server and the data beside them. A configured tree is not
