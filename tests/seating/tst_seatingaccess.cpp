@@ -1,6 +1,7 @@
 // The seating plan, its help window, its table guest dialog and its seating proposal name
-// every control for a screen reader; and, for looking at them under a real X server, a banquet
-// of eight tables with guests seated, saved as pictures in both skins.
+// every control for a screen reader (the keyboard's focus and menu included); and, for looking at
+// them under a real X server, a banquet of eight tables with guests seated, saved as pictures in
+// both skins.
 #include "DeskItems.h"
 #include "ScriptedDialogs.h"
 #include "SeatingFixture.h"
@@ -61,6 +62,22 @@ QWidget* HoveredTable(TFormDesk& desk)
     return &desk;
 }
 
+// Table 1 focused from the keyboard: its dashed ring and its links; with the menu key, its menu.
+QWidget* FocusedTable(TFormDesk& desk)
+{
+    desk.activateWindow();
+    desk.view()->setFocus(Qt::TabFocusReason);
+    desk.piece(1)->setFocus(Qt::TabFocusReason);
+    return &desk;
+}
+
+QWidget* TableMenu(TFormDesk& desk)
+{
+    FocusedTable(desk);
+    QTest::keyClick(desk.view(), Qt::Key_Menu);
+    return &desk;
+}
+
 // A banquet: the stage on top, eight tables in two rows, each side's relatives, friends and
 // colleagues seated, a few guests still without a table.
 void FillBanquet(SeatingFixture& f)
@@ -107,6 +124,8 @@ void TestSeatingAccess::everyControlIsNamed_data()
     QTest::newRow("设置客人") << WindowOpener(TableGuests);
     QTest::newRow("自动安排座位") << WindowOpener(Proposal);
     QTest::newRow("桌子链接") << WindowOpener(HoveredTable);
+    QTest::newRow("键盘焦点") << WindowOpener(FocusedTable);
+    QTest::newRow("本桌菜单") << WindowOpener(TableMenu);
 }
 
 void TestSeatingAccess::everyControlIsNamed()
