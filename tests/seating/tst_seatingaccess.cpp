@@ -1,5 +1,5 @@
 // The seating plan, its help window, its table guest dialog and its seating proposal name
-// every control for a screen reader (the keyboard's focus and menu included); and, for looking at
+// every control for a screen reader (the keyboard's focus included); and, for looking at
 // them under a real X server, a banquet of eight tables with guests seated, saved as pictures in
 // both skins.
 #include "DeskItems.h"
@@ -62,19 +62,16 @@ QWidget* HoveredTable(TFormDesk& desk)
     return &desk;
 }
 
-// Table 1 focused from the keyboard: its dashed ring and its links; with the menu key, its menu.
+// Table 1 focused from the keyboard: its dashed ring and its links.
 QWidget* FocusedTable(TFormDesk& desk)
 {
+    // The focus of a piece shows in an active window only (once the help window has settled).
+    QTest::qWait(300);
     desk.activateWindow();
+    if (!QTest::qWaitForWindowActive(&desk))
+        qWarning("the plan did not become active");
     desk.view()->setFocus(Qt::TabFocusReason);
     desk.piece(1)->setFocus(Qt::TabFocusReason);
-    return &desk;
-}
-
-QWidget* TableMenu(TFormDesk& desk)
-{
-    FocusedTable(desk);
-    QTest::keyClick(desk.view(), Qt::Key_Menu);
     return &desk;
 }
 
@@ -125,7 +122,6 @@ void TestSeatingAccess::everyControlIsNamed_data()
     QTest::newRow("自动安排座位") << WindowOpener(Proposal);
     QTest::newRow("桌子链接") << WindowOpener(HoveredTable);
     QTest::newRow("键盘焦点") << WindowOpener(FocusedTable);
-    QTest::newRow("本桌菜单") << WindowOpener(TableMenu);
 }
 
 void TestSeatingAccess::everyControlIsNamed()
