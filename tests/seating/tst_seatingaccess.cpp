@@ -1,6 +1,7 @@
 // The seating plan, its help window, its table guest dialog and its seating proposal name
-// every control for a screen reader; and, for looking at them under a real X server, a banquet
-// of eight tables with guests seated, saved as pictures in both skins.
+// every control for a screen reader (the keyboard's focus included); and, for looking at
+// them under a real X server, a banquet of eight tables with guests seated, saved as pictures in
+// both skins.
 #include "DeskItems.h"
 #include "ScriptedDialogs.h"
 #include "SeatingFixture.h"
@@ -61,6 +62,19 @@ QWidget* HoveredTable(TFormDesk& desk)
     return &desk;
 }
 
+// Table 1 focused from the keyboard: its dashed ring and its links.
+QWidget* FocusedTable(TFormDesk& desk)
+{
+    // The focus of a piece shows in an active window only (once the help window has settled).
+    QTest::qWait(300);
+    desk.activateWindow();
+    if (!QTest::qWaitForWindowActive(&desk))
+        qWarning("the plan did not become active");
+    desk.view()->setFocus(Qt::TabFocusReason);
+    desk.piece(1)->setFocus(Qt::TabFocusReason);
+    return &desk;
+}
+
 // A banquet: the stage on top, eight tables in two rows, each side's relatives, friends and
 // colleagues seated, a few guests still without a table.
 void FillBanquet(SeatingFixture& f)
@@ -107,6 +121,7 @@ void TestSeatingAccess::everyControlIsNamed_data()
     QTest::newRow("设置客人") << WindowOpener(TableGuests);
     QTest::newRow("自动安排座位") << WindowOpener(Proposal);
     QTest::newRow("桌子链接") << WindowOpener(HoveredTable);
+    QTest::newRow("键盘焦点") << WindowOpener(FocusedTable);
 }
 
 void TestSeatingAccess::everyControlIsNamed()
