@@ -3,6 +3,7 @@
 #include "About.h"
 #include "ActionGuard.h"
 #include "Common.h"
+#include "DataModule.h"
 #include "Htep.h"
 #include "Shell.h"
 #include "TFormBackups.h"
