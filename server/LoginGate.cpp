@@ -9,6 +9,10 @@ namespace {
 
 // The longest an account waits at one address after its failures there.
 constexpr qint64 kLongestWaitMs = 15 * 60 * 1000;
+// Checks of one account from one address at a time: the program's login over UDP and its HTTP
+// fallback, which it sends when the first is slow. A guesser's many at once wait for their
+// failures to count.
+constexpr int kChecksPerPair = 2;
 // Above this many remembered sources or pairs, those with nothing left to remember go.
 constexpr qsizetype kPruneAbove = 4096;
 
@@ -49,7 +53,7 @@ LoginGate::Verdict LoginGate::admit(const QHostAddress& source, const QString& p
     // The account's own waiting comes first: it costs the source nothing of its budget.
     Pair& pair = m_pairs[pairKey];
     pair.lastMs = now;
-    if (pair.checking || now < pair.waitUntilMs)
+    if (pair.checking >= kChecksPerPair || now < pair.waitUntilMs)
         return Verdict::PairWaits;
     auto bucket = m_buckets.find(source);
     if (bucket == m_buckets.end())
@@ -63,7 +67,7 @@ LoginGate::Verdict LoginGate::admit(const QHostAddress& source, const QString& p
     if (m_queued.load() >= m_budget.maxQueued)
         return Verdict::Busy;
     bucket->tokens -= 1;
-    pair.checking = true;
+    pair.checking += 1;
     ++m_queued;
     return Verdict::Started;
 }
@@ -76,7 +80,7 @@ void LoginGate::settle(const QString& pairKey, Attempt attempt)
     if (found == m_pairs.end())
         return;
     Pair& pair = found.value();
-    pair.checking = false;
+    pair.checking -= 1;
     if (attempt == Attempt::Matched) {
         m_pairs.erase(found);
         return;
@@ -102,7 +106,8 @@ void LoginGate::prune(qint64 now)
     if (m_pairs.size() > kPruneAbove) {
         m_pairs.removeIf([&](const auto& entry) {
             const Pair& pair = entry.value();
-            return !pair.checking && now >= pair.waitUntilMs && now - pair.lastMs > kLongestWaitMs;
+            return pair.checking == 0 && now >= pair.waitUntilMs &&
+                   now - pair.lastMs > kLongestWaitMs;
         });
     }
 }

@@ -20,7 +20,8 @@ public:
     {
         Started,    // the check runs (or ran) on the pool
         OverBudget, // the source used up its attempts
-        PairWaits,  // this account failed too often from this address lately, or is being checked
+        PairWaits,  // this account failed too often from this address lately, or is being
+                    // checked there twice already
         Busy        // the queue of checks is full
     };
     // What a check found: the password matched, did not (or no such account), or the check
@@ -58,7 +59,7 @@ private:
         int failures = 0;
         qint64 waitUntilMs = 0;
         qint64 lastMs = 0;
-        bool checking = false;
+        int checking = 0; // checks under way
     };
 
     Verdict admit(const QHostAddress& source, const QString& pairKey);

@@ -24,7 +24,7 @@ struct LoginBudget
     int burst = 20;             // attempts a source may make at once
     int perMinute = 20;         // attempts a source regains per minute
     int failuresBeforeWait = 3; // failures of one account from one address before it waits
-    int maxQueued = 64;         // checks waiting or running on the pool
+    int maxQueued = 256;        // checks waiting or running on the pool
 };
 
 // Everything the running server is told: where it keeps its data, where it listens and the

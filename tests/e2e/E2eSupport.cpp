@@ -90,7 +90,7 @@ bool TestServer::start(const std::function<void(ServerConfig&)>& adjust)
     // Every test client comes from 127.0.0.1, as a crowd behind one address would: the limits
     // per address are that crowd's (the abuse tests put the defaults back).
     config.maxPeersPerAddress = 1000;
-    config.loginBudget = LoginBudget{1000, 60000, 1000, 64};
+    config.loginBudget = LoginBudget{1000, 60000, 1000, 256};
     if (adjust)
         adjust(config);
     server = std::make_unique<VelamoServer>(config);

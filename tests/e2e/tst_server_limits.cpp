@@ -33,7 +33,7 @@ class TestServerLimits : public QObject
 private slots:
     void sourceHasABurstThenASteadyRate();
     void failingAccountWaitsAtThatAddressOnly();
-    void oneCheckPerAccountAndAddressAtATime();
+    void twoChecksPerAccountAndAddressAtATime();
     void fullQueueAnswersBusy();
     void sessionsEndAfterTheirLifetime();
     void accountSessionsEndTogether();
@@ -75,19 +75,21 @@ void TestServerLimits::failingAccountWaitsAtThatAddressOnly()
     QCOMPARE(attempt(gate, kHere, u"demo"_s), Verdict::Started);
 }
 
-void TestServerLimits::oneCheckPerAccountAndAddressAtATime()
+void TestServerLimits::twoChecksPerAccountAndAddressAtATime()
 {
     LoginGate gate(LoginBudget{100, 6000, 3, 64});
     QSemaphore release;
-    QCOMPARE(gate.start(kHere, u"demo"_s,
-                        [&] {
-                            release.acquire();
-                            return Attempt::Failed;
-                        }),
-             Verdict::Started);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(gate.start(kHere, u"demo"_s,
+                            [&] {
+                                release.acquire();
+                                return Attempt::Failed;
+                            }),
+                 Verdict::Started);
+    }
     QCOMPARE(attempt(gate, kHere, u"demo"_s), Verdict::PairWaits);
+    release.release(2);
     QCOMPARE(attempt(gate, kThere, u"demo"_s), Verdict::Started);
-    release.release();
     gate.waitForDone();
     QCOMPARE(attempt(gate, kHere, u"demo"_s), Verdict::Started);
 }

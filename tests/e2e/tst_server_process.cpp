@@ -84,11 +84,27 @@ void TestServerProcess::helpExplainsEverything()
     const Run run = runServer({u"--help"_s});
     QCOMPARE(run.exitCode, 0);
     const QString help = QString::fromUtf8(run.out);
-    for (const char* word :
-         {"--data", "--bind", "--udp-port", "--http-port", "--shop-port", "adduser", "passwd",
-          "freeze", "push", "--to", "--text", "--url", "encode", "decode", "--location",
-          "--session-lifetime", "--max-peers-per-address", "--login-burst", "--login-per-minute",
-          "--login-failures", "--login-queue"})
+    for (const char* word : {"--data",
+                             "--bind",
+                             "--udp-port",
+                             "--http-port",
+                             "--shop-port",
+                             "adduser",
+                             "passwd",
+                             "freeze",
+                             "push",
+                             "--to",
+                             "--text",
+                             "--url",
+                             "encode",
+                             "decode",
+                             "--location",
+                             "--session-lifetime",
+                             "--max-peers-per-address",
+                             "--login-burst",
+                             "--login-per-minute",
+                             "--login-failures",
+                             "--login-queue"})
         QVERIFY2(help.contains(QLatin1String(word)), word);
 }
 
@@ -145,9 +161,8 @@ void TestServerProcess::checkValidatesAndExits_data()
     QTest::newRow("login budget that is no number")
         << QStringList() << u"[server]\nlogin-per-minute=many\n"_s << -1 << 2
         << u"login-per-minute"_s;
-    QTest::newRow("session lifetime of nothing")
-        << QStringList{u"--session-lifetime"_s, u"0"_s} << QString() << -1 << 2
-        << u"--session-lifetime"_s;
+    QTest::newRow("session lifetime of nothing") << QStringList{u"--session-lifetime"_s, u"0"_s}
+                                                 << QString() << -1 << 2 << u"--session-lifetime"_s;
     QTest::newRow("database of a newer program")
         << QStringList() << QString() << 999 << 1 << u"newer"_s;
     QTest::newRow("unreachable PostgreSQL, named without its password")
