@@ -52,6 +52,8 @@ QSqlDatabase OpenConnection(const QString& file, const QString& connectionName, 
     if (checkUsable) {
         try {
             CheckUsable(db);
+            // Account files made by an earlier release gain the tables and columns of this one.
+            Schema::Upgrade(db);
         } catch (const SqlError&) {
             db.close();
             throw;

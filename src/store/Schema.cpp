@@ -2,6 +2,7 @@
 
 #include "SqlError.h"
 #include "Statement.h"
+#include "Transaction.h"
 
 using namespace Qt::StringLiterals;
 
@@ -61,13 +62,17 @@ std::vector<Table> buildTables()
         {u"GUEST"_s,
          {id(), text(u"NAME"_s), integer(u"FLAG"_s, zero), integer(u"RELATION"_s, zero),
           integer(u"COME"_s, zero), integer(u"PEOPLE"_s, zero), text(u"TEL"_s), text(u"EMAIL"_s),
-          integer(u"DESK"_s, zero)}},
+          integer(u"DESK"_s, zero), integer(u"LOCKED"_s, zero)}},
         {u"CASH"_s,
          {id(), text(u"NAME"_s), integer(u"FLAG"_s), integer(u"RELATION"_s), money(u"CASH"_s)}},
-        {u"DESK"_s, {id(), text(u"NAME"_s), integer(u"LEFT"_s), integer(u"TOP"_s)}},
+        {u"DESK"_s,
+         {id(), text(u"NAME"_s), integer(u"LEFT"_s), integer(u"TOP"_s), integer(u"SEATS"_s, zero)}},
         {u"DAYS"_s,
          {text(u"GONGLI"_s, 10), memo(u"NONGLI"_s), memo(u"JIEQI"_s), memo(u"YI"_s), memo(u"JI"_s),
           memo(u"CHENG"_s), memo(u"CHONG"_s), memo(u"TAI"_s), memo(u"ZHENG"_s), memo(u"SHA"_s)}},
+        {u"GUEST_RULE"_s,
+         {id(), integer(u"GUEST_ID"_s, zero), integer(u"OTHER_ID"_s, zero),
+          integer(u"KIND"_s, zero)}},
     };
 }
 
@@ -173,6 +178,53 @@ void Create(const QSqlDatabase& db)
     // The almanac window looks days up by a range of GONGLI.
     Statement(db, u"CREATE INDEX DAYS_GONGLI ON DAYS (GONGLI)"_s).exec();
     Statement(db, u"PRAGMA user_version = "_s + QString::number(kVersion)).exec();
+}
+
+namespace {
+
+// The columns a version added, each appended to its table as the fresh schema has it.
+struct AddedColumn
+{
+    QString table;
+    QString column;
+};
+
+// Version 2: seating rules between guests, locked seats and each table's own size.
+void upgradeToSeatingRules(const QSqlDatabase& db)
+{
+    static const AddedColumn added[] = {{u"GUEST"_s, u"LOCKED"_s}, {u"DESK"_s, u"SEATS"_s}};
+    for (const AddedColumn& column : added) {
+        const Table& table = *FindTable(column.table);
+        Statement(db, u"ALTER TABLE "_s + quoted(table.name) + u" ADD COLUMN "_s +
+                          columnDefinition(table, *table.column(column.column)))
+            .exec();
+    }
+    Statement(db, CreateStatement(*FindTable(u"GUEST_RULE"_s))).exec();
+}
+
+qint64 userVersion(const QSqlDatabase& db)
+{
+    Statement version(db, u"PRAGMA user_version"_s);
+    version.exec();
+    return version.next() ? version.integer(0) : 0;
+}
+
+} // namespace
+
+void Upgrade(const QSqlDatabase& db)
+{
+    if (const qint64 found = userVersion(db); found >= kVersion || found < 1)
+        return;
+    // All steps or none: a file left half upgraded would open as neither version. The version
+    // is read again inside, in case another program upgraded the file meanwhile.
+    Transaction transaction(db);
+    const qint64 found = userVersion(db);
+    if (found >= kVersion)
+        return;
+    if (found < 2)
+        upgradeToSeatingRules(db);
+    Statement(db, u"PRAGMA user_version = "_s + QString::number(kVersion)).exec();
+    transaction.commit();
 }
 
 } // namespace Schema

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-// The schema of the template and of every account database: ten tables whose columns keep the
+// The schema of the template and of every account database: eleven tables whose columns keep the
 // order below (the sync document lists them in this order). Every ID is INTEGER PRIMARY KEY, so
 // "SELECT * FROM T" returns rows in ID order.
 //
@@ -17,7 +17,8 @@
 namespace Schema {
 
 // PRAGMA user_version of a database made by this release.
-constexpr int kVersion = 1;
+// Version 1 had no seating rules (GUEST_RULE), no GUEST.LOCKED and no DESK.SEATS.
+constexpr int kVersion = 2;
 
 enum class Kind
 {
@@ -46,8 +47,8 @@ struct Table
     const Column* column(const QString& columnName) const;
 };
 
-// All ten tables in a fixed order: TASK, DEFINE, ITEM, PARAM, PERSON, DISPATCH, GUEST, CASH,
-// DESK, DAYS.
+// All eleven tables in a fixed order: TASK, DEFINE, ITEM, PARAM, PERSON, DISPATCH, GUEST, CASH,
+// DESK, DAYS, GUEST_RULE.
 const std::vector<Table>& Tables();
 
 // The table of that name (exact, upper case), or nullptr.
@@ -58,5 +59,9 @@ QString CreateStatement(const Table& table);
 
 // Creates all tables in an empty database and sets user_version. Raises SqlError.
 void Create(const QSqlDatabase& db);
+
+// Brings a database of an earlier version up to this one, in one transaction; a database of
+// this version or a later one, or one without the schema, is left alone. Raises SqlError.
+void Upgrade(const QSqlDatabase& db);
 
 } // namespace Schema

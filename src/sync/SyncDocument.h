@@ -27,7 +27,8 @@ public:
 // Raises SqlError from the database, SyncError for a table the document does not carry.
 QString WriteSyncSection(const QSqlDatabase& db, const QString& table);
 
-// The seven sections in their fixed order: task, define, desk, dispatch, guest, person, cash.
+// The sections in their fixed order: task, define, desk, dispatch, guest, person, cash,
+// guest_rule.
 QString BuildSyncBody(const QSqlDatabase& db);
 
 // The document whose digest is compared with the portal's: prolog, root, body, end tag.
@@ -39,7 +40,8 @@ QString PostedSyncDocument(const QString& body, const QString& cid);
 // MD5 of the hashed form, 32 upper-case hexadecimal digits.
 QString SyncDigest(const QString& hashedDocument);
 
-// Replaces TASK, DESK, DISPATCH, GUEST, PERSON and CASH by the rows of their sections; sections
+// Replaces TASK, DESK, DISPATCH, GUEST, PERSON, CASH and GUEST_RULE by the rows of their sections;
+// sections
 // that are missing leave their table alone, "define" and unknown sections are passed over.
 // All or nothing: the whole read is one transaction, and any failure (SyncError, SqlError,
 // SyncStopped when stop was requested) leaves every table as it was and is raised.

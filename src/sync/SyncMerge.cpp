@@ -3,6 +3,7 @@
 #include "PersonNames.h"
 #include "SyncDocument.h"
 #include "SyncMergeCells.h"
+#include "SyncMergeRules.h"
 #include "SyncTables.h"
 
 #include <algorithm>
@@ -28,10 +29,9 @@ struct Reference
 const std::vector<Reference>& references()
 {
     static const std::vector<Reference> all = {
-        {u"task"_s, u"DEFINE_ID"_s, u"define"_s},
-        {u"dispatch"_s, u"TASK_ID"_s, u"task"_s},
-        {u"dispatch"_s, u"PERSON_ID"_s, u"person"_s},
-        {u"guest"_s, u"DESK"_s, u"desk"_s},
+        {u"task"_s, u"DEFINE_ID"_s, u"define"_s},     {u"dispatch"_s, u"TASK_ID"_s, u"task"_s},
+        {u"dispatch"_s, u"PERSON_ID"_s, u"person"_s}, {u"guest"_s, u"DESK"_s, u"desk"_s},
+        {u"guest_rule"_s, u"GUEST_ID"_s, u"guest"_s}, {u"guest_rule"_s, u"OTHER_ID"_s, u"guest"_s},
     };
     return all;
 }
@@ -40,6 +40,8 @@ const std::vector<Reference>& references()
 // carried into the referring rows before their own collisions are looked for.
 const QStringList kRenumberOrder = {u"define"_s,   u"task"_s,  u"person"_s, u"desk"_s,
                                     u"dispatch"_s, u"guest"_s, u"cash"_s};
+// Seating rules follow their guests.
+const QStringList kRenumberedLater = {u"guest_rule"_s};
 
 // ---- comparing ----
 
@@ -118,7 +120,7 @@ int renumberCollisions(const Document& base, Document& local, const Document& po
 {
     static const Rows kNone;
     int renumbered = 0;
-    for (const QString& name : kRenumberOrder) {
+    for (const QString& name : kRenumberOrder + kRenumberedLater) {
         const auto localTable = local.tables.find(name);
         const auto portalTable = portal.tables.find(name);
         if (localTable == local.tables.end() || portalTable == portal.tables.end())
@@ -296,9 +298,11 @@ void rebuildPersons(Document& merged)
 QString caption(const QString& section)
 {
     static const std::map<QString, QString> captions = {
-        {u"task"_s, u"任务"_s},         {u"define"_s, u"任务目录"_s}, {u"desk"_s, u"餐桌"_s},
-        {u"dispatch"_s, u"任务分派"_s}, {u"guest"_s, u"宾客"_s},      {u"person"_s, u"筹备人"_s},
-        {u"cash"_s, u"礼金"_s},         {u"param"_s, u"设置"_s},
+        {u"task"_s, u"任务"_s},           {u"define"_s, u"任务目录"_s},
+        {u"desk"_s, u"餐桌"_s},           {u"dispatch"_s, u"任务分派"_s},
+        {u"guest"_s, u"宾客"_s},          {u"person"_s, u"筹备人"_s},
+        {u"cash"_s, u"礼金"_s},           {u"param"_s, u"设置"_s},
+        {u"guest_rule"_s, u"座位规则"_s},
     };
     const auto it = captions.find(section);
     return it == captions.end() ? section : it->second;
@@ -338,6 +342,7 @@ Result Merge(const Document& base, const Document& local, const Document& portal
         result.merged.params = local.params ? local.params : portal.params;
 
     dropOrphanAssignments(result.merged);
+    DropOrphanRules(result.merged);
     rebuildPersons(result.merged);
     return result;
 }
