@@ -3,6 +3,7 @@
 #include "Codec.h"
 #include "FakePortal.h"
 #include "Gbk.h"
+#include "Htep.h"
 #include "Settings.h"
 #include "SyncBase.h"
 #include "SyncDocument.h"
@@ -10,7 +11,6 @@
 #include "SyncStop.h"
 #include "TempDatabase.h"
 #include "Transaction.h"
-#include "Htep.h"
 #include "Variable.h"
 
 #include <QTest>
@@ -184,7 +184,7 @@ void TestSyncMergeFlow::flows()
     if (merged) {
         // Both guests (the local one renumbered), both task changes.
         QCOMPARE(m_db->dump(u"GUEST"_s),
-                 u"1|王芳|0|0|2|0|||0\n2|韩梅梅|0|0|1|0|||0\n3|李雷|0|0|1|0|||0"_s);
+                 u"1|王芳|0|0|2|0|||0|0\n2|韩梅梅|0|0|1|0|||0|0\n3|李雷|0|0|1|0|||0|0"_s);
         QCOMPARE(m_db->value(u"SELECT REMARK FROM TASK WHERE ID = 1"_s).toString(), u"已付定金"_s);
         QCOMPARE(m_db->value(u"SELECT STATUS FROM TASK WHERE ID = 2"_s).toInt(), 1);
     } else {

@@ -16,9 +16,10 @@ void fillPlan(TempDatabase& data)
 {
     data.exec(u"INSERT INTO DESK (ID, NAME, [LEFT], [TOP], SEATS) VALUES (0, '90', 416, 32, 0), "
               u"(1, '父母桌', 30, 180, 12), (2, '同学桌', 360, 180, 0)"_s);
-    data.exec(u"INSERT INTO GUEST (ID, NAME, FLAG, RELATION, COME, PEOPLE, DESK, LOCKED) VALUES "
-              u"(1, '张三', 1, 1, 1, 2, 1, 1), (2, '李四', 2, 3, 1, 0, 2, 0), "
-              u"(3, '王五', 1, 3, 2, 0, 0, 0)"_s);
+    data.exec(u"INSERT INTO GUEST (ID, NAME, FLAG, RELATION, COME, PEOPLE, DESK, LOCKED, TEL, "
+              u"EMAIL) VALUES "
+              u"(1, '张三', 1, 1, 1, 2, 1, 1, '', ''), (2, '李四', 2, 3, 1, 0, 2, 0, '', ''), "
+              u"(3, '王五', 1, 3, 2, 0, 0, 0, '', '')"_s);
     data.exec(u"INSERT INTO GUEST_RULE (ID, GUEST_ID, OTHER_ID, KIND) VALUES "
               u"(1, 1, 2, 4), (2, 2, 3, 2)"_s);
 }
