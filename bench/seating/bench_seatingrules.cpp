@@ -2,9 +2,10 @@
 // parties, 100 tables, 500 rules), and its quality against the optimum on generated plans small
 // enough to solve exactly (30 guests, 5 tables of 6, 40 rules), found by branch and bound.
 //
-// Quality is measured on the part of the score a plan can win or lose once everyone is seated:
-// the rules kept and the pairs of one group at one table. The generated plans hide a seating
-// that keeps most rules and add some rules at random, so some cannot all be kept.
+// Quality is measured on the part of the score a plan can win or lose once everyone is seated
+// and the must rules are kept: the rather rules and the pairs of one group at one table. The
+// generated plans hide a seating that keeps most rules and add some rules at random, so some cannot
+// all be kept.
 #include "SeatingSolver.h"
 
 #include <benchmark/benchmark.h>
@@ -224,10 +225,12 @@ void BM_ProposalQuality(benchmark::State& state)
             long long nodes = 0;
             const qint64 optimum = Exact(plan).solve(proposal.score.total, &nodes);
             mostNodes = std::max(mostNodes, nodes);
-            // What a full plan can still win: rules and pairs above the seats.
+            // The ratio is taken over what a full plan can still win besides its must rules
+            // (kept alike by both here, see the count below): the rather rules and the pairs.
             const qint64 seats = kGuests * kSeatWeight;
+            const auto soft = [&](qint64 total) { return total % kMustWeight - seats; };
             const double ratio =
-                double(proposal.score.total - seats) / double(std::max<qint64>(1, optimum - seats));
+                double(soft(proposal.score.total)) / double(std::max<qint64>(1, soft(optimum)));
             ratios.push_back(ratio);
             // Everything but the must rules weighs less than one of them, so the optimum's total
             // tells how many it keeps.
