@@ -23,15 +23,17 @@ const QHash<QString, QSet<QString>>& sectionColumns()
                      "fact remark oper_date oper_user define_id url go go_image"));
         c.insert(QStringLiteral("define"), set("id name content item_id budget flag default_style "
                                                "current_style url go go_image"));
-        c.insert(QStringLiteral("desk"), set("id name left top"));
+        c.insert(QStringLiteral("desk"), set("id name left top seats"));
         c.insert(QStringLiteral("dispatch"), set("id task_id person_id"));
-        c.insert(QStringLiteral("guest"), set("id name flag relation come people tel email desk"));
+        c.insert(QStringLiteral("guest"),
+                 set("id name flag relation come people tel email desk locked"));
         c.insert(QStringLiteral("person"), set("id name mobile email status"));
         c.insert(QStringLiteral("cash"), set("id name flag relation cash"));
         c.insert(QStringLiteral("budget_rule"),
                  set("id task_id rule price with_undecided oper_date"));
         c.insert(QStringLiteral("payment"),
                  set("id task_id name amount due_date paid_date oper_date"));
+        c.insert(QStringLiteral("guest_rule"), set("id guest_id other_id kind"));
         return c;
     }();
     return columns;

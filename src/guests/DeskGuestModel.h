@@ -30,6 +30,7 @@ public:
     // The table whose guests are chosen; reloads and drops held marks.
     void setDesk(int desk);
     int desk() const { return m_desk; }
+    QSqlDatabase database() const { return m_db; }
     // Reads the guests again (held marks are dropped). Raises SqlError.
     void reload();
 

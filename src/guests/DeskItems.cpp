@@ -1,5 +1,6 @@
 #include "DeskItems.h"
 
+#include "DeskNameLayout.h"
 #include "DeskStore.h"
 #include "Pictures.h"
 #include "Settings.h"
@@ -19,13 +20,14 @@ constexpr QRectF kPictureRect(0, 0, 100, 100);
 constexpr QRectF kGuestRect(0, 0, 300, 100);
 // The name stands 28 pixels above the picture, centred over it; long names run wider.
 constexpr QRectF kNameRect(-100, -28, 300, 24);
-constexpr int kIndentSpaces = 13;
-// The guest names start this far right of the picture at least.
-constexpr qreal kNamesClearance = 4;
+// Until the plan gives it room, a table writes its guests in the area right of its picture.
+constexpr QRectF kFirstNameArea(104, 0, 196, 100);
 
 const QColor kLinkColour(0x1f, 0x4f, 0xb8);
 const QColor kLinkHotColour(0xc0, 0x39, 0x2b);
 const QColor kProposedColour(0xc0, 0x39, 0x2b);
+const QColor kLockedColour(0x1f, 0x3a, 0x7a);
+constexpr QRectF kSeatCountRect(0, 100, 100, 16);
 
 QFont familyFont(const QStringList& families)
 {
@@ -44,26 +46,18 @@ QFont nameFont()
     return font;
 }
 
-// 宋体 11 points for the guests at a table.
-QFont guestFont()
+} // namespace
+
+// 宋体 for the guests at a table (11 points where the room allows).
+QFont GuestNameFont()
 {
     QFont font =
         familyFont({u"SimSun"_s, u"宋体"_s, u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s});
-    font.setPointSize(11);
+    font.setPixelSize(kLargestNamePixels);
     return font;
 }
 
-// Where name i of a table's list starts: two names to a line, each line indented by 13 spaces,
-// the names 2 spaces apart. The indent never ends inside the picture: a font with narrow spaces
-// would write the names over the table and its chairs.
-qreal NameX(const QStringList& names, int i, const QFontMetricsF& metrics)
-{
-    const qreal indent = qMax(metrics.horizontalAdvance(QString(kIndentSpaces, u' ')),
-                              kPictureRect.right() + kNamesClearance);
-    if (i % 2 == 0)
-        return indent;
-    return indent + metrics.horizontalAdvance(names.at(i - 1)) + metrics.horizontalAdvance(u"  "_s);
-}
+namespace {
 
 QFont linkFont()
 {
@@ -220,6 +214,7 @@ DeskTableItem::DeskTableItem(int id, const QString& name, QGraphicsItem* parent)
     : DeskPieceItem(id, parent), m_name(name)
 {
     const QString n = QString::number(id);
+    addLink(u"SizeUrl"_s + n, u"设置本桌人数"_s, QPointF(16, 8));
     addLink(u"SetUrl"_s + n, u"设置本桌客人"_s, QPointF(16, 32));
     addLink(u"NameUrl"_s + n, u"给本桌取个名字"_s, QPointF(8, 56));
     addLink(u"DelUrl"_s + n, u"撤除本桌"_s, QPointF(24, 80));
@@ -240,24 +235,70 @@ QString DeskTableItem::guestText() const
 
 void DeskTableItem::setGuestText(const QString& text)
 {
-    prepareGeometryChange();
     m_names = GuestNamesOf(text);
     m_seatedCount = int(m_names.size());
-    update();
+    layOutNames();
 }
 
 void DeskTableItem::addGuestName(const QString& name)
 {
-    prepareGeometryChange();
     m_names.insert(m_seatedCount++, name);
-    update();
+    layOutNames();
 }
 
 void DeskTableItem::setProposedNames(const QStringList& names)
 {
-    prepareGeometryChange();
     m_names = m_names.mid(0, m_seatedCount) + names;
+    layOutNames();
+}
+
+void DeskTableItem::setLockedNames(const QStringList& names)
+{
+    m_locked = names;
     update();
+}
+
+void DeskTableItem::setSeatCount(int taken, int size)
+{
+    m_taken = taken;
+    m_size = size;
+    update();
+}
+
+QString DeskTableItem::seatCountText() const
+{
+    return m_size > 0 ? u"%1/%2 人"_s.arg(m_taken).arg(m_size) : QString();
+}
+
+void DeskTableItem::setNameArea(const QRectF& area)
+{
+    if (area == m_nameArea)
+        return;
+    m_nameArea = area;
+    layOutNames();
+}
+
+void DeskTableItem::layOutNames()
+{
+    prepareGeometryChange();
+    m_layout = LayOutGuestNames(m_names, m_nameArea.isNull() ? kFirstNameArea : m_nameArea,
+                                GuestNameFont());
+    update();
+}
+
+QRectF DeskTableItem::namesRect() const
+{
+    QFont font = GuestNameFont();
+    font.setPixelSize(m_layout.pixelSize);
+    const QFontMetricsF metrics(font);
+    QRectF extent;
+    for (qsizetype i = 0; i < m_layout.baselines.size(); ++i) {
+        const QPointF at = m_layout.baselines.at(i);
+        extent = extent.united(QRectF(at.x() - 1, at.y() - metrics.ascent() - 1,
+                                      metrics.horizontalAdvance(m_names.at(i)) + 2,
+                                      metrics.height() + 2));
+    }
+    return extent;
 }
 
 QRectF DeskTableItem::dragRect() const
@@ -268,15 +309,7 @@ QRectF DeskTableItem::dragRect() const
 QRectF DeskTableItem::boundingRect() const
 {
     // Long lists run below the 100-pixel label; the painted area grows with them.
-    // Long names run right of the 300-pixel label; so does the painted area.
-    const QFontMetricsF metrics(guestFont());
-    const qreal lines = (m_names.size() + 1) / 2;
-    const qreal textHeight = 4 + lines * metrics.lineSpacing();
-    qreal textWidth = 0;
-    for (int i = 0; i < m_names.size(); ++i)
-        textWidth = qMax(textWidth,
-                         NameX(m_names, i, metrics) + metrics.horizontalAdvance(m_names.at(i)) + 2);
-    return kNameRect.united(kGuestRect).united(QRectF(0, 0, textWidth, textHeight));
+    return kNameRect.united(kGuestRect).united(kSeatCountRect).united(namesRect());
 }
 
 void DeskTableItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -289,21 +322,34 @@ void DeskTableItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
     painter->setFont(nameFont());
     painter->setPen(Qt::black);
     painter->drawText(kNameRect, Qt::AlignHCenter | Qt::AlignBottom, nameText());
+    if (m_size > 0) {
+        QFont countFont = GuestNameFont();
+        countFont.setPixelSize(12);
+        painter->setFont(countFont);
+        painter->setPen(m_taken > m_size ? kProposedColour : QColor(0x55, 0x55, 0x55));
+        painter->drawText(kSeatCountRect, Qt::AlignHCenter | Qt::AlignVCenter, seatCountText());
+    }
 
-    // The guest text as it reads (see NameX), with proposed guests in the accent colour. A
-    // white rim keeps the names readable where a neighbour's chairs reach.
-    const QFont font = guestFont();
-    const QFontMetricsF metrics(font);
+    // The guests in their area, with proposed guests in the accent colour. A white rim keeps
+    // the names readable where a neighbour's chairs reach.
+    QFont font = GuestNameFont();
+    font.setPixelSize(m_layout.pixelSize);
     painter->setFont(font);
     static constexpr QPointF kRim[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    for (int i = 0; i < m_names.size(); ++i) {
-        const QPointF at(NameX(m_names, i, metrics),
-                         2 + (i / 2) * metrics.lineSpacing() + metrics.ascent());
+    for (qsizetype i = 0; i < m_names.size() && i < m_layout.baselines.size(); ++i) {
+        const QPointF at = m_layout.baselines.at(i);
         painter->setPen(Qt::white);
         for (const QPointF& offset : kRim)
             painter->drawText(at + offset, m_names.at(i));
-        painter->setPen(i >= m_seatedCount ? kProposedColour : QColor(Qt::black));
+        const bool locked = i < m_seatedCount && m_locked.contains(m_names.at(i));
+        QFont shown = font;
+        shown.setUnderline(locked);
+        painter->setFont(shown);
+        painter->setPen(i >= m_seatedCount ? kProposedColour
+                        : locked           ? kLockedColour
+                                           : QColor(Qt::black));
         painter->drawText(at, m_names.at(i));
+        painter->setFont(font);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeskNameLayout.h"
+
 #include <QFont>
 #include <QGraphicsObject>
 #include <QPixmap>
@@ -78,9 +80,9 @@ private:
     QList<DeskLinkItem*> m_links;
 };
 
-// A banquet table: its picture, its name 28 pixels above it and the guest text over it (300 x
-// 100 from the picture's corner). Guests of a seating proposal are drawn in the accent colour
-// until the proposal is taken or dropped.
+// A banquet table: its picture, its name 28 pixels above it and its guests' names right of the
+// picture, in the area the plan gives it (see GuestNameAreas). Guests of a seating proposal are
+// drawn in the accent colour until the proposal is taken or dropped.
 class DeskTableItem : public DeskPieceItem
 {
     Q_OBJECT
@@ -107,14 +109,34 @@ public:
         update();
     }
 
+    // All names, seated ones first.
+    QStringList names() const { return m_names; }
+    // Guests whose seats are locked: their names are underlined.
+    void setLockedNames(const QStringList& names);
+    // Seats taken and the table's size, shown under the picture (red when over).
+    void setSeatCount(int taken, int size);
+    QString seatCountText() const;
+    // The area for the names, in the table's coordinates.
+    void setNameArea(const QRectF& area);
+    const GuestNameLayout& nameLayout() const { return m_layout; }
+    // Where the names are painted, in the table's coordinates.
+    QRectF namesRect() const;
+
     QRectF dragRect() const override;
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
+    void layOutNames();
+
     QString m_name;
     QStringList m_names;
     int m_seatedCount = 0;
+    QRectF m_nameArea;
+    GuestNameLayout m_layout;
+    QStringList m_locked;
+    int m_taken = 0;
+    int m_size = 0;
 };
 
 // The head table, drawn for its angle (a multiple of 45 degrees).
@@ -135,6 +157,9 @@ public:
 private:
     int m_angle = 90;
 };
+
+// The face of the guest names on the plan, at its largest size.
+QFont GuestNameFont();
 
 // The table and stage pictures at the resolution the painter needs (the @2x files on a dense
 // screen and when the plan is captured for printing).

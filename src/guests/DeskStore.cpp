@@ -17,8 +17,9 @@ const QString kNameGap = u"  "_s;
 const QList<DeskRow>& DefaultTables()
 {
     static const QList<DeskRow> tables = {
-        {0, u"父母桌"_s, 250, 180}, {0, u"男方亲戚桌"_s, 450, 180}, {0, u"女方亲戚桌"_s, 650, 180},
-        {0, u"同学桌"_s, 250, 350}, {0, u"同事桌"_s, 450, 350},     {0, u"好友桌"_s, 650, 350},
+        // Far enough apart for twelve guests a table, long names included, in the usual face.
+        {0, u"父母桌"_s, 30, 180}, {0, u"男方亲戚桌"_s, 360, 180}, {0, u"女方亲戚桌"_s, 690, 180},
+        {0, u"同学桌"_s, 30, 420}, {0, u"同事桌"_s, 360, 420},     {0, u"好友桌"_s, 690, 420},
     };
     return tables;
 }

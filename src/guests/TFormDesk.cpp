@@ -180,6 +180,7 @@ void TFormDesk::Prepare()
         }
         hideAllLinks();
         showStage(m_store.ensureStage());
+        refreshSeatCounts();
     });
     updateSceneRect();
     m_view->viewport()->update();
@@ -251,6 +252,8 @@ void TFormDesk::ShowTable(const QString& name, int id, int top, int left)
             [this, id] { NameUrlClick(id); });
     connect(table->link(u"DelUrl"_s + QString::number(id)), &DeskLinkItem::clicked, this,
             [this, id] { DelUrlClick(id); });
+    connect(table->link(u"SizeUrl"_s + QString::number(id)), &DeskLinkItem::clicked, this,
+            [this, id] { SizeUrlClick(id); });
     m_tables.insert(id, table);
 }
 
@@ -270,6 +273,7 @@ void TFormDesk::SetTableGuestText(int id, const QString& text)
 {
     if (DeskTableItem* table = m_tables.value(id))
         table->setGuestText(text);
+    updateSceneRect();
 }
 
 void TFormDesk::FreeTableControls(int id)
@@ -342,7 +346,10 @@ void TFormDesk::AddTableAt(const QPoint& screenPoint)
     if (answer.trimmed().isEmpty())
         return;
     DropProposal();
-    RunGuarded([&] { AddTable(answer, at.x(), at.y()); });
+    RunGuarded([&] {
+        AddTable(answer, at.x(), at.y());
+        refreshSeatCounts();
+    });
 }
 
 void TFormDesk::AddThreeTablesAt(const QPoint& screenPoint)
@@ -353,6 +360,7 @@ void TFormDesk::AddThreeTablesAt(const QPoint& screenPoint)
         AddTable(u"桌子一"_s, at.x(), at.y());
         AddTable(u"桌子二"_s, at.x() + 100, at.y() + 100);
         AddTable(u"桌子三"_s, at.x() + 200, at.y() + 200);
+        refreshSeatCounts();
     });
 }
 
@@ -386,8 +394,10 @@ void TFormDesk::SetUrlClick(int id)
     TFormDeskGuestSet* dialog = guestDialog();
     if (!RunGuarded([&] { dialog->SetTable(id); }))
         return;
-    if (dialog->exec() == QDialog::Accepted)
+    if (dialog->exec() == QDialog::Accepted) {
         SetTableGuestText(id, dialog->guestText());
+        RunGuarded([this] { refreshSeatCounts(); });
+    }
 }
 
 // ---- the stage

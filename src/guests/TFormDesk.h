@@ -1,7 +1,9 @@
 #pragma once
 
 #include "DeskStore.h"
+#include "PlanCheck.h"
 #include "SeatingPlanner.h"
+#include "SeatingSolver.h"
 
 #include <QMap>
 #include <QPointer>
@@ -71,14 +73,23 @@ public:
     void SetUrlClick(int id);
     void NameUrlClick(int id);
     void DelUrlClick(int id);
+    // "设置本桌人数": the table's own size (empty text returns it to the plan's capacity).
+    void SizeUrlClick(int id);
     // "关闭".
     void ButtonCloseClick();
 
-    // "自动安排座位": proposes seats for the unseated guests and shows them on the plan.
+    // "自动安排座位": proposes a better plan (see ImproveSeating) and shows it: guests who come
+    // to a table in red, with the score and the rules it cannot keep; "确定" writes it.
     void AutoSeatClick();
     void AcceptProposal();
     void DropProposal();
     bool hasProposal() const;
+
+    const ImprovedSeating& proposal() const { return m_proposal; }
+
+    // "检查座位安排": the plan check, shown and printable.
+    QList<PlanFinding> CheckPlanNow();
+    void PrintPlanCheck();
 
     // The seating chart: the plan's rectangle drawn without links, at print resolution.
     QImage CaptureChart();
@@ -119,9 +130,16 @@ private:
     void finishDrag(const QPointF& scenePoint);
     void setStageAngle(int angle);
     void updateSceneRect();
+    void layOutGuestNames();
     void showContextMenu(const QPoint& viewPoint);
     QPoint newTablePosition(const QPoint& screenPoint) const;
     void proposeSeating(int capacity);
+    void showProposal(const SeatingPlan& plan);
+    QString proposalText(const SeatingPlan& plan) const;
+    // Where a taken proposal lands in the account file (a backup goes first).
+    void writeProposal();
+    // Seats taken, sizes and locks of every table, from the store.
+    void refreshSeatCounts();
     void placeButtons();
 
     DeskStore m_store;
@@ -147,6 +165,7 @@ private:
     QPointF m_pressPoint;
     QPointF m_lastPoint;
     qreal m_topZ = 1;
-    SeatingProposal m_proposal;
+    ImprovedSeating m_proposal;
+    QHash<int, QString> m_textBeforeProposal;
     bool m_proposing = false;
 };

@@ -6,8 +6,11 @@
 #include "DeskStore.h"
 #include "Dialogs.h"
 #include "FilterHeader.h"
+#include "SeatingSolver.h"
 #include "TFormDesk.h"
+#include "Transaction.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -76,6 +79,25 @@ TFormDeskGuestSet::TFormDeskGuestSet(QSqlDatabase db, TFormDesk* desk)
     auto* body = new QVBoxLayout;
     body->setContentsMargins(10, 0, 10, 0);
     body->addWidget(GridGuests, 1);
+    LabelRules = new QLabel(this);
+    LabelRules->setObjectName(u"LabelRules"_s);
+    LabelRules->setWordWrap(true);
+    CheckLock = new QCheckBox(u"锁定座位"_s, this);
+    CheckLock->setObjectName(u"CheckLock"_s);
+    CheckLock->setAccessibleName(u"锁定座位"_s);
+    CheckLock->setToolTip(u"自动安排座位时，锁定的客人留在本桌"_s);
+    connect(CheckLock, &QCheckBox::clicked, this, [this](bool locked) {
+        if (const qint64 guest = currentGuest())
+            m_locked.insert(guest, locked);
+    });
+    connect(GridGuests->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TFormDeskGuestSet::showCurrentGuest);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &TFormDeskGuestSet::showCurrentGuest);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TFormDeskGuestSet::showCurrentGuest);
+    auto* guestRow = new QHBoxLayout;
+    guestRow->addWidget(LabelRules, 1);
+    guestRow->addWidget(CheckLock);
+    body->addLayout(guestRow);
     auto* row = new QHBoxLayout;
     row->addWidget(ButtonAddGuest);
     row->addStretch(1);
@@ -119,6 +141,7 @@ int TFormDeskGuestSet::table() const
 
 void TFormDeskGuestSet::SetTable(int desk)
 {
+    readRulesAndLocks();
     m_model->setDesk(desk);
     for (int column : kFilterColumns)
         m_header->chooseFilter(column, QString());
@@ -134,9 +157,58 @@ void TFormDeskGuestSet::refreshFilterValues()
 void TFormDeskGuestSet::OpenList()
 {
     RunGuarded([this] {
+        readRulesAndLocks();
         m_model->reload();
         refreshFilterValues();
     });
+}
+
+void TFormDeskGuestSet::readRulesAndLocks()
+{
+    const SeatingPlan plan = ReadSeatingPlan(m_model->database());
+    QHash<qint64, QString> names;
+    m_locked.clear();
+    for (const PlanGuest& guest : plan.guests) {
+        names.insert(guest.id, guest.name);
+        m_locked.insert(guest.id, guest.locked);
+    }
+    m_rules.clear();
+    for (const SeatingRules::Rule& rule : plan.rules) {
+        if (!names.contains(rule.guest) || !names.contains(rule.other))
+            continue;
+        const QString kind = SeatingRules::KindText(rule.kind);
+        m_rules[rule.guest] << kind + u" "_s + names.value(rule.other);
+        m_rules[rule.other] << kind + u" "_s + names.value(rule.guest);
+    }
+}
+
+qint64 TFormDeskGuestSet::currentGuest() const
+{
+    const QModelIndex current = m_filter->mapToSource(GridGuests->currentIndex());
+    return current.isValid() ? m_model->guestId(current.row()) : 0;
+}
+
+void TFormDeskGuestSet::showCurrentGuest()
+{
+    const QModelIndex current = m_filter->mapToSource(GridGuests->currentIndex());
+    const qint64 guest = currentGuest();
+    const QStringList rules = m_rules.value(guest);
+    LabelRules->setText(u"座位规则："_s + (rules.isEmpty() ? u"无"_s : rules.join(u"；"_s)));
+    // Only a guest chosen for this table can be locked to it.
+    const bool chosen = current.isValid() && m_model->isSelected(current.row());
+    CheckLock->setEnabled(chosen);
+    CheckLock->setChecked(chosen && m_locked.value(guest));
+}
+
+void TFormDeskGuestSet::writeLocks()
+{
+    Transaction transaction(m_model->database());
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const qint64 guest = m_model->guestId(row);
+        SeatingRules::SetLocked(m_model->database(), guest,
+                                m_model->isSelected(row) && m_locked.value(guest));
+    }
+    transaction.commit();
 }
 
 void TFormDeskGuestSet::applyFilter(int column, const QString& value)
@@ -172,7 +244,10 @@ void TFormDeskGuestSet::openGuestWindow()
 void TFormDeskGuestSet::ButtonOkClick()
 {
     // A failure leaves the dialog open with the marks still held.
-    const bool saved = RunGuarded([this] { m_model->save(); });
+    const bool saved = RunGuarded([this] {
+        m_model->save();
+        writeLocks();
+    });
     if (!saved)
         return;
     m_guestText = GuestText(m_model->selectedNames());

@@ -1,18 +1,24 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QSqlDatabase>
+#include <QStringList>
 
 class DeskGuestFilter;
 class DeskGuestModel;
 class FilterHeader;
+class QCheckBox;
+class QLabel;
 class QPushButton;
 class QTableView;
 class TFormDesk;
 
 // "给客人安排座位": chooses the guests of one banquet table from the guests without a table and
 // those already at it. Marks are held until "确定" writes them all at once; "取消", closing and
-// "添加客人" drop them.
+// "添加客人" drop them. Under the list stand the seating rules of the guest the list is on and
+// "锁定座位", which keeps a chosen guest at this table when seats are proposed (held the same
+// way; a guest who leaves the table is no longer locked).
 class TFormDeskGuestSet : public QDialog
 {
     Q_OBJECT
@@ -39,6 +45,9 @@ public:
     // Closing drops the held marks.
     void reject() override;
 
+    QLabel* rulesLabel() const { return LabelRules; }
+    QCheckBox* lockBox() const { return CheckLock; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -48,6 +57,10 @@ private:
     void openGuestWindow();
     void applyFilter(int column, const QString& value);
     void refreshFilterValues();
+    void readRulesAndLocks();
+    void showCurrentGuest();
+    void writeLocks();
+    qint64 currentGuest() const;
 
     TFormDesk* m_desk;
     DeskGuestModel* m_model;
@@ -57,5 +70,9 @@ private:
     QPushButton* ButtonOk;
     QPushButton* ButtonCancel;
     QPushButton* ButtonAddGuest;
+    QLabel* LabelRules;
+    QCheckBox* CheckLock;
     QString m_guestText;
+    QHash<qint64, QStringList> m_rules; // rule texts by guest
+    QHash<qint64, bool> m_locked;       // held locks by guest
 };

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr QPoint kScreenPosition(6, 108);
-constexpr QSize kSize(163, 478);
+constexpr QSize kSize(163, 590);
 
 // "\r" in the instructions is where the lines break.
 QString lines(const QString& text)
@@ -55,6 +55,13 @@ TFormDeskHelp::TFormDeskHelp(TFormDesk& desk)
     addText(column, lines(u"用来放在每个座位\r上显示嘉宾姓名"_s));
     connect(addLink(column, u"打印名牌"_s, u"LinkNamePlates"_s), &QPushButton::clicked, this,
             &TFormDeskHelp::NamePlatesClick);
+    addSection(column, u"五、检查座位安排"_s);
+    addText(
+        column,
+        lines(
+            u"交给酒店之前，看看\r有没有超员、拆散\r同来的客人、违反\r座位规则等问题。\r蓝色下划线的客人\r座位已锁定"_s));
+    connect(addLink(column, u"检查座位安排"_s, u"LinkPlanCheck"_s), &QPushButton::clicked, this,
+            &TFormDeskHelp::PlanCheckClick);
     column->addStretch(1);
 }
 
@@ -118,4 +125,9 @@ void TFormDeskHelp::NamePlatesClick()
 {
     if (m_desk.hooks().openNamePlates)
         m_desk.hooks().openNamePlates(this);
+}
+
+void TFormDeskHelp::PlanCheckClick()
+{
+    m_desk.PrintPlanCheck();
 }

@@ -23,6 +23,7 @@ public:
     void ListByTableClick(); // "打印座位安排(按桌子排)"
     void ListByGuestClick(); // "打印座位安排(按人名排)"
     void NamePlatesClick();  // "打印名牌"
+    void PlanCheckClick();   // "检查座位安排": the plan check, shown and printable
 
 private:
     QPushButton* addLink(QVBoxLayout* column, const QString& text, const QString& name);

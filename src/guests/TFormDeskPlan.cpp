@@ -82,8 +82,24 @@ void TFormDesk::finishDrag(const QPointF& scenePoint)
     updateSceneRect();
 }
 
+void TFormDesk::layOutGuestNames()
+{
+    QList<PlanPiece> pieces;
+    QHash<int, QStringList> names;
+    for (DeskTableItem* table : std::as_const(m_tables)) {
+        pieces.append({table->id(), table->pos()});
+        names.insert(table->id(), table->names());
+    }
+    if (m_stage)
+        pieces.append({0, m_stage->pos()});
+    const QHash<int, QRectF> areas = GuestNameAreas(pieces, names, GuestNameFont());
+    for (DeskTableItem* table : std::as_const(m_tables))
+        table->setNameArea(areas.value(table->id()));
+}
+
 void TFormDesk::updateSceneRect()
 {
+    layOutGuestNames();
     // The plan starts at the window's corner and grows with the pieces placed beyond it.
     QRectF extent(QPointF(0, 0), QSizeF(m_view->viewport()->size()));
     for (DeskTableItem* table : std::as_const(m_tables))
@@ -173,13 +189,16 @@ void TFormDesk::AutoSeatClick()
     int capacity = kDefaultTableCapacity;
     if (!RunGuarded([&] { capacity = ReadTableCapacity(m_store.database()); }))
         return;
+    DropProposal();
+    for (DeskTableItem* table : std::as_const(m_tables))
+        m_textBeforeProposal.insert(table->id(), table->guestText());
     m_proposing = true;
     {
         const QSignalBlocker quiet(m_capacity);
         m_capacity->setValue(qMin(capacity, kMaxCapacity));
     }
     proposeSeating(m_capacity->value());
-    if (m_proposal.seats.isEmpty() && m_proposal.left.isEmpty()) {
+    if (m_proposing && m_proposal.changes.isEmpty() && m_proposal.score.waitingSeats == 0) {
         DropProposal();
         ShowInfo(u"所有客人都已安排了座位"_s);
         return;
@@ -190,30 +209,13 @@ void TFormDesk::AutoSeatClick()
 
 void TFormDesk::proposeSeating(int capacity)
 {
-    QList<SeatingGuest> guests;
-    if (!RunGuarded([&] { guests = ReadSeatingGuests(m_store.database()); }))
+    SeatingPlan plan;
+    if (!RunGuarded([&] { plan = ReadSeatingPlan(m_store.database()); }))
         return;
-    QList<SeatingTable> tables;
-    for (DeskTableItem* table : std::as_const(m_tables))
-        tables.append({table->id(), table->name()});
-    m_proposal = ProposeSeating(guests, tables, capacity);
-
-    QHash<qint64, QString> names;
-    for (const SeatingGuest& guest : std::as_const(guests))
-        names.insert(guest.id, guest.name);
-    QHash<int, QStringList> proposed;
-    for (const SeatAssignment& seat : std::as_const(m_proposal.seats))
-        proposed[seat.desk] << names.value(seat.guestId);
-    for (DeskTableItem* table : std::as_const(m_tables))
-        table->setProposedNames(proposed.value(table->id()));
-    updateSceneRect();
-
-    QString text =
-        u"红色的名字是为 %1 位客人建议的座位，点击“确定”保存。"_s.arg(m_proposal.seats.size());
-    if (!m_proposal.left.isEmpty())
-        text +=
-            u"\n还有 %1 位客人没有空位，请添加桌子或增加每桌人数。"_s.arg(m_proposal.left.size());
-    m_proposalText->setText(text);
+    plan.capacity = capacity;
+    m_proposal = ImproveSeating(plan);
+    showProposal(plan);
+    m_proposalText->setText(proposalText(plan));
     m_proposalPanel->adjustSize();
     placeButtons();
 }
@@ -222,24 +224,33 @@ void TFormDesk::AcceptProposal()
 {
     if (!m_proposing)
         return;
-    const bool written =
-        RunGuarded([&] { ApplySeating(m_store.database(), m_proposal, m_capacity->value()); });
-    if (!written)
+    if (!RunGuarded([&] { writeProposal(); }))
         return;
     for (DeskTableItem* table : std::as_const(m_tables))
         table->acceptProposal();
     m_proposing = false;
     m_proposal = {};
+    m_textBeforeProposal.clear();
     m_proposalPanel->hide();
+    RunGuarded([this] { refreshSeatCounts(); });
 }
 
 void TFormDesk::DropProposal()
 {
-    for (DeskTableItem* table : std::as_const(m_tables))
+    for (DeskTableItem* table : std::as_const(m_tables)) {
+        const auto before = m_textBeforeProposal.constFind(table->id());
+        if (before != m_textBeforeProposal.constEnd())
+            table->setGuestText(*before);
         table->setProposedNames({});
+    }
+    const bool wasProposing = m_proposing;
+    m_textBeforeProposal.clear();
     m_proposing = false;
     m_proposal = {};
     m_proposalPanel->hide();
+    updateSceneRect();
+    if (wasProposing)
+        RunGuarded([this] { refreshSeatCounts(); });
 }
 
 // ---- the seating chart
@@ -249,6 +260,11 @@ QImage TFormDesk::CaptureChart()
     QRect area;
     if (!RunGuarded([&] { area = SeatingChartRect(m_store.database()); }))
         return {};
+    // The guest names take the room the plan gives them, which may reach past the extent.
+    for (DeskTableItem* table : std::as_const(m_tables)) {
+        if (!table->names().isEmpty())
+            area |= table->mapRectToScene(table->namesRect()).toAlignedRect();
+    }
     const int hovered = m_hover;
     hideAllLinks();
     m_focus->hide();

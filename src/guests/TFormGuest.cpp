@@ -7,8 +7,10 @@
 #include "GuestReports.h"
 #include "GuestSpreadsheet.h"
 #include "NamedLabel.h"
+#include "SeatingRules.h"
 #include "SpreadsheetFiles.h"
 #include "TFormGuestImport.h"
+#include "TFormGuestRules.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -189,6 +191,13 @@ void TFormGuest::buildCommandBar()
     exportButton->setToolTip(u"把客人名单导出为 Excel（.xlsx）或 CSV 文件"_s);
     connect(importButton, &QPushButton::clicked, this, &TFormGuest::ImportClick);
     connect(exportButton, &QPushButton::clicked, this, &TFormGuest::ExportClick);
+    auto* rulesButton = new QPushButton(u"座位规则"_s, this);
+    rulesButton->setObjectName(u"ButtonRules"_s);
+    rulesButton->setAccessibleName(rulesButton->text());
+    rulesButton->setAutoDefault(false);
+    rulesButton->setToolTip(u"这位客人必须、最好、最好不或不能和谁同桌"_s);
+    addToCommandBar(rulesButton);
+    connect(rulesButton, &QPushButton::clicked, this, &TFormGuest::RulesClick);
     LabelComing = counterLabel(u"LabelComing"_s, this);
     LabelUndecided = counterLabel(u"LabelUndecided"_s, this);
     addToCommandBar(LabelComing);
@@ -361,6 +370,23 @@ void TFormGuest::recount()
 void TFormGuest::print()
 {
     RunGuarded([this] { GuestListReport::preview(database(), this); });
+}
+
+void TFormGuest::deleteRecord(const QSqlDatabase& db, qint64 id)
+{
+    RecordWindow::deleteRecord(db, id);
+    // A later guest may take the id again; he must not inherit the rules.
+    SeatingRules::RemoveRulesOf(db, id);
+}
+
+void TFormGuest::RulesClick()
+{
+    const std::optional<qint64> guest = currentId();
+    if (!guest || isEditing())
+        return;
+    TFormGuestRules rules(database(), this);
+    if (RunGuarded([&] { rules.SetGuest(*guest); }))
+        rules.exec();
 }
 
 void TFormGuest::ExportClick()

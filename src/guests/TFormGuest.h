@@ -31,11 +31,14 @@ public:
     // "导入" and "导出".
     void ImportClick();
     void ExportClick();
+    // "座位规则": the seating rules of the guest the list is on.
+    void RulesClick();
 
 protected:
     void insertStarted() override;
     bool checkBeforeSave() override;
     void saveExtras(const QSqlDatabase& db, qint64 id) override;
+    void deleteRecord(const QSqlDatabase& db, qint64 id) override;
     void stateApplied() override;
     void print() override;
 

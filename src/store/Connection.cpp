@@ -52,7 +52,7 @@ QSqlDatabase OpenConnection(const QString& file, const QString& connectionName, 
     if (checkUsable) {
         try {
             CheckUsable(db);
-            // An account file made by an earlier release gains the tables it lacks.
+            // Account files made by an earlier release gain the tables and columns of this one.
             Schema::Upgrade(db);
         } catch (const SqlError&) {
             db.close();

@@ -4,6 +4,8 @@
 #include "Statement.h"
 #include "Transaction.h"
 
+#include <QSqlRecord>
+
 using namespace Qt::StringLiterals;
 
 namespace Schema {
@@ -62,10 +64,11 @@ std::vector<Table> buildTables()
         {u"GUEST"_s,
          {id(), text(u"NAME"_s), integer(u"FLAG"_s, zero), integer(u"RELATION"_s, zero),
           integer(u"COME"_s, zero), integer(u"PEOPLE"_s, zero), text(u"TEL"_s), text(u"EMAIL"_s),
-          integer(u"DESK"_s, zero)}},
+          integer(u"DESK"_s, zero), integer(u"LOCKED"_s, zero)}},
         {u"CASH"_s,
          {id(), text(u"NAME"_s), integer(u"FLAG"_s), integer(u"RELATION"_s), money(u"CASH"_s)}},
-        {u"DESK"_s, {id(), text(u"NAME"_s), integer(u"LEFT"_s), integer(u"TOP"_s)}},
+        {u"DESK"_s,
+         {id(), text(u"NAME"_s), integer(u"LEFT"_s), integer(u"TOP"_s), integer(u"SEATS"_s, zero)}},
         {u"DAYS"_s,
          {text(u"GONGLI"_s, 10), memo(u"NONGLI"_s), memo(u"JIEQI"_s), memo(u"YI"_s), memo(u"JI"_s),
           memo(u"CHENG"_s), memo(u"CHONG"_s), memo(u"TAI"_s), memo(u"ZHENG"_s), memo(u"SHA"_s)}},
@@ -77,6 +80,9 @@ std::vector<Table> buildTables()
         {u"PAYMENT"_s,
          {id(), integer(u"TASK_ID"_s, zero), text(u"NAME"_s), money(u"AMOUNT"_s, zero),
           date(u"DUE_DATE"_s), date(u"PAID_DATE"_s), date(u"OPER_DATE"_s)}},
+        {u"GUEST_RULE"_s,
+         {id(), integer(u"GUEST_ID"_s, zero), integer(u"OTHER_ID"_s, zero),
+          integer(u"KIND"_s, zero)}},
     };
 }
 
@@ -184,20 +190,56 @@ void Create(const QSqlDatabase& db)
     Statement(db, u"PRAGMA user_version = "_s + QString::number(kVersion)).exec();
 }
 
-void Upgrade(const QSqlDatabase& db)
+namespace {
+
+// The columns a version added, each appended to its table as the fresh schema has it.
+struct AddedColumn
+{
+    QString table;
+    QString column;
+};
+
+// Version 2: budget rules and payments, seating rules between guests, locked seats and each
+// table's own size.
+void upgradeToVersion2(const QSqlDatabase& db)
+{
+    static const AddedColumn added[] = {{u"GUEST"_s, u"LOCKED"_s}, {u"DESK"_s, u"SEATS"_s}};
+    for (const AddedColumn& column : added) {
+        const Table& table = *FindTable(column.table);
+        if (db.record(table.name).contains(column.column))
+            continue;
+        Statement(db, u"ALTER TABLE "_s + quoted(table.name) + u" ADD COLUMN "_s +
+                          columnDefinition(table, *table.column(column.column)))
+            .exec();
+    }
+    const QStringList present = db.tables();
+    for (const QString& name : {u"BUDGET_RULE"_s, u"PAYMENT"_s, u"GUEST_RULE"_s}) {
+        if (!present.contains(name, Qt::CaseInsensitive))
+            Statement(db, CreateStatement(*FindTable(name))).exec();
+    }
+}
+
+qint64 userVersion(const QSqlDatabase& db)
 {
     Statement version(db, u"PRAGMA user_version"_s);
     version.exec();
-    const qint64 current = version.next() ? version.integer(0) : 0;
-    if (current >= kVersion)
+    return version.next() ? version.integer(0) : 0;
+}
+
+} // namespace
+
+void Upgrade(const QSqlDatabase& db)
+{
+    if (const qint64 found = userVersion(db); found >= kVersion || found < 1)
         return;
-    // Version 1 files lack the budget rules and payments; every other table is unchanged.
+    // All steps or none: a file left half upgraded would open as neither version. The version
+    // is read again inside, in case another program upgraded the file meanwhile.
     Transaction transaction(db);
-    const QStringList present = db.tables();
-    for (const Table& table : Tables()) {
-        if (!present.contains(table.name, Qt::CaseInsensitive))
-            Statement(db, CreateStatement(table)).exec();
-    }
+    const qint64 found = userVersion(db);
+    if (found >= kVersion)
+        return;
+    if (found < 2)
+        upgradeToVersion2(db);
     Statement(db, u"PRAGMA user_version = "_s + QString::number(kVersion)).exec();
     transaction.commit();
 }

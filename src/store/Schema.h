@@ -6,7 +6,7 @@
 
 #include <vector>
 
-// The schema of the template and of every account database: twelve tables whose columns keep the
+// The schema of the template and of every account database: thirteen tables whose columns keep the
 // order below (the sync document lists them in this order). Every ID is INTEGER PRIMARY KEY, so
 // "SELECT * FROM T" returns rows in ID order.
 //
@@ -17,7 +17,8 @@
 namespace Schema {
 
 // PRAGMA user_version of a database made by this release.
-// Version 2 added BUDGET_RULE and PAYMENT.
+// Version 1 had no budget rules (BUDGET_RULE), payments (PAYMENT), seating rules (GUEST_RULE),
+// GUEST.LOCKED nor DESK.SEATS.
 constexpr int kVersion = 2;
 
 enum class Kind
@@ -47,8 +48,8 @@ struct Table
     const Column* column(const QString& columnName) const;
 };
 
-// All twelve tables in a fixed order: TASK, DEFINE, ITEM, PARAM, PERSON, DISPATCH, GUEST, CASH,
-// DESK, DAYS, BUDGET_RULE, PAYMENT.
+// All thirteen tables in a fixed order: TASK, DEFINE, ITEM, PARAM, PERSON, DISPATCH, GUEST, CASH,
+// DESK, DAYS, BUDGET_RULE, PAYMENT, GUEST_RULE.
 const std::vector<Table>& Tables();
 
 // The table of that name (exact, upper case), or nullptr.
@@ -60,9 +61,8 @@ QString CreateStatement(const Table& table);
 // Creates all tables in an empty database and sets user_version. Raises SqlError.
 void Create(const QSqlDatabase& db);
 
-// Brings a database of an earlier version up to kVersion: creates the tables it lacks and sets
-// user_version, all in one transaction. A current or newer database is left alone. Raises
-// SqlError.
+// Brings a database of an earlier version up to this one, in one transaction; a database of
+// this version or a later one, or one without the schema, is left alone. Raises SqlError.
 void Upgrade(const QSqlDatabase& db);
 
 } // namespace Schema

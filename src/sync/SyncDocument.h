@@ -31,7 +31,7 @@ public:
 QString WriteSyncSection(const QSqlDatabase& db, const QString& table);
 
 // The sections in their fixed order: task, define, desk, dispatch, guest, person, cash,
-// budget_rule, payment.
+// budget_rule, payment, guest_rule.
 QString BuildSyncBody(const QSqlDatabase& db);
 
 // The document whose digest is compared with the portal's: prolog, root, body, end tag.
@@ -43,7 +43,8 @@ QString PostedSyncDocument(const QString& body, const QString& cid);
 // MD5 of the hashed form, 32 upper-case hexadecimal digits.
 QString SyncDigest(const QString& hashedDocument);
 
-// Replaces TASK, DESK, DISPATCH, GUEST, PERSON and CASH by the rows of their sections; sections
+// Replaces TASK, DESK, DISPATCH, GUEST, PERSON, CASH and GUEST_RULE by the rows of their sections;
+// sections
 // that are missing leave their table alone, "define" and unknown sections are passed over.
 // All or nothing: the whole read is one transaction, and any failure (SyncError, SqlError,
 // SyncStopped when stop was requested) leaves every table as it was and is raised.

@@ -3,6 +3,7 @@
 #include "PersonNames.h"
 #include "SyncDocument.h"
 #include "SyncMergeCells.h"
+#include "SyncMergeRules.h"
 #include "SyncTables.h"
 #include "SyncValues.h"
 
@@ -36,6 +37,9 @@ const std::vector<Reference>& references()
         // Budget rules and payments belong to their task.
         {u"budget_rule"_s, u"TASK_ID"_s, u"task"_s},
         {u"payment"_s, u"TASK_ID"_s, u"task"_s},
+        // Seating rules belong to both their guests.
+        {u"guest_rule"_s, u"GUEST_ID"_s, u"guest"_s},
+        {u"guest_rule"_s, u"OTHER_ID"_s, u"guest"_s},
     };
     return all;
 }
@@ -47,6 +51,8 @@ const QStringList kRenumberOrder = {u"define"_s,   u"task"_s,  u"person"_s, u"de
                                     u"dispatch"_s, u"guest"_s, u"cash"_s,
                                     u"budget_rule"_s, u"payment"_s};
 // clang-format on
+// Seating rules follow their guests.
+const QStringList kRenumberedLater = {u"guest_rule"_s};
 
 // ---- comparing ----
 
@@ -127,7 +133,7 @@ int renumberCollisions(const Document& base, Document& local, const Document& po
 {
     static const Rows kNone;
     int renumbered = 0;
-    for (const QString& name : kRenumberOrder) {
+    for (const QString& name : kRenumberOrder + kRenumberedLater) {
         const auto localTable = local.tables.find(name);
         const auto portalTable = portal.tables.find(name);
         if (localTable == local.tables.end() || portalTable == portal.tables.end())
@@ -349,6 +355,7 @@ QString caption(const QString& section)
         {u"dispatch"_s, u"任务分派"_s}, {u"guest"_s, u"宾客"_s},      {u"person"_s, u"筹备人"_s},
         {u"cash"_s, u"礼金"_s},         {u"param"_s, u"设置"_s},
         {u"budget_rule"_s, u"预算规则"_s}, {u"payment"_s, u"付款"_s},
+        {u"guest_rule"_s, u"座位规则"_s},
     };
     // clang-format on
     const auto it = captions.find(section);
@@ -392,6 +399,7 @@ Result mergeDocuments(const Document& base, const Document& local, const Documen
         result.merged.params = local.params ? local.params : portal.params;
 
     dropOrphanAssignments(result.merged);
+    DropOrphanRules(result.merged);
     rebuildPersons(result.merged);
     return result;
 }

@@ -53,7 +53,7 @@ std::vector<Section> makeSections()
          false},
         {u"desk"_s,
          u"DESK"_s,
-         {count(u"ID"_s), text(u"NAME"_s), count(u"LEFT"_s), count(u"TOP"_s)},
+         {count(u"ID"_s), text(u"NAME"_s), count(u"LEFT"_s), count(u"TOP"_s), count(u"SEATS"_s)},
          true},
         {u"dispatch"_s,
          u"DISPATCH"_s,
@@ -62,7 +62,8 @@ std::vector<Section> makeSections()
         {u"guest"_s,
          u"GUEST"_s,
          {count(u"ID"_s), text(u"NAME"_s), count(u"FLAG"_s), count(u"RELATION"_s), count(u"COME"_s),
-          count(u"PEOPLE"_s), text(u"TEL"_s), text(u"EMAIL"_s), count(u"DESK"_s)},
+          count(u"PEOPLE"_s), text(u"TEL"_s), text(u"EMAIL"_s), count(u"DESK"_s),
+          count(u"LOCKED"_s)},
          true},
         {u"person"_s,
          u"PERSON"_s,
@@ -84,6 +85,11 @@ std::vector<Section> makeSections()
          u"PAYMENT"_s,
          {count(u"ID"_s), count(u"TASK_ID"_s), text(u"NAME"_s), text(u"AMOUNT"_s),
           date(u"DUE_DATE"_s), date(u"PAID_DATE"_s), date(u"OPER_DATE"_s)},
+         true},
+        // Seating rules between guests.
+        {u"guest_rule"_s,
+         u"GUEST_RULE"_s,
+         {count(u"ID"_s), count(u"GUEST_ID"_s), count(u"OTHER_ID"_s), count(u"KIND"_s)},
          true},
     };
 }

@@ -206,10 +206,10 @@ void TestSeatingPlan::dragPastAnEdgeStoresZero_data()
 {
     QTest::addColumn<QPoint>("delta");
     QTest::addColumn<QPoint>("stored");
-    // Table 1 starts at (250, 180).
-    QTest::newRow("inside") << QPoint(40, -30) << QPoint(290, 150);
+    // Table 1 starts at (30, 180).
+    QTest::newRow("inside") << QPoint(40, -30) << QPoint(70, 150);
     QTest::newRow("past the left edge") << QPoint(-400, 20) << QPoint(0, 200);
-    QTest::newRow("past the top edge") << QPoint(10, -260) << QPoint(260, 0);
+    QTest::newRow("past the top edge") << QPoint(10, -260) << QPoint(40, 0);
     QTest::newRow("past both") << QPoint(-300, -300) << QPoint(0, 0);
 }
 
@@ -236,17 +236,17 @@ void TestSeatingPlan::dragShowsTheFocusRectangle()
 {
     SeatingFixture f;
     Plan plan(f);
-    const QPoint from = plan.at(QPointF(250 + 5, 180 + 5));
+    const QPoint from = plan.at(QPointF(30 + 5, 180 + 5));
     QTest::mousePress(plan.viewport(), Qt::LeftButton, {}, from);
     QVERIFY(plan.desk.isFocusRectVisible());
-    QCOMPARE(plan.desk.focusRect(), QRectF(250, 180, 300, 100));
+    QCOMPARE(plan.desk.focusRect(), QRectF(30, 180, 300, 100));
     QTest::mouseMove(plan.viewport(), from + QPoint(30, 40));
-    QCOMPARE(plan.desk.focusRect(), QRectF(280, 220, 300, 100));
+    QCOMPARE(plan.desk.focusRect(), QRectF(60, 220, 300, 100));
     // Nothing is stored before the release.
-    QCOMPARE(f.integer(u"SELECT [LEFT] FROM DESK WHERE ID = 1"_s), 250);
+    QCOMPARE(f.integer(u"SELECT [LEFT] FROM DESK WHERE ID = 1"_s), 30);
     QTest::mouseRelease(plan.viewport(), Qt::LeftButton, {}, from + QPoint(30, 40));
     QVERIFY(!plan.desk.isFocusRectVisible());
-    QCOMPARE(f.integer(u"SELECT [LEFT] FROM DESK WHERE ID = 1"_s), 280);
+    QCOMPARE(f.integer(u"SELECT [LEFT] FROM DESK WHERE ID = 1"_s), 60);
 }
 
 void TestSeatingPlan::negativePositionIsDrawnAtZero()
@@ -318,8 +318,8 @@ void TestSeatingPlan::addRenameRemove()
     SeatingFixture f;
     Plan plan(f);
     ScriptedDialogs dialogs;
-    f.guest(1, u"甲"_s, 2);
-    f.guest(2, u"乙"_s, 2);
+    f.guest(1, u"甲"_s, 5);
+    f.guest(2, u"乙"_s, 5);
     f.guest(3, u"丙"_s, 3);
 
     // Adding: the name as typed, at the mouse; blanks add nothing.
@@ -339,25 +339,25 @@ void TestSeatingPlan::addRenameRemove()
     QCOMPARE(f.integer(u"SELECT [TOP] FROM DESK WHERE ID = 10"_s), 140);
     QCOMPARE(plan.desk.tableItem(8)->pos(), QPointF(0, 0));
 
-    // Renaming: blank keeps the name, otherwise as typed.
+    // Renaming (table 5, clear of the three just added): blank keeps the name, otherwise as typed.
     dialogs.expectInput(QString());
-    plan.clickLink(2, u"NameUrl2"_s);
+    plan.clickLink(5, u"NameUrl5"_s);
     QCOMPARE(dialogs.shown().last().title, u"修改桌子命名"_s);
-    QCOMPARE(f.value(u"SELECT NAME FROM DESK WHERE ID = 2"_s).toString(), u"男方亲戚桌"_s);
+    QCOMPARE(f.value(u"SELECT NAME FROM DESK WHERE ID = 5"_s).toString(), u"同事桌"_s);
     dialogs.expectInput(u"舅舅家"_s);
-    plan.clickLink(2, u"NameUrl2"_s);
-    QCOMPARE(f.value(u"SELECT NAME FROM DESK WHERE ID = 2"_s).toString(), u"舅舅家"_s);
-    QCOMPARE(plan.desk.tableItem(2)->nameText(), u"舅舅家"_s);
+    plan.clickLink(5, u"NameUrl5"_s);
+    QCOMPARE(f.value(u"SELECT NAME FROM DESK WHERE ID = 5"_s).toString(), u"舅舅家"_s);
+    QCOMPARE(plan.desk.tableItem(5)->nameText(), u"舅舅家"_s);
 
     // Removing: No keeps it; Yes removes it and unseats its guests only.
     dialogs.expect(DialogService::Kind::Confirm, false);
-    plan.clickLink(2, u"DelUrl2"_s);
-    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DESK WHERE ID = 2"_s), 1);
+    plan.clickLink(5, u"DelUrl5"_s);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DESK WHERE ID = 5"_s), 1);
     dialogs.expect(DialogService::Kind::Confirm, true);
-    plan.clickLink(2, u"DelUrl2"_s);
+    plan.clickLink(5, u"DelUrl5"_s);
     QCOMPARE(dialogs.lastText(), u"是否真的要删除?"_s);
-    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DESK WHERE ID = 2"_s), 0);
-    QVERIFY(!plan.desk.tableItem(2));
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DESK WHERE ID = 5"_s), 0);
+    QVERIFY(!plan.desk.tableItem(5));
     QCOMPARE(f.deskOf(1), 0);
     QCOMPARE(f.deskOf(2), 0);
     QCOMPARE(f.deskOf(3), 3);

@@ -75,19 +75,20 @@ void TestTemplate::tablesHaveTheirColumnsInOrder()
         {u"PERSON"_s, u"ID"_s, u"NAME"_s, u"MOBILE"_s, u"EMAIL"_s, u"STATUS"_s},
         {u"DISPATCH"_s, u"ID"_s, u"TASK_ID"_s, u"PERSON_ID"_s},
         {u"GUEST"_s, u"ID"_s, u"NAME"_s, u"FLAG"_s, u"RELATION"_s, u"COME"_s, u"PEOPLE"_s, u"TEL"_s,
-         u"EMAIL"_s, u"DESK"_s},
+         u"EMAIL"_s, u"DESK"_s, u"LOCKED"_s},
         {u"CASH"_s, u"ID"_s, u"NAME"_s, u"FLAG"_s, u"RELATION"_s, u"CASH"_s},
-        {u"DESK"_s, u"ID"_s, u"NAME"_s, u"LEFT"_s, u"TOP"_s},
+        {u"DESK"_s, u"ID"_s, u"NAME"_s, u"LEFT"_s, u"TOP"_s, u"SEATS"_s},
         {u"DAYS"_s, u"GONGLI"_s, u"NONGLI"_s, u"JIEQI"_s, u"YI"_s, u"JI"_s, u"CHENG"_s, u"CHONG"_s,
          u"TAI"_s, u"ZHENG"_s, u"SHA"_s},
         {u"BUDGET_RULE"_s, u"ID"_s, u"TASK_ID"_s, u"RULE"_s, u"PRICE"_s, u"WITH_UNDECIDED"_s,
          u"OPER_DATE"_s},
         {u"PAYMENT"_s, u"ID"_s, u"TASK_ID"_s, u"NAME"_s, u"AMOUNT"_s, u"DUE_DATE"_s, u"PAID_DATE"_s,
          u"OPER_DATE"_s},
+        {u"GUEST_RULE"_s, u"ID"_s, u"GUEST_ID"_s, u"OTHER_ID"_s, u"KIND"_s},
     };
     QStringList tables = db().tables();
     tables.sort();
-    QCOMPARE(tables.size(), 12);
+    QCOMPARE(tables.size(), 13);
     for (const QStringList& table : expected) {
         const QSqlRecord record = db().record(table.first());
         QStringList columns;
@@ -97,7 +98,7 @@ void TestTemplate::tablesHaveTheirColumnsInOrder()
     }
     QCOMPARE(rows(u"PRAGMA user_version"_s).first().first().toInt(), Schema::kVersion);
     for (const QString& empty : {u"TASK"_s, u"PERSON"_s, u"DISPATCH"_s, u"GUEST"_s, u"CASH"_s,
-                                 u"DESK"_s, u"BUDGET_RULE"_s, u"PAYMENT"_s})
+                                 u"DESK"_s, u"BUDGET_RULE"_s, u"PAYMENT"_s, u"GUEST_RULE"_s})
         QCOMPARE(rows(u"SELECT * FROM "_s + empty).size(), 0);
 }
 

@@ -107,7 +107,8 @@ void TestSyncDocument::emptyDatabase()
                      "<tab name=\"task\"></tab><tab name=\"define\"></tab><tab name=\"desk\"></tab>"
                      "<tab name=\"dispatch\"></tab><tab name=\"guest\"></tab>"
                      "<tab name=\"person\"></tab><tab name=\"cash\"></tab>"
-                     "<tab name=\"budget_rule\"></tab><tab name=\"payment\"></tab></syn>"_s);
+                     "<tab name=\"budget_rule\"></tab><tab name=\"payment\"></tab>"
+                     "<tab name=\"guest_rule\"></tab></syn>"_s);
     QCOMPARE(PostedSyncDocument(body, u"C123"_s),
              u"<?xml version=\"1.0\" standalone=\"yes\"?><syn version=\"2.00\"><cid>C123</cid>"_s +
                  body + u"</syn>"_s);
@@ -202,10 +203,10 @@ void TestSyncDocument::readerTakesWhatWriterWrites()
     source.exec(u"INSERT INTO TASK VALUES (1, '订酒店', '提前三个月', 40, 2, 1, '张三; 李四', "
                 u"'2027-05-01', '2027-05-02 18:30:00', 123456789, 50000000, '已付定金', "
                 u"'2027-01-01 08:00:00', 'me', 22, '/hotel', 'do://FormDesk', 1)"_s);
-    source.exec(u"INSERT INTO DESK VALUES (0, '90', 416, 32)"_s);
-    source.exec(u"INSERT INTO DESK VALUES (1, '亲友一桌', -5, 120)"_s);
+    source.exec(u"INSERT INTO DESK VALUES (0, '90', 416, 32, 0)"_s);
+    source.exec(u"INSERT INTO DESK VALUES (1, '亲友一桌', -5, 120, 8)"_s);
     source.exec(u"INSERT INTO DISPATCH VALUES (1, 1, 1)"_s);
-    source.exec(u"INSERT INTO GUEST VALUES (1, '王阿姨', 2, 2, 1, 3, '138', 'w@x.cn', 1)"_s);
+    source.exec(u"INSERT INTO GUEST VALUES (1, '王阿姨', 2, 2, 1, 3, '138', 'w@x.cn', 1, 1)"_s);
     source.exec(u"INSERT INTO PERSON VALUES (1, '张三', '139', 'z@x.cn', 0)"_s);
     source.exec(u"INSERT INTO CASH VALUES (1, '王阿姨', 2, 2, 8880000)"_s);
     const QString doc = HashedSyncDocument(BuildSyncBody(source.db()));
@@ -252,10 +253,10 @@ void TestSyncDocument::sectionsPassedOver()
                               tab(u"guest"_s, row({{u"id"_s, u"8"_s}, {u"name"_s, u"甲"_s}})) +
                               tab(u"Guest"_s, row({{u"id"_s, u"9"_s}})) + tab(u"days"_s) +
                               tab(u"guest"_s, row({{u"id"_s, u"4"_s}, {u"name"_s, u"乙"_s}}))));
-    QCOMPARE(db.dump(u"GUEST"_s), u"4|乙|0|0|0|0|||0"_s);
+    QCOMPARE(db.dump(u"GUEST"_s), u"4|乙|0|0|0|0|||0|0"_s);
     QString expected = before;
-    expected.replace(u"GUEST:\n1|旧客人|0|0|0|0|<null>|<null>|0\n"_s,
-                     u"GUEST:\n4|乙|0|0|0|0|||0\n"_s);
+    expected.replace(u"GUEST:\n1|旧客人|0|0|0|0|<null>|<null>|0|0\n"_s,
+                     u"GUEST:\n4|乙|0|0|0|0|||0|0\n"_s);
     QCOMPARE(dumpAll(db), expected);
 }
 
