@@ -1,5 +1,6 @@
 // The store side of automatic seating: the plan read from GUEST, DESK, GUEST_RULE and PARAM,
 // and a proposal written back.
+#include "Backups.h"
 #include "SeatingPlanner.h"
 #include "SeatingSolver.h"
 #include "Statement.h"
@@ -29,6 +30,7 @@ SeatingPlan ReadSeatingPlan(const QSqlDatabase& db)
 
 void WriteSeatingChanges(const QSqlDatabase& db, const QList<SeatingChange>& changes, int capacity)
 {
+    Backups::Take(db, Backups::Reason::Seating); // a failed backup stops the seating
     Transaction transaction(db);
     Statement seat(db, u"UPDATE GUEST SET DESK = ? WHERE ID = ? AND (? = 0 OR EXISTS "
                        u"(SELECT 1 FROM DESK WHERE ID = ? AND ID <> 0))"_s);
