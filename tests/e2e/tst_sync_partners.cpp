@@ -277,6 +277,8 @@ void TestSyncPartners::theMergingMachineNamesTheConflictAtItsNextStart()
     QCOMPARE(second.db.value(u"SELECT TEL FROM GUEST WHERE ID = 2"_s).toString(), u"138"_s);
     // Named once: a later start shows nothing more.
     QVERIFY(TakeMergeNotice(second.db.db()).isEmpty());
+}
+
 void TestSyncPartners::paymentsReachThePartner()
 {
     // Budget rules and payments travel through the portal, and payments both partners make
