@@ -95,6 +95,25 @@ Document Parse(const QString& text)
     return document;
 }
 
+Document FromTables(const QSqlDatabase& db)
+{
+    Document document;
+    for (const Section& section : SyncTables::Sections()) {
+        Rows& rows = document.tables[section.name];
+        ReadSyncCells(db, section.table, [&](const std::vector<QByteArray>& texts) {
+            QStringList cells;
+            cells.reserve(qsizetype(texts.size()));
+            for (const QByteArray& text : texts)
+                cells << compact(QString::fromLatin1(text));
+            const qint64 id = numberOf(cells.first());
+            if (!rows.emplace(id, std::move(cells)).second)
+                throw SyncError(u"Two rows of "_s + section.table + u" have the ID "_s +
+                                QString::number(id));
+        });
+    }
+    return document;
+}
+
 QString Body(const Document& document)
 {
     QString body;
