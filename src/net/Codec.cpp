@@ -149,6 +149,8 @@ QByteArray inflateInto(const QByteArray& compressed, qsizetype capacity)
 QByteArray EncodeBase64(const QByteArray& bytes)
 {
     const QByteArray plain = bytes.toBase64();
+    if (plain.size() < kBase64LineLength)
+        return plain; // one short line, nothing to break (most values)
     QByteArray out;
     out.reserve(plain.size() + plain.size() / kBase64LineLength * 2);
     for (qsizetype at = 0; at < plain.size(); at += kBase64LineLength) {

@@ -18,6 +18,15 @@ bool isAscii(const QString& text)
     return true;
 }
 
+bool hasSurrogates(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 bool isAscii(const QByteArray& bytes)
 {
     for (const char b : bytes) {
@@ -33,6 +42,13 @@ QByteArray encode(const QString& text)
 {
     if (isAscii(text))
         return text.toLatin1();
+    if (!hasSurrogates(text)) {
+        // Opening a converter costs more than most conversions. Without surrogates a conversion
+        // leaves nothing pending for the next one, so one stateless converter serves the thread.
+        thread_local QStringEncoder shared("GBK", QStringConverter::Flag::Stateless);
+        Q_ASSERT(shared.isValid());
+        return shared.encode(text);
+    }
     // GBK's one single-byte extension over GB2312 is the euro sign at 0x80; ICU's "GBK" agrees.
     QStringEncoder encoder("GBK", QStringConverter::Flag::Default);
     Q_ASSERT(encoder.isValid());

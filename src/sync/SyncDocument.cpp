@@ -212,27 +212,55 @@ void readTable(const QSqlDatabase& db, const SyncTables::Section& section, QXmlS
 
 } // namespace
 
-QString WriteSyncSection(const QSqlDatabase& db, const QString& table)
+namespace {
+
+// Reads the rows of a carried table and hands each to onRow with its columns and the element
+// text of every column, in the section's order.
+// ID is the INTEGER PRIMARY KEY, so rows come in ID order and the digest stays stable.
+template <typename OnRow>
+void readStoredRows(const QSqlDatabase& db, const SyncTables::Section& section, OnRow onRow)
 {
-    const SyncTables::Section& section = sectionOfTable(table);
     RequireIdentifier(section.table);
-    // ID is the INTEGER PRIMARY KEY, so rows come in ID order and the digest stays stable.
     Statement select(db, u"SELECT * FROM "_s + section.table);
     select.query().setForwardOnly(true);
     select.exec();
     const auto columns = writtenColumns(section, select.query().record());
-    QString text = u"<tab name=\""_s + section.name + u"\">"_s;
+    std::vector<QByteArray> texts(columns.size());
     while (select.next()) {
-        text += u"<row>"_s;
-        for (const auto& column : columns) {
-            text += column.openTag;
-            text += QLatin1StringView(
-                SyncValues::Encode(SyncValues::TextOf(select.value(column.position), column.kind)));
-            text += column.closeTag;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            texts[i] = SyncValues::Encode(
+                SyncValues::TextOf(select.value(columns[i].position), columns[i].kind));
         }
-        text += u"</row>"_s;
+        onRow(columns, texts);
     }
+}
+
+} // namespace
+
+QString WriteSyncSection(const QSqlDatabase& db, const QString& table)
+{
+    const SyncTables::Section& section = sectionOfTable(table);
+    QString text = u"<tab name=\""_s + section.name + u"\">"_s;
+    readStoredRows(
+        db, section,
+        [&text](const std::vector<WrittenColumn>& columns, const std::vector<QByteArray>& texts) {
+            text += u"<row>"_s;
+            for (size_t i = 0; i < columns.size(); ++i) {
+                text += columns[i].openTag;
+                text += QLatin1StringView(texts[i]);
+                text += columns[i].closeTag;
+            }
+            text += u"</row>"_s;
+        });
     return text + u"</tab>"_s;
+}
+
+void ReadSyncCells(const QSqlDatabase& db, const QString& table,
+                   const std::function<void(const std::vector<QByteArray>&)>& onRow)
+{
+    readStoredRows(db, sectionOfTable(table),
+                   [&onRow](const std::vector<WrittenColumn>&,
+                            const std::vector<QByteArray>& texts) { onRow(texts); });
 }
 
 QString BuildSyncBody(const QSqlDatabase& db)

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -29,6 +30,12 @@ public:
 // One section, <tab name="...">rows</tab>, of a carried table ("TASK", "DEFINE", ...).
 // Raises SqlError from the database, SyncError for a table the document does not carry.
 QString WriteSyncSection(const QSqlDatabase& db, const QString& table);
+
+// Hands every row of a carried table, in ID order, to onRow as WriteSyncSection writes it: the
+// element text of each column in the section's order (base64 with its line breaks). Raises as
+// WriteSyncSection does.
+void ReadSyncCells(const QSqlDatabase& db, const QString& table,
+                   const std::function<void(const std::vector<QByteArray>&)>& onRow);
 
 // The sections in their fixed order: task, define, desk, dispatch, guest, person, cash,
 // budget_rule, payment, guest_rule.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,10 @@ struct Document
 // well-formed XML, a column element holding elements, an ID that is no whole number, or two
 // rows of one table under one ID.
 Document Parse(const QString& document);
+
+// The document BuildSyncBody would write from the tables, as Parse reads it, read straight from
+// the tables. Raises SqlError, and SyncError as Parse does.
+Document FromTables(const QSqlDatabase& db);
 
 // The body of a document: its carried sections in the fixed order, rows in ID order.
 QString Body(const Document& document);

@@ -27,7 +27,7 @@ struct Merged
 Merged mergedWith(const QSqlDatabase& db, const QString& copy, const SyncBase& base)
 {
     const SyncMerge::Document portal = SyncMerge::Parse(copy);
-    Merged merged{SyncMerge::Parse(HashedSyncDocument(BuildSyncBody(db))), {}};
+    Merged merged{SyncMerge::FromTables(db), {}};
     merged.result = base.kept
                         ? SyncMerge::Merge(SyncMerge::Parse(base.document), merged.local, portal)
                         : SyncMerge::MergeWithoutBase(merged.local, portal);

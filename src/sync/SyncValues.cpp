@@ -22,8 +22,43 @@ const QString kTimeFormat = u"hh:mm:ss"_s;
 // Date and clock time are read apart, with no time zone: a zone lookup for every value made
 // reading a large document slow, and a time that the local zone skips (a daylight-saving gap)
 // is still a valid time of day here.
+// The number of count ASCII digits at from, -1 when any of them is no digit.
+int digitsAt(const QString& text, qsizetype from, qsizetype count)
+{
+    int number = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        number = number * 10 + (c - u'0');
+    }
+    return number;
+}
+
+// Most dates are already in their stored form: a valid "yyyy-MM-dd" with a four-digit year,
+// optionally followed by a valid " hh:mm:ss" that is not midnight. Those are kept as they stand
+// without going through the general (slow) date parser; anything else is left to it.
+bool isStoredDate(const QString& text)
+{
+    if (text.size() != kDateFormat.size() && text.size() != kDateTimeFormat.size())
+        return false;
+    if (text.at(4) != u'-' || text.at(7) != u'-')
+        return false;
+    const int year = digitsAt(text, 0, 4);
+    if (year < 1000 || !QDate(year, digitsAt(text, 5, 2), digitsAt(text, 8, 2)).isValid())
+        return false;
+    if (text.size() == kDateFormat.size())
+        return true;
+    if (text.at(10) != u' ' || text.at(13) != u':' || text.at(16) != u':')
+        return false;
+    const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2));
+    return time.isValid() && time != QTime(0, 0);
+}
+
 std::optional<QString> normalisedDate(const QString& text)
 {
+    if (isStoredDate(text))
+        return text;
     if (text.size() == kDateTimeFormat.size() && text.at(10) == u' ') {
         const QDate day = QDate::fromString(text.left(10), kDateFormat);
         const QTime time = QTime::fromString(text.mid(11), kTimeFormat);

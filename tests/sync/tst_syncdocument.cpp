@@ -142,6 +142,13 @@ void TestSyncDocument::values_data()
         << u"INSERT INTO TASK (ID, NAME, OPER_DATE) VALUES (1, 't', '2024-05-01 08:30:05')"_s
         << u"task"_s << u"oper_date"_s << b64(u"2024-05-01 08:30:05"_s)
         << QVariant(u"2024-05-01 08:30:05"_s);
+    QTest::newRow("date with a midnight time has no time")
+        << u"INSERT INTO TASK (ID, NAME, END_DATE) VALUES (1, 't', '2024-05-01 00:00:00')"_s
+        << u"task"_s << u"end_date"_s << b64(u"2024-05-01"_s) << QVariant(u"2024-05-01"_s);
+    QTest::newRow("leap day a second before midnight")
+        << u"INSERT INTO TASK (ID, NAME, OPER_DATE) VALUES (1, 't', '2024-02-29 23:59:59')"_s
+        << u"task"_s << u"oper_date"_s << b64(u"2024-02-29 23:59:59"_s)
+        << QVariant(u"2024-02-29 23:59:59"_s);
     QTest::newRow("money without trailing zeros")
         << u"INSERT INTO TASK (ID, NAME, BUDGET) VALUES (1, 't', 15005000)"_s << u"task"_s
         << u"budget"_s << b64(u"1500.5"_s) << QVariant(15005000);
@@ -287,6 +294,11 @@ void TestSyncDocument::failedReadChangesNothing_data()
         << document(goodTask + tab(u"cash"_s, row({{u"id"_s, u"1"_s}, {u"cash"_s, u"12,5"_s}})));
     QTest::newRow("date of another shape") << document(
         goodGuests + tab(u"task"_s, row({{u"id"_s, u"1"_s}, {u"begin_date"_s, u"01/05/2024"_s}})));
+    QTest::newRow("day that does not exist") << document(
+        goodGuests + tab(u"task"_s, row({{u"id"_s, u"1"_s}, {u"begin_date"_s, u"2023-02-29"_s}})));
+    QTest::newRow("hour that does not exist") << document(
+        goodGuests +
+        tab(u"task"_s, row({{u"id"_s, u"1"_s}, {u"oper_date"_s, u"2024-05-01 24:00:00"_s}})));
     QTest::newRow("count that is text")
         << document(goodTask + tab(u"desk"_s, row({{u"id"_s, u"1"_s}, {u"left"_s, u"x"_s}})));
 }

@@ -98,6 +98,8 @@ private slots:
     void mergeWithoutBase_data();
     void mergeWithoutBase();
     void mergedRowsReadBackThroughTheReader();
+    void otherFormsReadAsTheWritersForm_data();
+    void otherFormsReadAsTheWritersForm();
     void unreadableDocumentsRefused_data();
     void unreadableDocumentsRefused();
     void noticeNamesTheFirstFew();
@@ -303,6 +305,10 @@ void TestSyncMerge::mergedRowsReadBackThroughTheReader()
     source.exec(u"INSERT INTO DESK (ID, NAME, [LEFT], [TOP]) VALUES (0, '90', 416, 32)"_s);
     const QString body = BuildSyncBody(source.db());
     const Document document = SyncMerge::Parse(HashedSyncDocument(body));
+    // The local rows a merge reads straight from the tables are the cells of that document.
+    const Document fromTables = SyncMerge::FromTables(source.db());
+    QCOMPARE(notationOf(fromTables), notationOf(document));
+    QVERIFY(fromTables.tables == document.tables);
     const SyncMerge::Result result = SyncMerge::Merge(document, document, document);
     QVERIFY(result.conflicts.empty());
 
@@ -316,6 +322,55 @@ void TestSyncMerge::mergedRowsReadBackThroughTheReader()
          {u"TASK"_s, u"PERSON"_s, u"DISPATCH"_s, u"GUEST"_s, u"CASH"_s, u"DESK"_s})
         QCOMPARE(merged.dump(table), restored.dump(table));
     QCOMPARE(BuildSyncBody(merged.db()), BuildSyncBody(restored.db()));
+}
+
+// The writer's own document, and the same rows written in other well-formed ways.
+void TestSyncMerge::otherFormsReadAsTheWritersForm_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("the writer's form") << QString() << QString();
+    QTest::newRow("with a cid") << u"<syn version=\"2.00\">"_s
+                                << u"<syn version=\"2.00\"><cid>C-12ab</cid>"_s;
+    QTest::newRow("white space between rows") << u"</row>"_s << u"</row>\n  "_s;
+    QTest::newRow("an empty column closed at once") << u"<tel></tel>"_s << u"<tel/>"_s;
+    QTest::newRow("a character reference in a cell")
+        << u"<id>MQ==</id>"_s << u"<id>&#77;Q==</id>"_s;
+    const QString task =
+        u"<name>"_s + QString::fromLatin1(SyncValues::Encode(u"订酒店"_s)) + u"</name>"_s;
+    QTest::newRow("columns out of order") << u"<id>MQ==</id>"_s + task << task + u"<id>MQ==</id>"_s;
+    QTest::newRow("a repeated column: the first counts")
+        << u"</row>"_s << u"<id>Mg==</id><name>eA==</name><zzz>eA==</zzz></row>"_s;
+    QTest::newRow("a section this program does not carry")
+        << u"<tab name=\"task\">"_s
+        << u"<tab name=\"zzz\"><row><id>MQ==</id></row></tab>"
+           u"<tab name=\"task\">"_s;
+    QTest::newRow("a single quote around the section name")
+        << u"<tab name=\"guest\">"_s << u"<tab name='guest'>"_s;
+}
+
+void TestSyncMerge::otherFormsReadAsTheWritersForm()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    TempDatabase source;
+    source.exec(u"INSERT INTO GUEST (ID, NAME, TEL) VALUES (1, '王芳', '')"_s);
+    source.exec(u"INSERT INTO GUEST (ID, NAME, TEL) VALUES (2, '李雷', '13800138000')"_s);
+    // A long memo runs over several base64 lines.
+    source.exec(u"INSERT INTO TASK (ID, NAME, CONTENT) VALUES (1, '订酒店', '"_s +
+                u"提前与酒店确认宴会厅、菜单和桌数。"_s.repeated(5) + u"')"_s);
+    const QString written = HashedSyncDocument(BuildSyncBody(source.db()));
+    QString other = written;
+    if (!from.isEmpty()) {
+        const qsizetype at = other.indexOf(from);
+        QVERIFY2(at >= 0, qPrintable(from));
+        other.replace(at, from.size(), to);
+    }
+    const Document expected = SyncMerge::Parse(written);
+    const Document read = SyncMerge::Parse(other);
+    QCOMPARE(notationOf(read), notationOf(expected));
+    QVERIFY(read.tables == expected.tables);
+    QCOMPARE(expected.tables.at(u"guest"_s).size(), size_t(2));
 }
 
 void TestSyncMerge::unreadableDocumentsRefused_data()
