@@ -231,13 +231,13 @@ void TestSeatingKeyboard::arrowsMoveAndStore_data()
     QTest::addColumn<int>("presses");
     QTest::addColumn<QPoint>("stored");
     const Qt::KeyboardModifiers none = Qt::NoModifier;
-    // Table 1 starts at (250, 180), the stage at (416, 32).
-    QTest::newRow("left") << 1 << Qt::Key_Left << none << 1 << QPoint(240, 180);
-    QTest::newRow("right") << 1 << Qt::Key_Right << none << 2 << QPoint(270, 180);
-    QTest::newRow("up") << 1 << Qt::Key_Up << none << 1 << QPoint(250, 170);
-    QTest::newRow("down") << 1 << Qt::Key_Down << none << 3 << QPoint(250, 210);
+    // Table 1 starts at (30, 180), the stage at (416, 32).
+    QTest::newRow("left") << 1 << Qt::Key_Left << none << 1 << QPoint(20, 180);
+    QTest::newRow("right") << 1 << Qt::Key_Right << none << 2 << QPoint(50, 180);
+    QTest::newRow("up") << 1 << Qt::Key_Up << none << 1 << QPoint(30, 170);
+    QTest::newRow("down") << 1 << Qt::Key_Down << none << 3 << QPoint(30, 210);
     QTest::newRow("one pixel with Ctrl")
-        << 1 << Qt::Key_Left << Qt::KeyboardModifiers(Qt::ControlModifier) << 3 << QPoint(247, 180);
+        << 1 << Qt::Key_Left << Qt::KeyboardModifiers(Qt::ControlModifier) << 3 << QPoint(27, 180);
     QTest::newRow("stage") << 0 << Qt::Key_Right << none << 1 << QPoint(426, 32);
     QTest::newRow("stage stops at the top") << 0 << Qt::Key_Up << none << 5 << QPoint(416, 0);
 }
@@ -386,12 +386,12 @@ void TestSeatingKeyboard::focusRingNeverPrints()
 {
     SeatingFixture f;
     KeyPlan plan(f);
-    // Table 1's picture starts at (250, 180); the ring runs just left of it.
+    // Table 1's picture starts at (30, 180); the ring runs just left of it.
     const auto ringPixels = [&plan] {
         const QImage shown = plan.view()->viewport()->grab().toImage();
         int count = 0;
         for (int y = 190; y < 270; ++y) {
-            const QColor colour = shown.pixelColor(plan.view()->mapFromScene(QPointF(248, y)));
+            const QColor colour = shown.pixelColor(plan.view()->mapFromScene(QPointF(28, y)));
             count += colour.blue() > colour.red() + 40 ? 1 : 0;
         }
         return count;
