@@ -78,11 +78,10 @@ MessageServer::MessageServer(const ServerConfig& config, const ServerDatabase& d
                              LoginGate& logins, QObject* parent)
     : QObject(parent), m_config(config), m_accounts(database, config.passwordCost),
       m_sessions(sessions), m_cluster(cluster),
-      m_rudp(RudpServer::Limits{config.maxPeers, config.maxQueuePerPeer,
-                                RudpPacket::MaxDatagramSize,
-                                qint64(config.sessionTimeoutSecs) * 2000,
-                                config.maxPeersPerAddress},
-             this),
+      m_rudp(
+          RudpServer::Limits{config.maxPeers, config.maxQueuePerPeer, RudpPacket::MaxDatagramSize,
+                             qint64(config.sessionTimeoutSecs) * 2000, config.maxPeersPerAddress},
+          this),
       m_expiry(this), m_logins(logins)
 {
     m_rudp.setMessageHandler(

@@ -18,7 +18,7 @@ struct PortalContext
     const ServerDatabase& database;
     SessionRegistry& sessions;
     DocumentStore& documents;
-    LoginGate& logins; // every password the portal checks goes through it
+    LoginGate& logins;        // every password the portal checks goes through it
     DecodeBudget& uploads;    // the memory of the sync posts being decoded
     const IssuedLinks& links; // where the link page may forward
 };

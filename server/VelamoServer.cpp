@@ -61,8 +61,8 @@ bool VelamoServer::start(QString* error)
     }
     if (!PrepareDataDir(m_config.dataDir, error) || !m_database.open(error))
         return false;
-    PortalContext context{m_config,    m_database, m_sessions, m_documents,
-                          m_logins,    m_uploads,  m_links};
+    PortalContext context{m_config, m_database, m_sessions, m_documents,
+                          m_logins, m_uploads,  m_links};
     AddPortalExchanges(m_portal, context);
     AddPortalPages(m_portal, context);
     AddShopPages(m_shop, m_config);

@@ -13,9 +13,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
-#include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
