@@ -225,15 +225,6 @@ QList<SeatingTable> ReadSeatingTables(const QSqlDatabase& db)
     return tables;
 }
 
-int ReadTableCapacity(const QSqlDatabase& db)
-{
-    Statement row(db, u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = ?"_s);
-    row.bind(kTableCapacityKey).exec();
-    bool isNumber = false;
-    const int capacity = row.next() ? row.text(0).trimmed().toInt(&isNumber) : 0;
-    return isNumber && capacity > 0 ? capacity : kDefaultTableCapacity;
-}
-
 void ApplySeating(const QSqlDatabase& db, const SeatingProposal& proposal, int capacity)
 {
     Backups::Take(db, Backups::Reason::Seating); // a failed backup stops the seating
@@ -242,13 +233,6 @@ void ApplySeating(const QSqlDatabase& db, const SeatingProposal& proposal, int c
                        u"(SELECT 1 FROM DESK WHERE ID = ? AND ID <> 0)"_s);
     for (const SeatAssignment& assignment : proposal.seats)
         seat.bind(assignment.desk).bind(assignment.guestId).bind(assignment.desk).exec();
-    Statement update(db, u"UPDATE PARAM SET PARAM_VALUE = ? WHERE PARAM_NAME = ?"_s);
-    update.bind(QString::number(capacity)).bind(kTableCapacityKey).exec();
-    if (update.rowsAffected() == 0) {
-        Statement(db, u"INSERT INTO PARAM (PARAM_NAME, PARAM_VALUE) VALUES (?, ?)"_s)
-            .bind(kTableCapacityKey)
-            .bind(QString::number(capacity))
-            .exec();
-    }
+    WriteTableCapacity(db, capacity);
     transaction.commit();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TableCapacity.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -44,18 +46,12 @@ struct SeatingProposal
     QList<qint64> left;          // guests it could not seat: every table is full
 };
 
-// The capacity a plan starts with when the setting is missing or unreadable.
-inline constexpr int kDefaultTableCapacity = 10;
-// The PARAM key of the capacity.
-inline const QString kTableCapacityKey = QStringLiteral("DESK_CAPACITY");
-
 SeatingProposal ProposeSeating(const QList<SeatingGuest>& guests, const QList<SeatingTable>& tables,
                                int capacity);
 
 // Store side of the planner. Each raises SqlError.
 QList<SeatingGuest> ReadSeatingGuests(const QSqlDatabase& db);
 QList<SeatingTable> ReadSeatingTables(const QSqlDatabase& db);
-int ReadTableCapacity(const QSqlDatabase& db);
 // Writes the seats and the capacity in one transaction. A seat whose table is gone by now is
 // skipped, so no guest is sent to a table that does not exist.
 void ApplySeating(const QSqlDatabase& db, const SeatingProposal& proposal, int capacity);

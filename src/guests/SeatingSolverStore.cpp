@@ -36,13 +36,6 @@ void WriteSeatingChanges(const QSqlDatabase& db, const QList<SeatingChange>& cha
                        u"(SELECT 1 FROM DESK WHERE ID = ? AND ID <> 0))"_s);
     for (const SeatingChange& change : changes)
         seat.bind(change.desk).bind(change.guestId).bind(change.desk).bind(change.desk).exec();
-    Statement update(db, u"UPDATE PARAM SET PARAM_VALUE = ? WHERE PARAM_NAME = ?"_s);
-    update.bind(QString::number(capacity)).bind(kTableCapacityKey).exec();
-    if (update.rowsAffected() == 0) {
-        Statement(db, u"INSERT INTO PARAM (PARAM_NAME, PARAM_VALUE) VALUES (?, ?)"_s)
-            .bind(kTableCapacityKey)
-            .bind(QString::number(capacity))
-            .exec();
-    }
+    WriteTableCapacity(db, capacity);
     transaction.commit();
 }

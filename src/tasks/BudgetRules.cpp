@@ -1,8 +1,8 @@
 #include "BudgetRules.h"
 
 #include "GuestCodes.h"
-#include "SeatingPlanner.h"
 #include "Statement.h"
+#include "TableCapacity.h"
 #include "Transaction.h"
 
 #include <QDateTime>
@@ -58,17 +58,6 @@ QString RuleText(const Rule& rule, const Headcount& count)
 
 namespace {
 
-// The capacity the seating plan works with: its setting, or its default when that is missing
-// or unreadable.
-int readCapacity(const QSqlDatabase& db)
-{
-    Statement row(db, u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = ?"_s);
-    row.bind(kTableCapacityKey).exec();
-    bool isNumber = false;
-    const int capacity = row.next() ? row.text(0).trimmed().toInt(&isNumber) : 0;
-    return isNumber && capacity > 0 ? capacity : kDefaultTableCapacity;
-}
-
 Kind kindOf(qint64 code)
 {
     if (code == qint64(Kind::PerTable))
@@ -99,7 +88,7 @@ Headcount ReadHeadcount(const QSqlDatabase& db)
     tables.exec();
     if (tables.next())
         count.seatedTables = int(tables.integer(0));
-    count.capacity = readCapacity(db);
+    count.capacity = ReadTableCapacity(db);
     return count;
 }
 
