@@ -17,6 +17,7 @@
 #include "TFormPayments.h"
 #include "TaskModel.h"
 #include "TaskPane.h"
+#include "Unnamed.h"
 #include "WizardPlan.h"
 
 #include <QCheckBox>
@@ -360,6 +361,7 @@ void TestBudgetRules::ruleDialogShowsTheAmount()
     const BudgetRules::Headcount count{175, 12, 0, 10};
     BudgetRuleDialog dialog(u"婚宴"_s, ruleOf(1, BudgetRules::Kind::Fixed, u"0"_s), count);
     QCOMPARE(dialog.previewText(), u"在预算表中填写"_s);
+    QCOMPARE(UnnamedControls(&dialog).join(u", "_s), QString());
     dialog.kindBox()->setCurrentIndex(dialog.kindBox()->findText(u"按桌计算"_s));
     dialog.priceEdit()->setText(u"3888"_s);
     QCOMPARE(dialog.previewText(), u"￥3,888 × 18 桌 = ￥69,984.00"_s);
@@ -382,6 +384,7 @@ void TestBudgetRules::paymentsWindowSavesAndTotals()
     window.Prepare(1, u"酒店"_s);
     window.show();
     QCOMPARE(window.nameBox()->currentText(), u"定金"_s);
+    QCOMPARE(UnnamedControls(&window).join(u", "_s), QString());
     window.amountEdit()->setText(u"5000"_s);
     window.dueEdit()->setDate({2027, 3, 1});
     window.paidBox()->setChecked(true);

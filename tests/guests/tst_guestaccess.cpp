@@ -7,6 +7,7 @@
 #include "TFormCash.h"
 #include "TFormGuest.h"
 #include "TFormGuestImport.h"
+#include "TFormGuestRules.h"
 #include "TFormGuestSelect.h"
 #include "TFormSelectGuest.h"
 #include "Unnamed.h"
@@ -43,6 +44,14 @@ std::unique_ptr<QWidget> ImportPreview(GuestFixture&)
     plan.ignoredColumns = {u"备注"_s};
     auto window = std::make_unique<TFormGuestImport>();
     window->Prepare(plan);
+    return window;
+}
+
+// The seating rules of the list's first guest.
+std::unique_ptr<QWidget> GuestRules(GuestFixture& fixture)
+{
+    auto window = std::make_unique<TFormGuestRules>(fixture.db());
+    window->SetGuest(1);
     return window;
 }
 
@@ -90,6 +99,7 @@ void TestGuestAccess::everyControlIsNamed_data()
     QTest::newRow("选择客人") << WindowMaker(Prepared<TFormGuestSelect>);
     QTest::newRow("导入客人") << WindowMaker(ImportPreview);
     QTest::newRow("名牌") << WindowMaker(Prepared<TFormSelectGuest>);
+    QTest::newRow("座位规则") << WindowMaker(GuestRules);
 }
 
 void TestGuestAccess::everyControlIsNamed()

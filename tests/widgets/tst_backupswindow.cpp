@@ -5,6 +5,7 @@
 #include "Shots.h"
 #include "Statement.h"
 #include "TFormBackups.h"
+#include "Unnamed.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -66,6 +67,7 @@ void TestBackupsWindow::listsTheBackupsNewestFirst()
 
     TFormBackups window(db(), {});
     window.show();
+    QCOMPARE(UnnamedControls(&window).join(u", "_s), QString());
     auto* list = window.findChild<QTableWidget*>(u"ListBackups"_s);
     QCOMPARE(list->rowCount(), 2);
     QCOMPARE(list->item(0, 1)->text(), u"自动排座"_s);
