@@ -1,6 +1,7 @@
 // The catalogue and its wedding styles: the style arithmetic, the task selection window, the
 // style customisation with its held-back changes and the two add-task dialogs.
 #include "CatalogueFixture.h"
+#include "Clicks.h"
 #include "ScriptedDialogs.h"
 #include "TFormSelectTask.h"
 #include "TFormStyleDiy.h"
@@ -34,18 +35,6 @@ void click(QWidget* window, const QString& button)
     auto* target = window->findChild<QPushButton*>(button);
     QVERIFY2(target, qPrintable(button));
     QTest::mouseClick(target, Qt::LeftButton);
-}
-
-// A double click as the system delivers it: press, release, press, double click, release.
-void doubleClick(QWidget* viewport, QPoint at)
-{
-    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
-    QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, {});
-    QApplication::sendEvent(viewport, &twice);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
 }
 
 // Where the check box of an item is drawn.
@@ -251,7 +240,7 @@ void TestCatalogue::doubleClickIsTwoClicks()
     connect(list->model(), &QAbstractItemModel::dataChanged, this,
             [&] { shown.append(entry->checkState() == Qt::Checked); });
 
-    doubleClick(list->viewport(), checkBoxOf(list, entry));
+    DoubleClickAsDelivered(list->viewport(), checkBoxOf(list, entry));
     QCOMPARE(entry->checkState() == Qt::Checked, chosenBefore);
     QCOMPARE(shown, (QList<bool>{!chosenBefore, chosenBefore}));
     QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE NAME = '预订婚车'"), chosenBefore ? 1 : 0);

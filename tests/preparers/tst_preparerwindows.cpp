@@ -1,5 +1,6 @@
 // The preparer windows as a person drives them: the record window over PERSON, the assignment
 // window, the one-task picker and the two small dialogs.
+#include "Clicks.h"
 #include "PreparerCheckList.h"
 #include "PreparerFixture.h"
 #include "ScriptedDialogs.h"
@@ -46,18 +47,6 @@ void clickPerson(PreparerCheckList& list, int row)
 {
     const QRect rect = list.visualItemRect(list.item(row));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
-}
-
-// A double click as the system delivers it: press, release, press, double click, release.
-void doubleClick(QWidget* viewport, QPoint at)
-{
-    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
-    QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, {});
-    QApplication::sendEvent(viewport, &twice);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
 }
 
 bool visible(QWidget& window, const QString& name)
@@ -391,8 +380,8 @@ void TestPreparerWindows::doubleClickIsTwoClicks()
     connect(list->model(), &QAbstractItemModel::dataChanged, this,
             [&] { shown.append(list->isChecked(0)); });
     const QRect rect = list->visualItemRect(list->item(0));
-    doubleClick(list->viewport(),
-                onName ? rect.center() : QPoint(rect.left() + 8, rect.center().y()));
+    DoubleClickAsDelivered(list->viewport(),
+                           onName ? rect.center() : QPoint(rect.left() + 8, rect.center().y()));
 
     QCOMPARE(list->isChecked(0), checkedBefore);
     QCOMPARE(shown, (QList<bool>{!checkedBefore, checkedBefore}));
