@@ -60,7 +60,7 @@ bool DeskGuestModel::hasChanges() const
                        [](const Row& row) { return row.selected != row.wasSelected; });
 }
 
-void DeskGuestModel::save()
+void DeskGuestModel::save(const std::function<void()>& alsoWrite)
 {
     Transaction transaction(m_db);
     Statement seat(m_db, u"UPDATE GUEST SET DESK = ? WHERE ID = ?"_s);
@@ -68,6 +68,8 @@ void DeskGuestModel::save()
         if (row.selected != row.wasSelected)
             seat.bind(row.selected ? m_desk : 0).bind(row.id).exec();
     }
+    if (alsoWrite)
+        alsoWrite();
     transaction.commit();
     for (Row& row : m_rows)
         row.wasSelected = row.selected;

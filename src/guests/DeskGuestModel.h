@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
+#include <functional>
+
 // The guests one banquet table may take: everyone without a table and the guests of this table,
 // in name order. Marks are held here until save() writes them all in one transaction; reload()
 // drops them. Columns: "选择" (a check box, the only editable cell), "嘉宾姓名", "所属", "关系",
@@ -39,9 +41,10 @@ public:
     bool isSelected(int row) const;
     bool hasChanges() const;
 
-    // Writes every changed mark (selected guests get this table, cleared ones 0) in one
-    // transaction; on failure nothing is written and the marks stay held. Raises SqlError.
-    void save();
+    // Writes every changed mark (selected guests get this table, cleared ones 0), and then what
+    // alsoWrite writes, in one transaction; on failure nothing is written and the marks stay
+    // held. Raises SqlError.
+    void save(const std::function<void()>& alsoWrite = {});
     // The names of the selected guests, in name order.
     QStringList selectedNames() const;
 

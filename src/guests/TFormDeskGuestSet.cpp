@@ -8,7 +8,6 @@
 #include "FilterHeader.h"
 #include "SeatingSolver.h"
 #include "TFormDesk.h"
-#include "Transaction.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -200,15 +199,14 @@ void TFormDeskGuestSet::showCurrentGuest()
     CheckLock->setChecked(chosen && m_locked.value(guest));
 }
 
+// Runs inside the transaction that seats the guests, so seats and locks land together.
 void TFormDeskGuestSet::writeLocks()
 {
-    Transaction transaction(m_model->database());
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const qint64 guest = m_model->guestId(row);
         SeatingRules::SetLocked(m_model->database(), guest,
                                 m_model->isSelected(row) && m_locked.value(guest));
     }
-    transaction.commit();
 }
 
 void TFormDeskGuestSet::applyFilter(int column, const QString& value)
@@ -244,10 +242,7 @@ void TFormDeskGuestSet::openGuestWindow()
 void TFormDeskGuestSet::ButtonOkClick()
 {
     // A failure leaves the dialog open with the marks still held.
-    const bool saved = RunGuarded([this] {
-        m_model->save();
-        writeLocks();
-    });
+    const bool saved = RunGuarded([this] { m_model->save([this] { writeLocks(); }); });
     if (!saved)
         return;
     m_guestText = GuestText(m_model->selectedNames());

@@ -290,23 +290,6 @@ Params mergeParams(const Params& base, const Params& local, const Params& portal
 
 // ---- assignments ----
 
-void dropOrphanAssignments(Document& merged)
-{
-    const auto tasks = merged.tables.find(u"task"_s);
-    const auto persons = merged.tables.find(u"person"_s);
-    const auto dispatch = merged.tables.find(u"dispatch"_s);
-    if (tasks == merged.tables.end() || persons == merged.tables.end() ||
-        dispatch == merged.tables.end())
-        return;
-    const Section& section = sectionNamed(u"dispatch"_s);
-    const int task = columnIndex(section, u"TASK_ID"_s);
-    const int person = columnIndex(section, u"PERSON_ID"_s);
-    std::erase_if(dispatch->second, [&](const auto& entry) {
-        return !tasks->second.contains(numberOf(entry.second.at(task))) ||
-               !persons->second.contains(numberOf(entry.second.at(person)));
-    });
-}
-
 // Every task's PERSONS from the merged DISPATCH and PERSON rows: the names in preparer order
 // (PERSON.ID), each preparer once.
 void rebuildPersons(Document& merged)
@@ -398,8 +381,7 @@ Result mergeDocuments(const Document& base, const Document& local, const Documen
     else
         result.merged.params = local.params ? local.params : portal.params;
 
-    dropOrphanAssignments(result.merged);
-    DropOrphanRules(result.merged);
+    DropOrphanRows(result.merged);
     rebuildPersons(result.merged);
     return result;
 }

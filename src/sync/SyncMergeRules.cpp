@@ -6,19 +6,42 @@ using namespace Qt::StringLiterals;
 
 namespace SyncMerge {
 
-void DropOrphanRules(Document& merged)
+namespace {
+
+// A row of section belongs to the row of owner whose ID its column holds.
+struct Ownership
 {
-    const auto guests = merged.tables.find(u"guest"_s);
-    const auto rules = merged.tables.find(u"guest_rule"_s);
-    if (guests == merged.tables.end() || rules == merged.tables.end())
-        return;
-    const SyncTables::Section& section = Cells::sectionNamed(u"guest_rule"_s);
-    const int guest = Cells::columnIndex(section, u"GUEST_ID"_s);
-    const int other = Cells::columnIndex(section, u"OTHER_ID"_s);
-    std::erase_if(rules->second, [&](const auto& entry) {
-        return !guests->second.contains(Cells::numberOf(entry.second.at(guest))) ||
-               !guests->second.contains(Cells::numberOf(entry.second.at(other)));
-    });
+    QString section;
+    QString column;
+    QString owner;
+};
+
+const std::vector<Ownership>& ownerships()
+{
+    static const std::vector<Ownership> all = {
+        {u"dispatch"_s, u"TASK_ID"_s, u"task"_s},     {u"dispatch"_s, u"PERSON_ID"_s, u"person"_s},
+        {u"budget_rule"_s, u"TASK_ID"_s, u"task"_s},  {u"payment"_s, u"TASK_ID"_s, u"task"_s},
+        {u"guest_rule"_s, u"GUEST_ID"_s, u"guest"_s}, {u"guest_rule"_s, u"OTHER_ID"_s, u"guest"_s},
+    };
+    return all;
+}
+
+} // namespace
+
+void DropOrphanRows(Document& merged)
+{
+    for (const Ownership& ownership : ownerships()) {
+        const auto owners = merged.tables.find(ownership.owner);
+        const auto rows = merged.tables.find(ownership.section);
+        // A section a document does not carry says nothing of its rows.
+        if (owners == merged.tables.end() || rows == merged.tables.end())
+            continue;
+        const int column =
+            Cells::columnIndex(Cells::sectionNamed(ownership.section), ownership.column);
+        std::erase_if(rows->second, [&](const auto& entry) {
+            return !owners->second.contains(Cells::numberOf(entry.second.at(column)));
+        });
+    }
 }
 
 } // namespace SyncMerge

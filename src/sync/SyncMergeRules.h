@@ -4,7 +4,9 @@
 
 namespace SyncMerge {
 
-// Drops the merged seating rules whose guests are gone on either machine.
-void DropOrphanRules(Document& merged);
+// Drops the merged rows that belong to a row gone on either machine: assignments of a deleted
+// task or preparer, budget rules and payments of a deleted task, seating rules of a deleted
+// guest. Left behind, they would pass to a later row that reuses the id.
+void DropOrphanRows(Document& merged);
 
 } // namespace SyncMerge

@@ -54,6 +54,7 @@ private slots:
     void laterSectionsComeLast();
     void earlierDocumentStillReads();
     void paymentsFromTwoMachinesMerge();
+    void paymentsOfATaskDeletedElsewhereGo();
 };
 
 void TestBudgetSync::rulesAndPaymentsTravel()
@@ -163,6 +164,38 @@ void TestBudgetSync::paymentsFromTwoMachinesMerge()
     for (const auto& conflict : result.conflicts)
         conflicts << SyncMerge::ConflictName(conflict);
     QCOMPARE(conflicts, QStringList({u"预算规则 1"_s}));
+}
+
+// One machine deletes the banquet; the other, meanwhile, adds its balance and changes its
+// price. The task stays deleted, and nothing of it is left for a later task under its id.
+void TestBudgetSync::paymentsOfATaskDeletedElsewhereGo()
+{
+    TempDatabase base;
+    addCommonData(base);
+    const QString baseDocument = HashedSyncDocument(BuildSyncBody(base.db()));
+
+    TempDatabase here;
+    ReadSyncDocument(here.db(), baseDocument);
+    here.exec(u"DELETE FROM PAYMENT"_s);
+    here.exec(u"DELETE FROM BUDGET_RULE"_s);
+    here.exec(u"DELETE FROM TASK WHERE ID = 1"_s);
+
+    TempDatabase partner;
+    ReadSyncDocument(partner.db(), baseDocument);
+    partner.exec(u"INSERT INTO PAYMENT (ID, TASK_ID, NAME, AMOUNT, DUE_DATE) "
+                 u"VALUES (2, 1, '尾款', 200000000, '2027-05-04')"_s);
+    partner.exec(u"UPDATE BUDGET_RULE SET PRICE = 40000000, OPER_DATE = '2027-02-01 10:00:00'"_s);
+
+    const SyncMerge::Result result =
+        SyncMerge::Merge(SyncMerge::Parse(baseDocument),
+                         SyncMerge::Parse(HashedSyncDocument(BuildSyncBody(here.db()))),
+                         SyncMerge::Parse(HashedSyncDocument(BuildSyncBody(partner.db()))));
+    TempDatabase merged;
+    ReplaceSyncTables(merged.db(), HashedSyncDocument(SyncMerge::Body(result.merged)), nullptr,
+                      true);
+    QCOMPARE(merged.count(u"TASK"_s), 0);
+    QCOMPARE(merged.count(u"PAYMENT"_s), 0);
+    QCOMPARE(merged.count(u"BUDGET_RULE"_s), 0);
 }
 
 QTEST_GUILESS_MAIN(TestBudgetSync)
