@@ -54,6 +54,31 @@ RudpServer::Peer* RudpServer::peerFor(const Endpoint& endpoint)
 
 void RudpServer::readPending()
 {
+    // Read only here, in answer to the socket's signal: a datagram read at another time can
+    // leave the socket's notification asleep.
+    takeIn();
+    serveSlice();
+}
+
+void RudpServer::serveSlice()
+{
+    m_resumeQueued = false;
+    // Rounds for a slice of time; then the event loop has its turn (timers, login answers, and
+    // the socket, so what came meanwhile joins the turns) before the next slice.
+    const QDeadlineTimer slice(SliceMs);
+    do {
+        serveOneRound();
+    } while (!m_turns.empty() && !slice.hasExpired());
+    if (!m_turns.empty() && !m_resumeQueued) {
+        m_resumeQueued = true;
+        QMetaObject::invokeMethod(this, &RudpServer::serveSlice, Qt::QueuedConnection);
+    }
+}
+
+void RudpServer::takeIn()
+{
+    // Everything is read, also beyond what may wait: a datagram left unread would keep the
+    // socket's notification asleep.
     while (m_socket.hasPendingDatagrams()) {
         const QNetworkDatagram datagram = m_socket.receiveDatagram(m_limits.maxDatagram + 1);
         const Endpoint from{datagram.senderAddress(), quint16(datagram.senderPort())};
@@ -65,7 +90,54 @@ void RudpServer::readPending()
                            .arg(keyOf(from)));
             continue;
         }
-        handleDatagram(from, datagram.data());
+        wait(from, datagram.data());
+    }
+}
+
+void RudpServer::wait(const Endpoint& from, const QByteArray& datagram)
+{
+    auto waiting = m_waiting.find(from.address);
+    if (waiting == m_waiting.end()) {
+        waiting = m_waiting.insert(from.address, Waiting{});
+        m_turns.push_back(from.address);
+    }
+    if (waiting->bytes + datagram.size() > WaitingBytesPerAddress ||
+        m_waitingBytes + datagram.size() > WaitingBytesInAll) {
+        if (!waiting->overflowed)
+            LogRefused(QStringLiteral("datagrams from %1 dropped: too many wait to be handled")
+                           .arg(from.address.toString()));
+        waiting->overflowed = true;
+        return;
+    }
+    waiting->datagrams.emplace_back(from, datagram);
+    waiting->bytes += datagram.size();
+    m_waitingBytes += datagram.size();
+}
+
+void RudpServer::serveOneRound()
+{
+    for (auto turns = m_turns.size(); turns > 0; --turns) {
+        const QHostAddress address = m_turns.front();
+        m_turns.pop_front();
+        for (int handled = 0; handled < DatagramsPerTurn; ++handled) {
+            // Looked up each time: handling may not touch the waiting datagrams, but a lookup is
+            // cheaper than relying on it.
+            const auto waiting = m_waiting.find(address);
+            if (waiting == m_waiting.end() || waiting->datagrams.empty())
+                break;
+            const auto [from, datagram] = std::move(waiting->datagrams.front());
+            waiting->datagrams.pop_front();
+            waiting->bytes -= datagram.size();
+            m_waitingBytes -= datagram.size();
+            handleDatagram(from, datagram);
+        }
+        const auto waiting = m_waiting.find(address);
+        if (waiting == m_waiting.end())
+            continue;
+        if (waiting->datagrams.empty())
+            m_waiting.erase(waiting);
+        else
+            m_turns.push_back(address);
     }
 }
 

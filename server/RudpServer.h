@@ -23,6 +23,11 @@
 // AmplificationFactor times what came from it. A repeated handshake never re-arms what is
 // queued, and one address holds at most maxPeersPerAddress peers; refusals to one address go
 // out at most once a second.
+//
+// Datagrams are read as they come but handled by source address in turn, a few of each address
+// at a time, so a burst from one address (a flood of guessed logins) waits behind every other
+// address's heartbeat rather than in front of it. What waits per address and in all is bounded;
+// beyond it the datagram is dropped, and a real client sends it again.
 class RudpServer : public QObject
 {
     Q_OBJECT
@@ -41,6 +46,11 @@ public:
     static constexpr int MaxSends = 3;
     static constexpr int AmplificationFactor = 3;
     static constexpr qint64 RefusalIntervalMs = 1000;
+    // Datagrams of one address handled in its turn, and what may wait unhandled.
+    static constexpr int DatagramsPerTurn = 8;
+    static constexpr int SliceMs = 2;
+    static constexpr qsizetype WaitingBytesPerAddress = 512 * 1024;
+    static constexpr qsizetype WaitingBytesInAll = 8 * 1024 * 1024;
 
     explicit RudpServer(Limits limits, QObject* parent = nullptr);
 
@@ -76,7 +86,19 @@ private:
         bool acknowledged = false;            // it acknowledged one of our DRs: it really is there
     };
 
+    // Datagrams read from one address and not yet handled.
+    struct Waiting
+    {
+        std::deque<std::pair<Endpoint, QByteArray>> datagrams;
+        qsizetype bytes = 0;
+        bool overflowed = false; // told in the log since the queue was last empty
+    };
+
     void readPending();
+    void serveSlice();
+    void takeIn();
+    void wait(const Endpoint& from, const QByteArray& datagram);
+    void serveOneRound();
     void handleDatagram(const Endpoint& from, const QByteArray& datagram);
     void handleData(Peer* peer, const Endpoint& from, const QByteArray& seq,
                     const QByteArray& payload);
@@ -105,4 +127,8 @@ private:
     QHash<QHostAddress, int> m_peersPerAddress;
     QHash<QHostAddress, qint64> m_lastRefusalMs; // per address, pruned as the refusals age
     MessageHandler m_handler;
+    QHash<QHostAddress, Waiting> m_waiting;
+    std::deque<QHostAddress> m_turns; // the addresses with datagrams waiting, in turn order
+    qsizetype m_waitingBytes = 0;
+    bool m_resumeQueued = false;
 };

@@ -130,11 +130,15 @@ public:
     Guesser(const Guesser&) = delete;
     Guesser& operator=(const Guesser&) = delete;
 
-    // count LOGINs with wrong passwords, for the names in turn, spread over the peers.
-    void guess(const QStringList& names, int count);
+    // Makes count LOGINs with wrong passwords, for the names in turn; making them takes longer
+    // than sending them, and the clients' loop does not run meanwhile.
+    void prepare(const QStringList& names, int count);
+    // Sends what prepare() made at once, spread over the peers.
+    void guess();
 
 private:
     std::vector<int> m_fds;
+    std::vector<QByteArray> m_datagrams;
 };
 
 // Clients first..first+count-1, each logging in to its server.

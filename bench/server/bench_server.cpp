@@ -217,12 +217,13 @@ void BM_LoginFlood(benchmark::State& state, Engine engine)
         for (const auto& client : beatingClients)
             client->startBeating(periodMs, periodMs > 0 ? int(spread() % uint(periodMs)) : 0);
         Guesser guesser(cluster.portFor(0), 16);
+        guesser.prepare(targets, guesses);
         loop.runFor(std::max(500, periodMs * 2)); // every member in its rhythm, the handshakes in
         members.heartbeatMs.clear();
         members.recordHeartbeats = true;
         QElapsedTimer clock;
         clock.start();
-        guesser.guess(targets, guesses);
+        guesser.guess();
         Clients late = startLogins(cluster, loop, latecomer, 1, newcomer);
         const bool in = loop.runUntil([&] { return !newcomer.loginMs.empty(); }, kLoginWaitMs);
         loop.runFor(int(std::max<qint64>(0, 3000 - clock.elapsed()))); // three seconds at least

@@ -31,6 +31,7 @@ private slots:
     void repeatedHandshakeNeverRearms();
     void silentPeerDrawsAtMostThreeTimesItsBytes();
     void oneAddressHoldsItsShare();
+    void floodWaitsBehindOtherAddresses();
 
 private:
     void peerSends(const QByteArray& type, const QByteArray& seq, const QByteArray& payload);
@@ -270,6 +271,42 @@ void TestRudpServer::oneAddressHoldsItsShare()
     const RudpPacket answer = nextAtPeer();
     QCOMPARE(answer.payload, RudpOk);
     QCOMPARE(refused, 1);
+}
+
+// A hundred datagrams from one address are already waiting when a member's one datagram from
+// another address comes: the member's is handled within the first turns, not after the flood.
+void TestRudpServer::floodWaitsBehindOtherAddresses()
+{
+    QUdpSocket attacker;
+    if (!attacker.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0))
+        QSKIP("127.0.0.2 cannot be bound on this machine");
+    const auto attackerSends = [&](const QByteArray& type, const QByteArray& seq,
+                                   const QByteArray& payload) {
+        attacker.writeDatagram(RudpPacket{type, seq, payload}.toDatagram(), QHostAddress::LocalHost,
+                               m_server->localPort());
+    };
+    attackerSends(RudpType::Hello, RudpNoSeq, RudpVersion);
+    peerSends(RudpType::Hello, RudpNoSeq, RudpVersion);
+    QCOMPARE(nextAtPeer().type, RudpType::HelloAnswer);
+    QTRY_COMPARE(m_server->peerCount(), 2);
+
+    // Sent back to back, with no event handled meanwhile: all of it waits in the socket.
+    constexpr int kFlood = 100;
+    for (int i = 0; i < kFlood; ++i)
+        attackerSends(RudpType::Data, RudpSeqText(i + 1), "flood " + QByteArray::number(i));
+    peerSends(RudpType::Data, "00000001", "member");
+
+    QTRY_COMPARE(m_handled.size(), kFlood + 1);
+    const qsizetype memberAt = m_handled.indexOf("member");
+    QVERIFY2(
+        memberAt < 2 * RudpServer::DatagramsPerTurn,
+        qPrintable(
+            QStringLiteral("the member's datagram was handled as number %1").arg(memberAt + 1)));
+    // The flood itself is handled in the order it came.
+    QList<QByteArray> flood = m_handled;
+    flood.removeAt(memberAt);
+    for (int i = 0; i < kFlood; ++i)
+        QCOMPARE(flood[i], "flood " + QByteArray::number(i));
 }
 
 QTEST_GUILESS_MAIN(TestRudpServer)
