@@ -17,14 +17,24 @@ function(velamo_library name)
     target_link_libraries(${name} PUBLIC velamo_options ${ARG_LIBS})
 endfunction()
 
-# velamo_test(NAME SOURCES... [LIBS ...] [LABELS ...]): one Qt Test program under ctest, headless.
+# velamo_test(NAME SOURCES... [LIBS ...] [LABELS ...] [TIMEOUT s] [POSTGRES] [TEMPLATE] [PICTURES]):
+# one Qt Test program under ctest, headless. It links Qt Test and LIBS only: a test names the
+# test support it uses (velamo_testsupport_core, _gui or _main, see tests/support).
+# TEMPLATE, PICTURES: the template database, the pictures, are built beside the program before
+# the test runs (the test reads them from VELAMO_BIN_DIR).
 # POSTGRES: the test runs a second time as ${name}_postgresql on the PostgreSQL cluster that
 # scripts/test starts (label "postgresql"; skipped when there is none).
 function(velamo_test name)
-    cmake_parse_arguments(ARG "POSTGRES" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "POSTGRES;TEMPLATE;PICTURES" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    target_link_libraries(${name} PRIVATE velamo_options velamo_testsupport Qt6::Test ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE velamo_options Qt6::Test ${ARG_LIBS})
+    foreach(beside IN ITEMS TEMPLATE PICTURES)
+        string(TOLOWER ${beside} target)
+        if(ARG_${beside} AND TARGET velamo_${target})
+            add_dependencies(${name} velamo_${target})
+        endif()
+    endforeach()
     add_test(NAME ${name} COMMAND ${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "Collation.h"
 #include "Money.h"
-#include "Schema.h"
 #include "Statement.h"
+#include "TempAccount.h"
 
 #include <QSqlDatabase>
 #include <QString>
-#include <QTemporaryDir>
-#include <QUuid>
 #include <QVariant>
 
 // A small account database with the real schema and the five categories; tests add the
@@ -16,13 +13,8 @@
 class CatalogueFixture
 {
 public:
-    CatalogueFixture() : m_name(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    CatalogueFixture() : m_account(QStringLiteral("account.ini")), m_db(m_account.db())
     {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db.setDatabaseName(m_dir.filePath(QStringLiteral("account.ini")));
-        m_db.open();
-        RegisterPinyinCollation(m_db);
-        Schema::Create(m_db);
         const char16_t* items[] = {u"婚俗礼仪", u"婚礼用品采购", u"婚礼预定", u"婚礼筹备",
                                    u"其它事项"};
         const int itemIds[] = {10, 20, 30, 40, 90};
@@ -31,13 +23,6 @@ public:
                  {itemIds[i], QStringView(items[i]).toString()});
         exec(u"INSERT INTO PARAM VALUES ('MARRY_DATE', '')");
     }
-    ~CatalogueFixture()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-
     QSqlDatabase db() const { return m_db; }
 
     void exec(const char16_t* sql, const QVariantList& values = {})
@@ -83,7 +68,6 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
-    QString m_name;
+    TempAccount m_account;
     QSqlDatabase m_db;
 };

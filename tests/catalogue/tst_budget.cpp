@@ -9,8 +9,10 @@
 #include "ReportPainter.h"
 #include "ReportPreview.h"
 #include "ScriptedDialogs.h"
+#include "SqlError.h"
 #include "TFormBudget.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
@@ -80,6 +82,8 @@ private slots:
     void refusedAmountKeepsTheWindowOpen();
     void chartFollowsEdits();
     void heldBackGridWritesNothing();
+    void modelKeepsTheItemModelContract_data();
+    void modelKeepsTheItemModelContract();
     void sheetAddsUpItsLines();
     void printPostsThePendingEdit();
     void sheetAsPdf();
@@ -236,6 +240,69 @@ void TestBudget::heldBackGridWritesNothing()
     // Text that is no amount leaves the old one.
     QVERIFY(!model.setData(model.amountIndex(2), u"abc"_s, Qt::EditRole));
     QCOMPARE(model.rows().at(1).budget, Money::fromYuan(66));
+}
+
+void TestBudget::modelKeepsTheItemModelContract_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::newRow("flat") << false;
+    QTest::newRow("by category") << true;
+}
+
+// Qt's model tester over the budget model, flat and grouped under categories, through every
+// change: rows read and read again, regrouping, categories, rules, payments and edits, one of
+// them refused by the writer.
+void TestBudget::modelKeepsTheItemModelContract()
+{
+    QFETCH(bool, grouped);
+    CatalogueFixture f;
+    addBudgetTasks(f);
+    BudgetModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setGrouped(grouped);
+    model.setCategories(BudgetStore::ReadCategories(f.db()));
+    model.setRows(BudgetStore::ReadRows(f.db()));
+    model.setShowsPayments(true);
+    model.setPayments({{1, {Money::fromYuan(5000), Money::fromYuan(25000)}}});
+
+    bool refuse = false;
+    model.setWriter([&](qint64, Money) {
+        if (refuse)
+            throw SqlError(u"refused"_s);
+    });
+    QVERIFY(model.setData(model.amountIndex(2), u"66"_s, Qt::EditRole));
+    refuse = true;
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expect(DialogService::Kind::Warning);
+        QVERIFY(!model.setData(model.amountIndex(3), u"77"_s, Qt::EditRole));
+        QVERIFY(dialogs.allShown());
+    }
+    QVERIFY(model.lastWriteFailed());
+    refuse = false;
+
+    BudgetRules::Rule perGuest;
+    perGuest.taskId = 1;
+    perGuest.kind = BudgetRules::Kind::PerGuest;
+    perGuest.price = Money::fromYuan(300);
+    BudgetRules::Headcount count;
+    count.coming = 20;
+    model.setRules({{1, perGuest}}, count);
+    QCOMPARE(model.amountIndex(1).data(Qt::EditRole).toString(), Money::fromYuan(6000).toText());
+    BudgetRules::Rule fixed;
+    fixed.taskId = 1;
+    QVERIFY(model.setRule(fixed));
+    QVERIFY(model.flags(model.amountIndex(1)) & Qt::ItemIsEditable);
+
+    // Read again after a task moved to another category and one was added.
+    f.exec(u"UPDATE TASK SET ITEM_ID = 20 WHERE ID = 3");
+    f.addTask(6, u"婚礼主持"_s, 40, u"1500"_s);
+    model.setRows(BudgetStore::ReadRows(f.db()));
+    model.setGrouped(!grouped);
+    model.setGrouped(grouped);
+    QCOMPARE(model.total(), *Money::parse(u"33550.5"_s));
+    model.setRows({});
+    QCOMPARE(model.rowCount(), 0);
 }
 
 void TestBudget::sheetAddsUpItsLines()

@@ -12,6 +12,7 @@
 #include "Payments.h"
 #include "PdfText.h"
 #include "ReportPainter.h"
+#include "Schema.h"
 #include "Shots.h"
 #include "TFormBudget.h"
 #include "TFormPayments.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 

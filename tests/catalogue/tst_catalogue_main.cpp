@@ -1,8 +1,8 @@
 // The main window opens the catalogue, budget and almanac windows from its menu and the task
 // list, and follows what they change: the task list reloads, the countdown moves.
-#include "../app/MainFixture.h"
 #include "BudgetGrid.h"
 #include "FeatureWindows.h"
+#include "MainFixture.h"
 #include "ScriptedDialogs.h"
 #include "TFormBudget.h"
 #include "TFormDays.h"

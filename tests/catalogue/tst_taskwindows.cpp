@@ -5,7 +5,6 @@
 // window keeps to the wizard's side.
 #include "Assignments.h"
 #include "Catalogue.h"
-#include "Collation.h"
 #include "GuidePages.h"
 #include "Settings.h"
 #include "Shots.h"
@@ -24,18 +23,16 @@
 #include "TFormStyleDiy.h"
 #include "TaskEntryDialogs.h"
 #include "TaskPane.h"
+#include "TempAccount.h"
 #include "Unnamed.h"
 
 #include <QAccessible>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSqlDatabase>
-#include <QTemporaryDir>
-#include <QUuid>
 #include <QtTest>
 
 #include <algorithm>
@@ -53,26 +50,14 @@ const QDate kToday(2027, 3, 20);
 class TemplateAccount
 {
 public:
-    TemplateAccount() : m_name(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    TemplateAccount()
+        : m_account(u"account.ini"_s, TempAccount::From::ProgramTemplate), m_db(m_account.db())
     {
         Settings settings;
         settings.programDir = qEnvironmentVariable("VELAMO_BIN_DIR");
-        settings.accountDir = m_dir.path();
+        settings.accountDir = m_account.dir();
         SetAppSettings(settings);
-        const QString file = m_dir.filePath(u"account.ini"_s);
-        QFile::copy(ProgramFile(u"marry.ini"_s), file);
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
-        m_db.setDatabaseName(file);
-        m_db.open();
-        RegisterPinyinCollation(m_db);
         fill();
-    }
-    ~TemplateAccount()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
     }
 
     QSqlDatabase db() const { return m_db; }
@@ -127,8 +112,7 @@ private:
         m_ready = true;
     }
 
-    QTemporaryDir m_dir;
-    QString m_name;
+    TempAccount m_account;
     QSqlDatabase m_db;
     qint64 m_firstTaskId = 0;
     qint64 m_firstPersonId = 0;

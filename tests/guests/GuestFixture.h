@@ -1,39 +1,23 @@
 #pragma once
 
 #include "CashLedger.h"
-#include "Collation.h"
 #include "GuestStore.h"
 #include "Money.h"
-#include "Schema.h"
 #include "Statement.h"
+#include "TempAccount.h"
 
 #include <QSqlDatabase>
 #include <QString>
-#include <QTemporaryDir>
-#include <QUuid>
 
 // An account database with the real schema in a temporary folder, and small helpers to put
 // guests and gifts into it and read them back.
 class GuestFixture
 {
 public:
-    GuestFixture() : m_name(QUuid::createUuid().toString(QUuid::WithoutBraces))
-    {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db.setDatabaseName(m_dir.filePath(QStringLiteral("guests.ini")));
-        m_db.open();
-        RegisterPinyinCollation(m_db);
-        Schema::Create(m_db);
-    }
-    ~GuestFixture()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
+    GuestFixture() : m_account(QStringLiteral("guests.ini")), m_db(m_account.db()) {}
 
     QSqlDatabase db() const { return m_db; }
-    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString path(const QString& name) const { return m_account.path(name); }
 
     qint64 addGuest(const QString& name, int flag = 0, int relation = 0, int come = 0,
                     const QString& tel = QString(), const QString& email = QString())
@@ -70,7 +54,6 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
-    QString m_name;
+    TempAccount m_account;
     QSqlDatabase m_db;
 };

@@ -1,16 +1,13 @@
 #pragma once
 
-#include "Collation.h"
 #include "TaskFixture.h"
 
-// The task fixture with preparers: three tasks, and the pinyin collation on its connection as
-// every connection of the program has it.
+// The task fixture with preparers and three tasks.
 class PreparerFixture : public TaskFixture
 {
 public:
     PreparerFixture()
     {
-        RegisterPinyinCollation(db());
         addTask({1, QStringLiteral("购买婚戒"), 20, 30});
         addTask({2, QStringLiteral("拍婚纱照"), 30, 10});
         addTask({3, QStringLiteral("预订酒店"), 30, 20});

@@ -1,10 +1,12 @@
 // The two preparer printouts, read back from the PDF they write, and the pinyin order that
 // grids and printouts share.
+#include "Collation.h"
 #include "PdfText.h"
 #include "PreparerFixture.h"
 #include "PreparerReports.h"
 #include "ReportPainter.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;

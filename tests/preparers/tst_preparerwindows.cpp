@@ -3,6 +3,7 @@
 #include "Clicks.h"
 #include "PreparerCheckList.h"
 #include "PreparerFixture.h"
+#include "RecordModel.h"
 #include "ScriptedDialogs.h"
 #include "TFormDispatch.h"
 #include "TFormPerson.h"
@@ -10,6 +11,7 @@
 #include "TFormSelectPerson.h"
 #include "TaskModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -71,6 +73,7 @@ private slots:
     void deletedHighestIdLeavesNoTasksToTheNewcomer();
     void renameRewritesPersons();
     void refusedSaveKeepsTheRowOpen();
+    void recordModelKeepsTheItemModelContract();
 
     // The assignment window.
     void checkAndUncheck();
@@ -267,6 +270,59 @@ void TestPreparerWindows::refusedSaveKeepsTheRowOpen()
     f.exec(u"DROP TRIGGER refuse");
     click(window, u"ButtonSave"_s);
     QCOMPARE(f.count(u"SELECT COUNT(*) FROM PERSON"), 1);
+}
+
+// The record window's model, checked by Qt's model tester: on its own through reloads after rows
+// added, renamed and deleted and a new order, then under the window through an insert, an edit
+// and a delete.
+void TestPreparerWindows::recordModelKeepsTheItemModelContract()
+{
+    using Mode = QAbstractItemModelTester::FailureReportingMode;
+    PreparerFixture f;
+    f.addPerson(1, u"张三"_s);
+    f.addPerson(2, u"李四"_s);
+    {
+        RecordModel model(f.db(), u"PERSON"_s);
+        QAbstractItemModelTester tester(&model, Mode::QtTest);
+        model.addColumn(u"姓名"_s, u"NAME"_s);
+        model.addColumn(u"手机号"_s, u"MOBILE"_s,
+                        [](const QVariant& v) { return v.isNull() ? u"-"_s : v.toString(); });
+        model.reload();
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(0, 0).data().toString(), u"李四"_s);
+        QCOMPARE(model.index(0, 1).data().toString(), u"-"_s);
+        f.addPerson(3, u"王五"_s);
+        f.exec(u"UPDATE PERSON SET NAME = '阿明' WHERE ID = 1");
+        f.exec(u"DELETE FROM PERSON WHERE ID = 2");
+        model.reload();
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.rowOf(1), 0);
+        model.setOrder(u"ID DESC"_s);
+        model.reload();
+        QCOMPARE(model.idAt(0), qint64(3));
+        f.exec(u"DELETE FROM PERSON");
+        model.reload();
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    TFormPerson window(f.db());
+    QAbstractItemModelTester tester(window.model(), Mode::QtTest);
+    showAndPrepare(window);
+    click(window, u"ButtonInsert"_s);
+    type(window, u"EditName"_s, u"张三"_s);
+    click(window, u"ButtonSaveExt"_s);
+    type(window, u"EditName"_s, u"李四"_s);
+    click(window, u"ButtonSave"_s);
+    QCOMPARE(window.model()->rowCount(), 2);
+    click(window, u"ButtonUpdate"_s);
+    type(window, u"EditName"_s, u"赵六"_s);
+    click(window, u"ButtonSaveUpdate"_s);
+    QCOMPARE(window.model()->index(1, 0).data().toString(), u"赵六"_s);
+    ScriptedDialogs dialogs;
+    dialogs.expect(Kind::Confirm, true);
+    click(window, u"ButtonDelete"_s);
+    QCOMPARE(window.model()->rowCount(), 1);
+    QVERIFY(dialogs.allShown());
 }
 
 void TestPreparerWindows::checkAndUncheck()

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "Collation.h"
-#include "Schema.h"
 #include "Settings.h"
 #include "Statement.h"
+#include "TempAccount.h"
 
 #include <QSqlDatabase>
 #include <QString>
-#include <QTemporaryDir>
-#include <QUuid>
 #include <QVariant>
 
 // An account database with the real schema and nothing in GUEST or DESK, plus small helpers to
@@ -17,24 +14,13 @@
 class SeatingFixture
 {
 public:
-    SeatingFixture() : m_name(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    SeatingFixture() : m_account(QStringLiteral("seating.ini")), m_db(m_account.db())
     {
         InitSettings(qEnvironmentVariable("VELAMO_BIN_DIR"));
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db.setDatabaseName(m_dir.filePath(QStringLiteral("seating.ini")));
-        m_db.open();
-        Schema::Create(m_db);
-        RegisterPinyinCollation(m_db);
-    }
-    ~SeatingFixture()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
     }
 
     QSqlDatabase db() const { return m_db; }
-    QString dir() const { return m_dir.path(); }
+    QString dir() const { return m_account.dir(); }
 
     void exec(const QString& sql, const QVariantList& values = {})
     {
@@ -77,7 +63,6 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
-    QString m_name;
+    TempAccount m_account;
     QSqlDatabase m_db;
 };

@@ -5,6 +5,7 @@
 #include "DeskItems.h"
 #include "DeskStore.h"
 #include "FilterHeader.h"
+#include "GuestCodes.h"
 #include "Pictures.h"
 #include "ScriptedDialogs.h"
 #include "SeatingFixture.h"
@@ -12,6 +13,7 @@
 #include "TFormDeskGuestSet.h"
 #include "TFormDeskHelp.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QGraphicsView>
 #include <QLabel>
@@ -107,6 +109,7 @@ private slots:
     void seatDialogOffersUnseatedAndOwnGuests();
     void seatDialogWritesOnlyOnOk();
     void seatDialogFiltersAndSendsToTheGuestList();
+    void seatModelKeepsTheItemModelContract();
     void helpWindowAddsTables();
     void autoSeatingShowsProposalAndWritesOnOk();
     void mainWindowWaitsHidden();
@@ -505,6 +508,54 @@ void TestSeatingPlan::seatDialogFiltersAndSendsToTheGuestList()
              u"当前没有客人可选，您还未录入客人或是所有客人已经安排到其它桌上了，"
              u"点击确定添加新的客人"_s);
     QCOMPARE(offeredAfter, 1);
+}
+
+// The table guest dialog's model and its filter, checked by Qt's model tester through every
+// change: choosing the table, marks, the save, guests added and removed elsewhere, filters.
+void TestSeatingPlan::seatModelKeepsTheItemModelContract()
+{
+    using Mode = QAbstractItemModelTester::FailureReportingMode;
+    SeatingFixture f;
+    f.desk(0, u"90"_s, 416, 32);
+    f.desk(5, u"五号桌"_s, 100, 100);
+    f.desk(6, u"六号桌"_s, 500, 100);
+    f.guest(1, u"赵"_s, 0, 1, 5);
+    f.guest(2, u"钱"_s, 5, 2, 3);
+    f.guest(3, u"孙"_s, 6, 1, 3);
+    f.guest(4, u"李"_s, 0, 2, 1);
+    DeskGuestModel model(f.db());
+    QAbstractItemModelTester tester(&model, Mode::QtTest);
+    DeskGuestFilter filter;
+    filter.setSourceModel(&model);
+    QAbstractItemModelTester filterTester(&filter, Mode::QtTest);
+
+    model.setDesk(5);
+    QCOMPARE(model.rowCount(), 3);
+    QVERIFY(model.setData(model.index(0, DeskGuestModel::Select), int(Qt::Checked),
+                          Qt::CheckStateRole));
+    model.setSelected(1, true);
+    model.setSelected(2, false);
+    QVERIFY(model.hasChanges());
+    model.save();
+    QVERIFY(!model.hasChanges());
+
+    filter.setColumnFilter(DeskGuestModel::Relation, GuestCodes::RelationText(3));
+    QCOMPARE(filter.rowCount(), 1);
+    filter.setColumnFilter(DeskGuestModel::Side, GuestCodes::SideText(1));
+    QCOMPARE(filter.rowCount(), 0);
+    filter.setColumnFilter(DeskGuestModel::Side, QString());
+
+    // Guests added and removed by the guest list arrive with the next reload.
+    f.guest(7, u"吴"_s, 0, 1, 3);
+    f.exec(u"DELETE FROM GUEST WHERE ID = 2"_s);
+    model.reload();
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(filter.rowCount(), 1);
+
+    model.setDesk(6);
+    QCOMPARE(model.selectedNames(), QStringList{u"孙"_s});
+    filter.setColumnFilter(DeskGuestModel::Relation, QString());
+    QCOMPARE(filter.rowCount(), model.rowCount());
 }
 
 void TestSeatingPlan::helpWindowAddsTables()

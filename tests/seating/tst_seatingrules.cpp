@@ -1,6 +1,7 @@
 // Seating rules, locked seats, table sizes, the improving proposal and the plan check.
 #include "GuestCodes.h"
 #include "PlanCheck.h"
+#include "Schema.h"
 #include "SeatingFixture.h"
 #include "SeatingPlanner.h"
 #include "SeatingSolver.h"

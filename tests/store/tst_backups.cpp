@@ -1,14 +1,13 @@
 // Backups of an account database: taken beside the account file, listed, pruned, restored.
 #include "Backups.h"
-#include "Schema.h"
 #include "Statement.h"
+#include "TempAccount.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -53,19 +52,15 @@ private slots:
 
 private:
     void exec(const QString& sql) { Statement(db(), sql).exec(); }
-    QSqlDatabase db() const { return QSqlDatabase::database(u"backups-test"_s); }
-    QString file() const { return m_dir->filePath(u"ABC123.ini"_s); }
+    QSqlDatabase db() const { return m_account->db(); }
+    QString file() const { return m_account->file(); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempAccount> m_account;
 };
 
 void TestBackups::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"backups-test"_s);
-    db.setDatabaseName(file());
-    QVERIFY(db.open());
-    Schema::Create(db);
+    m_account = std::make_unique<TempAccount>(u"ABC123.ini"_s);
     exec(u"INSERT INTO TASK (ID, NAME, REMARK) VALUES (1, '订酒店', '已付定金')"_s);
     exec(u"INSERT INTO GUEST (ID, NAME) VALUES (1, '王芳'), (2, '李雷')"_s);
     exec(u"INSERT INTO PARAM VALUES ('MARRY_DATE', '2027-05-01')"_s);
@@ -73,16 +68,14 @@ void TestBackups::init()
 
 void TestBackups::cleanup()
 {
-    QSqlDatabase::database(u"backups-test"_s, false).close();
-    QSqlDatabase::removeDatabase(u"backups-test"_s);
-    m_dir.reset();
+    m_account.reset();
 }
 
 void TestBackups::restoreGivesBackTheRowsOfTheMoment()
 {
     const QString before = dumpAll(db());
     const QString backup = Backups::Take(db(), Backups::Reason::Merge);
-    QCOMPARE(QFileInfo(backup).absolutePath(), QDir(m_dir->path()).filePath(u"backups"_s));
+    QCOMPARE(QFileInfo(backup).absolutePath(), QDir(m_account->dir()).filePath(u"backups"_s));
 
     // Rows added, changed and deleted afterwards, and a table made afterwards.
     exec(u"INSERT INTO TASK (ID, NAME) VALUES (2, '拍婚纱照')"_s);
@@ -169,13 +162,13 @@ void TestBackups::aBackupThatCannotBeWrittenRaises()
 void TestBackups::unreadableBackupChangesNothing()
 {
     const QString before = dumpAll(db());
-    const QString junk = m_dir->filePath(u"junk.db"_s);
+    const QString junk = m_account->path(u"junk.db"_s);
     QFile file(junk);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, 'x'));
     file.close();
     QVERIFY_THROWS_EXCEPTION(SqlError, Backups::Restore(db(), junk));
-    QVERIFY_THROWS_EXCEPTION(SqlError, Backups::Restore(db(), m_dir->filePath(u"none.db"_s)));
+    QVERIFY_THROWS_EXCEPTION(SqlError, Backups::Restore(db(), m_account->path(u"none.db"_s)));
     QCOMPARE(dumpAll(db()), before);
     // The connection is usable afterwards (nothing left attached or open).
     exec(u"INSERT INTO GUEST (ID, NAME) VALUES (9, '小明')"_s);

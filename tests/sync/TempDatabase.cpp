@@ -1,34 +1,15 @@
 #include "TempDatabase.h"
 
-#include "Schema.h"
 #include "Statement.h"
 
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
-#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
 TempDatabase::TempDatabase(const QString& file)
-    : m_file(file.isEmpty() ? m_dir.filePath(u"account.ini"_s) : file),
-      m_name(u"temp-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    : m_account(file.isEmpty() ? u"account.ini"_s : file)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
-    db.setDatabaseName(m_file);
-    db.open();
-    // A scratch file: no need to wait for the disk after every statement.
-    QSqlQuery(u"PRAGMA synchronous = OFF"_s, db).exec();
-    Schema::Create(db);
-}
-
-TempDatabase::~TempDatabase()
-{
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_name);
 }
 
 void TempDatabase::exec(const QString& sql)

@@ -1,20 +1,21 @@
 #pragma once
 
+#include "TempAccount.h"
+
 #include <QSqlDatabase>
 #include <QString>
-#include <QTemporaryDir>
 #include <QVariant>
 
-// An account database with the real schema in a temporary folder, on a connection of its own.
+// An account database with the real schema in a temporary folder, on a connection of its own,
+// with helpers to read it back.
 class TempDatabase
 {
 public:
     // In a folder of its own, or at file (whose folder must exist) when one is given.
     explicit TempDatabase(const QString& file = QString());
-    ~TempDatabase();
 
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name); }
-    QString file() const { return m_file; }
+    QSqlDatabase db() const { return m_account.db(); }
+    QString file() const { return m_account.file(); }
 
     void exec(const QString& sql);
     // The first column of the first row (an invalid variant when there is no row).
@@ -24,7 +25,5 @@ public:
     QString dump(const QString& table);
 
 private:
-    QTemporaryDir m_dir;
-    QString m_file;
-    QString m_name;
+    TempAccount m_account;
 };

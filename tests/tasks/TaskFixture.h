@@ -1,13 +1,11 @@
 #pragma once
 
 #include "Money.h"
-#include "Schema.h"
 #include "Statement.h"
+#include "TempAccount.h"
 
 #include <QSqlDatabase>
 #include <QString>
-#include <QTemporaryDir>
-#include <QUuid>
 
 // A small account database: the real schema, the five categories and a few tasks.
 struct NewTask
@@ -27,12 +25,8 @@ class TaskFixture
 {
 public:
     explicit TaskFixture(const QString& file = QString())
-        : m_name(QUuid::createUuid().toString(QUuid::WithoutBraces))
+        : m_account(file.isEmpty() ? QStringLiteral("tasks.ini") : file), m_db(m_account.db())
     {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db.setDatabaseName(file.isEmpty() ? m_dir.filePath(QStringLiteral("tasks.ini")) : file);
-        m_db.open();
-        Schema::Create(m_db);
         const char16_t* items[] = {u"婚俗礼仪", u"婚礼用品采购", u"婚礼预定", u"婚礼筹备", u"其他"};
         const int itemIds[] = {10, 20, 30, 40, 90};
         for (int i = 0; i < 5; ++i)
@@ -41,15 +35,8 @@ public:
         exec(u"INSERT INTO PARAM VALUES ('DISPLAY_GUIDE', '1')");
         exec(u"INSERT INTO PARAM VALUES ('MARRY_DATE', '')");
     }
-    ~TaskFixture()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-
     QSqlDatabase db() const { return m_db; }
-    QString file() const { return m_db.databaseName(); }
+    QString file() const { return m_account.file(); }
 
     void exec(const char16_t* sql, const QVariantList& values = {})
     {
@@ -91,7 +78,6 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
-    QString m_name;
+    TempAccount m_account;
     QSqlDatabase m_db;
 };

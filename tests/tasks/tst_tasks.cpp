@@ -4,15 +4,18 @@
 #include "TaskBrowser.h"
 #include "TaskFixture.h"
 #include "TaskGrid.h"
+#include "TaskModel.h"
 #include "TaskPane.h"
 #include "TaskRules.h"
 
+#include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +51,7 @@ private slots:
     void actionCellOpensWindowOrPortal();
     void countdownLabel();
     void pendingEditPostedAtClose();
+    void modelKeepsTheItemModelContract();
 
 private:
     static void addThree(TaskFixture& f);
@@ -492,6 +496,64 @@ void TestTasks::pendingEditPostedAtClose()
     pane.CloseTasks();
     QCOMPARE(f.value(u"SELECT REMARK FROM TASK WHERE ID = 2").toString(), u"已付订金"_s);
     QVERIFY(!pane.model()->isOpen());
+}
+
+// The task model, and a proxy sorting it as the grid does, checked by Qt's model tester through
+// every change: reloads, the status filter, edits (one of which leaves the filter), tasks added
+// and deleted elsewhere, an edit of a task deleted meanwhile, and the close before an upload.
+void TestTasks::modelKeepsTheItemModelContract()
+{
+    using Mode = QAbstractItemModelTester::FailureReportingMode;
+    TaskFixture f;
+    addThree(f);
+    TaskModel model(f.db());
+    QAbstractItemModelTester tester(&model, Mode::QtTest);
+    QSortFilterProxyModel sorted;
+    sorted.setSortRole(TaskModel::SortRole);
+    sorted.setSourceModel(&model);
+    sorted.sort(TaskModel::Budget);
+    QAbstractItemModelTester sortedTester(&sorted, Mode::QtTest);
+
+    model.reload();
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(sorted.index(0, TaskModel::Name).data().toString(), u"预订酒店"_s);
+
+    QVERIFY(model.setData(model.index(0, TaskModel::Fact), u"12.5"_s, Qt::EditRole));
+    QVERIFY(model.setData(model.index(1, TaskModel::Budget), u"1"_s, Qt::EditRole));
+    QCOMPARE(sorted.index(0, TaskModel::Name).data().toString(), u"预订酒店"_s);
+    QCOMPARE(sorted.index(1, TaskModel::Name).data().toString(), u"拍婚纱照"_s);
+    QVERIFY(model.setData(model.index(2, TaskModel::EndDate), QDate(2027, 5, 1), Qt::EditRole));
+    QVERIFY(model.setData(model.index(2, TaskModel::Remark), u"已付定金"_s, Qt::EditRole));
+
+    // Ticking an open task done takes it out of the open tasks.
+    model.setStatusFilter(0);
+    QCOMPARE(model.rowCount(), 2);
+    QVERIFY(model.setData(model.index(0, TaskModel::Done), int(Qt::Checked), Qt::CheckStateRole));
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(sorted.rowCount(), 1);
+    model.setStatusFilter(std::nullopt);
+    QCOMPARE(model.rowCount(), 3);
+
+    // Tasks added and deleted by other windows arrive with the next reload.
+    f.addTask({4, u"预订婚车"_s, 30, 40, u"600"_s});
+    f.exec(u"DELETE FROM TASK WHERE ID = 1");
+    model.reload();
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.rowOf(4), 2);
+
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expect(DialogService::Kind::Warning);
+        f.exec(u"DELETE FROM TASK WHERE ID = 4");
+        QVERIFY(!model.setData(model.index(2, TaskModel::Remark), u"白色"_s, Qt::EditRole));
+        QTRY_COMPARE(model.rowCount(), 2);
+        QVERIFY(dialogs.allShown());
+    }
+
+    model.close();
+    QCOMPARE(sorted.rowCount(), 0);
+    model.reload();
+    QCOMPARE(sorted.rowCount(), 2);
 }
 
 QTEST_MAIN(TestTasks)

@@ -1,17 +1,16 @@
 // The "恢复备份" window: the backups of the open account listed, one restored after a question.
 #include "Backups.h"
-#include "Schema.h"
 #include "ScriptedDialogs.h"
 #include "Shots.h"
 #include "Statement.h"
 #include "TFormBackups.h"
+#include "TempAccount.h"
 #include "Unnamed.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -30,7 +29,7 @@ private slots:
     void emptyFolderSaysSo();
 
 private:
-    QSqlDatabase db() const { return QSqlDatabase::database(u"backups-window"_s); }
+    QSqlDatabase db() const { return m_account->db(); }
     int guests() const
     {
         Statement count(db(), u"SELECT COUNT(*) FROM GUEST"_s);
@@ -38,25 +37,19 @@ private:
         return count.next() ? int(count.integer(0)) : -1;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempAccount> m_account;
 };
 
 void TestBackupsWindow::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"backups-window"_s);
-    db.setDatabaseName(m_dir->filePath(u"ACCOUNT.ini"_s));
-    QVERIFY(db.open());
-    Schema::Create(db);
-    Statement(db, u"INSERT INTO TASK (ID, NAME) VALUES (1, '订酒店')"_s).exec();
-    Statement(db, u"INSERT INTO GUEST (ID, NAME) VALUES (1, '王芳')"_s).exec();
+    m_account = std::make_unique<TempAccount>(u"ACCOUNT.ini"_s);
+    Statement(db(), u"INSERT INTO TASK (ID, NAME) VALUES (1, '订酒店')"_s).exec();
+    Statement(db(), u"INSERT INTO GUEST (ID, NAME) VALUES (1, '王芳')"_s).exec();
 }
 
 void TestBackupsWindow::cleanup()
 {
-    QSqlDatabase::database(u"backups-window"_s, false).close();
-    QSqlDatabase::removeDatabase(u"backups-window"_s);
-    m_dir.reset();
+    m_account.reset();
 }
 
 void TestBackupsWindow::listsTheBackupsNewestFirst()

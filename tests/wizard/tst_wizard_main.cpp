@@ -1,7 +1,7 @@
 // The main window opens the wizard from its menu and feature 1, hides its content while the
 // wizard is open and shows the tasks the wizard wrote.
-#include "../app/MainFixture.h"
 #include "FeatureWindows.h"
+#include "MainFixture.h"
 #include "ScriptedDialogs.h"
 #include "TFormGuide.h"
 #include "TFormGuideComplete.h"
