@@ -113,6 +113,7 @@ public:
     QStringList names() const { return m_names; }
     // Guests whose seats are locked: their names are underlined.
     void setLockedNames(const QStringList& names);
+    QStringList lockedNames() const { return m_locked; }
     // Seats taken and the table's size, shown under the picture (red when over).
     void setSeatCount(int taken, int size);
     QString seatCountText() const;

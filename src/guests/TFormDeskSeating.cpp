@@ -56,6 +56,16 @@ void TFormDesk::SizeUrlClick(int id)
             ShowWarning(u"请输入 1 到 %1 之间的人数"_s.arg(kMostTableSize));
             return;
         }
+        // The guests seated here keep their seats: the table cannot shrink beneath them.
+        int taken = 0;
+        for (const PlanGuest& guest : plan.guests) {
+            if (guest.desk == id)
+                taken += GuestCodes::SeatsOfRow(guest.people);
+        }
+        if (size < taken) {
+            ShowWarning(u"本桌已经坐了 %1 人，人数不能少于 %1"_s.arg(taken));
+            return;
+        }
         DropProposal();
         // The plan's capacity is no size of the table's own: the table follows the capacity.
         SeatingRules::SetTableSize(m_store.database(), id, size == plan.capacity ? 0 : size);

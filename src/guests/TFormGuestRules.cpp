@@ -1,6 +1,7 @@
 #include "TFormGuestRules.h"
 
 #include "ActionGuard.h"
+#include "Dialogs.h"
 #include "GuestPicker.h"
 #include "NamedLabel.h"
 #include "SeatingRules.h"
@@ -12,6 +13,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -76,16 +79,16 @@ void TFormGuestRules::SetGuest(qint64 guest)
 {
     m_guest = guest;
     ComboOther->clear();
-    QString name;
+    m_name.clear();
     for (const GuestRow& row : PickerRows(m_db, QString())) {
         if (row.id == guest) {
-            name = row.fields.name;
+            m_name = row.fields.name;
             continue;
         }
         ComboOther->addItem(row.fields.name, row.id);
     }
     ComboOther->setCurrentIndex(-1);
-    LabelGuest->setText(u"“%1”的座位规则："_s.arg(name));
+    LabelGuest->setText(u"“%1”的座位规则："_s.arg(m_name));
     reload();
 }
 
@@ -106,13 +109,28 @@ void TFormGuestRules::reload()
 
 void TFormGuestRules::ButtonAddClick()
 {
-    // The typed text picks the guest of that name when the list was not opened.
-    const int picked = ComboOther->findText(ComboOther->currentText().trimmed());
-    if (picked < 0)
+    // The guest picked from the list, even among namesakes; typed text picks the first guest of
+    // that name.
+    const QString typed = ComboOther->currentText().trimmed();
+    int picked = ComboOther->currentIndex();
+    if (picked < 0 || ComboOther->itemText(picked) != typed)
+        picked = ComboOther->findText(typed);
+    if (picked < 0) {
+        ShowWarning(!typed.isEmpty() && typed == m_name ? u"不能给客人和自己设座位规则"_s
+                                                        : u"请从名单中选择另一位客人"_s);
         return;
+    }
     const qint64 other = ComboOther->itemData(picked).toLongLong();
     const int kind = ComboKind->currentData().toInt();
     RunGuarded([&] {
+        const QList<SeatingRules::Rule> rules = SeatingRules::RulesOf(m_db, m_guest);
+        const bool known = std::any_of(rules.begin(), rules.end(), [&](const auto& rule) {
+            return (rule.guest == other || rule.other == other) && rule.kind == kind;
+        });
+        if (known) {
+            ShowWarning(u"已经有这条座位规则了"_s);
+            return;
+        }
         SeatingRules::SetRule(m_db, m_guest, other, kind);
         reload();
     });

@@ -9,8 +9,9 @@ class QListWidget;
 class QPushButton;
 
 // "座位规则": the rules of one guest with the other guests (必须同桌, 最好同桌, 最好不同桌,
-// 不能同桌). "添加" sets a rule with the guest picked (a second rule of the same two guests
-// replaces the first), "删除" removes the chosen one; each is written at once.
+// 不能同桌). "添加" sets a rule with the guest picked (a rule of another kind between the same two
+// guests replaces the first; the same rule again, the guest himself or a name not in the list is
+// refused with a message), "删除" removes the chosen one; each is written at once.
 class TFormGuestRules : public QDialog
 {
     Q_OBJECT
@@ -33,6 +34,7 @@ private:
 
     QSqlDatabase m_db;
     qint64 m_guest = 0;
+    QString m_name;
     QLabel* LabelGuest;
     QListWidget* ListRules;
     QComboBox* ComboKind;

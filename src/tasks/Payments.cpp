@@ -35,7 +35,9 @@ QHash<qint64, Totals> TotalsByTask(const QList<Payment>& payments)
 
 QString DueText(const DuePayment& due)
 {
-    const QString when = due.days == 0 ? u"今天付"_s : u"%1 天后付"_s.arg(due.days);
+    const QString when = due.days < 0    ? u"已逾期 %1 天"_s.arg(-due.days)
+                         : due.days == 0 ? u"今天付"_s
+                                         : u"%1 天后付"_s.arg(due.days);
     return when + u" "_s + due.taskName + due.payment.name + u" "_s +
            BudgetRules::PriceText(due.payment.amount);
 }
@@ -103,9 +105,9 @@ QList<DuePayment> ReadDueSoon(const QSqlDatabase& db, const QDate& today, int da
     QList<DuePayment> due;
     Statement s(db, u"SELECT "_s + kColumns +
                         u", T.NAME FROM PAYMENT P JOIN TASK T ON T.ID = P.TASK_ID "
-                        u"WHERE P.PAID_DATE IS NULL AND P.DUE_DATE >= ? AND P.DUE_DATE <= ?"_s +
+                        u"WHERE P.PAID_DATE IS NULL AND P.DUE_DATE <> '' AND P.DUE_DATE <= ?"_s +
                         kOrder);
-    s.bind(DateText(today)).bind(DateText(today.addDays(days))).exec();
+    s.bind(DateText(today.addDays(days))).exec();
     while (s.next()) {
         const Payment payment = readPayment(s);
         due.append({payment, s.text(6), int(today.daysTo(payment.due))});

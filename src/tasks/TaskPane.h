@@ -28,7 +28,7 @@ public:
     // category filter that would hide it is dropped first.
     void ShowTask(qint64 taskId);
     void UpdateCountdown();
-    // Names the open payments due in the next 14 days beside the countdown.
+    // Names the open payments overdue or due in the next 14 days beside the countdown.
     void UpdatePaymentsDue();
     // "3 天后付 酒店尾款 ￥20,000"; two by name, then how many in all.
     static QString PaymentsDueText(const QList<Payments::DuePayment>& due);

@@ -31,6 +31,8 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -98,7 +100,9 @@ private slots:
     void ruleText();
     void applyFollowsTheGuestList();
     void paymentsMoveTheActualCost();
+    void paymentsDueSoon_data();
     void paymentsDueSoon();
+    void paymentsOverdueLead();
     void windowShowsRulesPaymentsAndGifts();
     void ruleDialogShowsTheAmount();
     void paymentsWindowSavesAndTotals();
@@ -278,7 +282,48 @@ void TestBudgetRules::paymentsMoveTheActualCost()
     QCOMPARE(byTask.value(1).paid, Money());
 }
 
+void TestBudgetRules::paymentsDueSoon_data()
+{
+    // One payment of the hotel's, due so many days from today; paid days from today, if paid.
+    QTest::addColumn<int>("dueIn");
+    QTest::addColumn<std::optional<int>>("paidIn");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("overdue") << -3 << std::optional<int>() << u"已逾期 3 天 酒店尾款 ￥20,000"_s;
+    QTest::newRow("overdue a day")
+        << -1 << std::optional<int>() << u"已逾期 1 天 酒店尾款 ￥20,000"_s;
+    QTest::newRow("today") << 0 << std::optional<int>() << u"今天付 酒店尾款 ￥20,000"_s;
+    QTest::newRow("in 3 days") << 3 << std::optional<int>() << u"3 天后付 酒店尾款 ￥20,000"_s;
+    QTest::newRow("in 14 days") << 14 << std::optional<int>() << u"14 天后付 酒店尾款 ￥20,000"_s;
+    QTest::newRow("in 15 days") << 15 << std::optional<int>() << QString();
+    QTest::newRow("overdue, paid") << -5 << std::optional<int>(-2) << QString();
+    QTest::newRow("due soon, paid") << 2 << std::optional<int>(0) << QString();
+}
+
 void TestBudgetRules::paymentsDueSoon()
+{
+    QFETCH(int, dueIn);
+    QFETCH(std::optional<int>, paidIn);
+    QFETCH(QString, shown);
+    CatalogueFixture f;
+    f.addTask(1, u"酒店"_s, 30, u"30000"_s);
+    Payment balance = payment(1, u"尾款"_s, u"20000"_s, kToday.addDays(dueIn),
+                              paidIn ? kToday.addDays(*paidIn) : QDate());
+    Payments::Save(f.db(), balance);
+    const QList<Payments::DuePayment> due = Payments::ReadDueSoon(f.db(), kToday);
+    QCOMPARE(due.isEmpty() ? QString() : Payments::DueText(due.first()), shown);
+    QCOMPARE(due.size(), shown.isEmpty() ? 0 : 1);
+
+    // The main window names it beside the countdown, or shows no line at all.
+    TaskPane pane(f.db());
+    pane.setToday(kToday);
+    pane.ReloadTasks();
+    auto* label = pane.findChild<QLabel*>(u"LabelPaymentsDue"_s);
+    QVERIFY(label);
+    QCOMPARE(label->text(), shown);
+    QCOMPARE(label->isVisibleTo(&pane), !shown.isEmpty());
+}
+
+void TestBudgetRules::paymentsOverdueLead()
 {
     CatalogueFixture f;
     f.addTask(1, u"酒店"_s, 30, u"30000"_s);
@@ -287,9 +332,10 @@ void TestBudgetRules::paymentsDueSoon()
         payment(1, u"尾款"_s, u"20000"_s, kToday.addDays(3)),
         payment(2, u"定金"_s, u"500.5"_s, kToday),
         payment(2, u"尾款"_s, u"1500"_s, kToday.addDays(14)),
-        payment(1, u"定金"_s, u"5000"_s, kToday.addDays(2), kToday), // paid already
-        payment(1, u"加菜"_s, u"800"_s, kToday.addDays(15)),         // not yet due
-        payment(1, u"押金"_s, u"300"_s, kToday.addDays(-1)),         // due yesterday
+        payment(1, u"定金"_s, u"5000"_s, kToday.addDays(2), kToday),               // paid already
+        payment(1, u"加菜"_s, u"800"_s, kToday.addDays(15)),                       // not yet due
+        payment(1, u"押金"_s, u"300"_s, kToday.addDays(-1)),                       // due yesterday
+        payment(2, u"订金"_s, u"200"_s, kToday.addDays(-30), kToday.addDays(-31)), // paid early
     };
     for (Payment p : payments)
         Payments::Save(f.db(), p);
@@ -297,10 +343,11 @@ void TestBudgetRules::paymentsDueSoon()
     QStringList texts;
     for (const auto& d : due)
         texts << Payments::DueText(d);
-    QCOMPARE(texts, QStringList({u"今天付 婚车定金 ￥500.50"_s, u"3 天后付 酒店尾款 ￥20,000"_s,
-                                 u"14 天后付 婚车尾款 ￥1,500"_s}));
+    QCOMPARE(texts,
+             QStringList({u"已逾期 1 天 酒店押金 ￥300"_s, u"今天付 婚车定金 ￥500.50"_s,
+                          u"3 天后付 酒店尾款 ￥20,000"_s, u"14 天后付 婚车尾款 ￥1,500"_s}));
     QCOMPARE(TaskPane::PaymentsDueText(due),
-             u"今天付 婚车定金 ￥500.50；3 天后付 酒店尾款 ￥20,000 等3笔"_s);
+             u"已逾期 1 天 酒店押金 ￥300；今天付 婚车定金 ￥500.50 等4笔"_s);
 
     // The main window names them beside the countdown.
     TaskPane pane(f.db());
