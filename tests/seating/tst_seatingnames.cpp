@@ -38,7 +38,7 @@ void SixtyGuests(SeatingFixture& f)
 
 struct Placed
 {
-    int id;
+    qint64 id;
     QRectF picture;
     QRectF name;
     QRectF names;
