@@ -104,7 +104,7 @@ void BM_DragFrame60Tables1000Guests(benchmark::State& state)
     desk.Prepare();
     // Argument 0 turns the item caches off: the baseline the shipped plan (argument 1) beats.
     if (state.range(0) == 0) {
-        for (int id : desk.tableIds())
+        for (qint64 id : desk.tableIds())
             desk.tableItem(id)->setCacheMode(QGraphicsItem::NoCache);
     }
     QWidget* viewport = desk.view()->viewport();

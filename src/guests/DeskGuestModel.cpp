@@ -11,7 +11,7 @@ DeskGuestModel::DeskGuestModel(QSqlDatabase db, QObject* parent)
 {
 }
 
-void DeskGuestModel::setDesk(int desk)
+void DeskGuestModel::setDesk(qint64 desk)
 {
     m_desk = desk;
     reload();

@@ -30,8 +30,8 @@ public:
     explicit DeskGuestModel(QSqlDatabase db, QObject* parent = nullptr);
 
     // The table whose guests are chosen; reloads and drops held marks.
-    void setDesk(int desk);
-    int desk() const { return m_desk; }
+    void setDesk(qint64 desk);
+    qint64 desk() const { return m_desk; }
     QSqlDatabase database() const { return m_db; }
     // Reads the guests again (held marks are dropped). Raises SqlError.
     void reload();
@@ -72,7 +72,7 @@ private:
     };
 
     QSqlDatabase m_db;
-    int m_desk = 0;
+    qint64 m_desk = 0;
     QList<Row> m_rows;
 };
 

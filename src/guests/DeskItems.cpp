@@ -144,7 +144,7 @@ void DeskLinkItem::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
 
 // ---- pieces
 
-DeskPieceItem::DeskPieceItem(int id, QGraphicsItem* parent) : QGraphicsObject(parent), m_id(id)
+DeskPieceItem::DeskPieceItem(qint64 id, QGraphicsItem* parent) : QGraphicsObject(parent), m_id(id)
 {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::AllButtons);
@@ -210,7 +210,7 @@ void DeskPieceItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 
 // ---- tables
 
-DeskTableItem::DeskTableItem(int id, const QString& name, QGraphicsItem* parent)
+DeskTableItem::DeskTableItem(qint64 id, const QString& name, QGraphicsItem* parent)
     : DeskPieceItem(id, parent), m_name(name)
 {
     const QString n = QString::number(id);

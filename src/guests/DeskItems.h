@@ -49,9 +49,9 @@ class DeskPieceItem : public QGraphicsObject
 
 public:
     // Table id, or 0 for the stage.
-    DeskPieceItem(int id, QGraphicsItem* parent = nullptr);
+    DeskPieceItem(qint64 id, QGraphicsItem* parent = nullptr);
 
-    int id() const { return m_id; }
+    qint64 id() const { return m_id; }
     // The rectangle that takes the mouse and shows the focus rectangle while dragging.
     virtual QRectF dragRect() const = 0;
     QPainterPath shape() const override;
@@ -61,9 +61,9 @@ public:
     void setLinksVisible(bool visible);
 
 signals:
-    void hoverEntered(int id);
-    void hoverLeft(int id);
-    void dragStarted(int id, const QPointF& scenePoint);
+    void hoverEntered(qint64 id);
+    void hoverLeft(qint64 id);
+    void dragStarted(qint64 id, const QPointF& scenePoint);
     void dragMoved(const QPointF& scenePoint);
     void dragFinished(const QPointF& scenePoint);
 
@@ -76,7 +76,7 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
-    int m_id;
+    qint64 m_id;
     QList<DeskLinkItem*> m_links;
 };
 
@@ -88,7 +88,7 @@ class DeskTableItem : public DeskPieceItem
     Q_OBJECT
 
 public:
-    DeskTableItem(int id, const QString& name, QGraphicsItem* parent = nullptr);
+    DeskTableItem(qint64 id, const QString& name, QGraphicsItem* parent = nullptr);
 
     QString name() const { return m_name; }
     // The name label's text: the name, or " " for an empty name.

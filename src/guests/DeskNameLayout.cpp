@@ -134,10 +134,10 @@ Choice chooseArea(const QPointF& pos, const QStringList& names, const QFont& fac
 
 } // namespace
 
-QHash<int, QRectF> GuestNameAreas(const QList<PlanPiece>& pieces,
-                                  const QHash<int, QStringList>& names, const QFont& face)
+QHash<qint64, QRectF> GuestNameAreas(const QList<PlanPiece>& pieces,
+                                     const QHash<qint64, QStringList>& names, const QFont& face)
 {
-    std::map<int, QPointF> tables;
+    std::map<qint64, QPointF> tables;
     QList<QRectF> fixed; // pictures, table names and reserved strips, in plan coordinates
     for (const PlanPiece& piece : pieces) {
         fixed << kPicture.translated(piece.pos);
@@ -147,7 +147,7 @@ QHash<int, QRectF> GuestNameAreas(const QList<PlanPiece>& pieces,
                   << kSeatCount.translated(piece.pos);
         }
     }
-    QHash<int, QRectF> areas;
+    QHash<qint64, QRectF> areas;
     QList<QRectF> given;
     for (const auto& [id, pos] : tables) {
         QList<QRectF> obstacles;

@@ -15,7 +15,7 @@
 // A piece of the plan at its drawn position: a table (id > 0) or the stage (id 0).
 struct PlanPiece
 {
-    int id = 0;
+    qint64 id = 0;
     QPointF pos;
 };
 
@@ -23,8 +23,8 @@ struct PlanPiece
 // 0, 0): a rectangle right of the picture, as large as the names need and the room allows.
 // Tables are served in id order; each keeps clear of every piece, of every table's own name and
 // of the areas given before it. names holds the guest names of each table by id.
-QHash<int, QRectF> GuestNameAreas(const QList<PlanPiece>& pieces,
-                                  const QHash<int, QStringList>& names, const QFont& face);
+QHash<qint64, QRectF> GuestNameAreas(const QList<PlanPiece>& pieces,
+                                     const QHash<qint64, QStringList>& names, const QFont& face);
 
 // The names of one table laid out in an area: the face size used and where each name's baseline
 // starts, in reading order (row by row, as many names to a row as the width allows).

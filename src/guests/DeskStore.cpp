@@ -97,13 +97,12 @@ QList<DeskRow> DeskStore::tables() const
     rows.exec();
     QList<DeskRow> tables;
     while (rows.next()) {
-        tables.append(
-            {int(rows.integer(0)), rows.text(1), int(rows.integer(2)), int(rows.integer(3))});
+        tables.append({rows.integer(0), rows.text(1), int(rows.integer(2)), int(rows.integer(3))});
     }
     return tables;
 }
 
-std::optional<DeskRow> DeskStore::table(int id) const
+std::optional<DeskRow> DeskStore::table(qint64 id) const
 {
     Statement row(m_db, u"SELECT ID, NAME, [LEFT], [TOP] FROM DESK WHERE ID = ?"_s);
     row.bind(id).exec();
@@ -112,7 +111,7 @@ std::optional<DeskRow> DeskStore::table(int id) const
     return DeskRow{id, row.text(1), int(row.integer(2)), int(row.integer(3))};
 }
 
-int DeskStore::addTable(const QString& name, int left, int top)
+qint64 DeskStore::addTable(const QString& name, int left, int top)
 {
     // Never below 1: the stage keeps ID 0 even in a plan that lost its stage row.
     const qint64 id = std::max<qint64>(1, NextId(m_db, u"DESK"_s));
@@ -125,9 +124,9 @@ int DeskStore::addTable(const QString& name, int left, int top)
     return id;
 }
 
-QList<int> DeskStore::addDefaultTables()
+QList<qint64> DeskStore::addDefaultTables()
 {
-    QList<int> ids;
+    QList<qint64> ids;
     Transaction transaction(m_db);
     for (const DeskRow& row : DefaultTables())
         ids << addTable(row.name, row.left, row.top);
@@ -135,7 +134,7 @@ QList<int> DeskStore::addDefaultTables()
     return ids;
 }
 
-bool DeskStore::removeTable(int id)
+bool DeskStore::removeTable(qint64 id)
 {
     if (id == 0 || !table(id))
         return false;
@@ -146,7 +145,7 @@ bool DeskStore::removeTable(int id)
     return true;
 }
 
-bool DeskStore::renameTable(int id, const QString& name)
+bool DeskStore::renameTable(qint64 id, const QString& name)
 {
     if (id == 0)
         return false;
@@ -155,7 +154,7 @@ bool DeskStore::renameTable(int id, const QString& name)
     return update.rowsAffected() > 0;
 }
 
-void DeskStore::saveTablePosition(int id, int left, int top)
+void DeskStore::saveTablePosition(qint64 id, int left, int top)
 {
     Statement(m_db, u"UPDATE DESK SET [LEFT] = ?, [TOP] = ? WHERE ID = ? AND ID <> 0"_s)
         .bind(left)
@@ -189,12 +188,12 @@ void DeskStore::saveStagePosition(int left, int top)
         .exec();
 }
 
-QHash<int, QStringList> DeskStore::seatedNames() const
+QHash<qint64, QStringList> DeskStore::seatedNames() const
 {
     Statement guests(m_db, u"SELECT NAME, DESK FROM GUEST WHERE DESK <> 0 ORDER BY ID"_s);
     guests.exec();
-    QHash<int, QStringList> names;
+    QHash<qint64, QStringList> names;
     while (guests.next())
-        names[int(guests.integer(1))] << guests.text(0);
+        names[guests.integer(1)] << guests.text(0);
     return names;
 }

@@ -16,7 +16,7 @@
 
 struct DeskRow
 {
-    int id = 0;
+    qint64 id = 0;
     QString name;
     int left = 0;
     int top = 0;
@@ -60,18 +60,18 @@ public:
     bool isEmpty() const;
     // The banquet tables (every row but the stage), in ID order.
     QList<DeskRow> tables() const;
-    std::optional<DeskRow> table(int id) const;
+    std::optional<DeskRow> table(qint64 id) const;
 
     // Appends a table with the next free id, taken now (other windows may have added or restored
     // rows since), at the position given, also when negative. Returns the id.
-    int addTable(const QString& name, int left, int top);
+    qint64 addTable(const QString& name, int left, int top);
     // Adds the six default tables; returns their ids in order.
-    QList<int> addDefaultTables();
+    QList<qint64> addDefaultTables();
     // Deletes the table and unseats its guests in one transaction. False when the row is gone.
-    bool removeTable(int id);
+    bool removeTable(qint64 id);
     // Stores a new name; false when the row is gone.
-    bool renameTable(int id, const QString& name);
-    void saveTablePosition(int id, int left, int top);
+    bool renameTable(qint64 id, const QString& name);
+    void saveTablePosition(qint64 id, int left, int top);
 
     // The stage row; a missing one is created ("90" at 416, 32).
     StageRow ensureStage();
@@ -79,7 +79,7 @@ public:
     void saveStagePosition(int left, int top);
 
     // The names of the guests at each table (DESK <> 0), in GUEST row order.
-    QHash<int, QStringList> seatedNames() const;
+    QHash<qint64, QStringList> seatedNames() const;
 
 private:
     QSqlDatabase m_db;

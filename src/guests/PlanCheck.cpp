@@ -16,20 +16,20 @@ constexpr int kCannotCome = 3;
 
 struct Index
 {
-    std::map<int, const PlanTable*> tables;
+    std::map<qint64, const PlanTable*> tables;
     QHash<qint64, const PlanGuest*> guests;
 
-    int deskOf(const PlanGuest& guest) const
+    qint64 deskOf(const PlanGuest& guest) const
     {
         return tables.contains(guest.desk) ? guest.desk : 0;
     }
-    QString tableName(int desk) const
+    QString tableName(qint64 desk) const
     {
         const auto found = tables.find(desk);
         return found == tables.end() ? QString() : found->second->name.trimmed();
     }
     // A table by its name, or by its number when it has none.
-    QString tableLabel(int desk) const
+    QString tableLabel(qint64 desk) const
     {
         const QString name = tableName(desk);
         return name.isEmpty() ? u"第 %1 号桌子"_s.arg(desk) : u"“%1”"_s.arg(name);
@@ -38,7 +38,7 @@ struct Index
 
 void checkSizes(const SeatingPlan& plan, const Index& index, QList<PlanFinding>& findings)
 {
-    std::map<int, int> seated;
+    std::map<qint64, int> seated;
     for (const PlanGuest& guest : plan.guests)
         seated[index.deskOf(guest)] += GuestCodes::SeatsOfRow(guest.people);
     for (const auto& [desk, table] : index.tables) {
@@ -55,18 +55,18 @@ void checkSizes(const SeatingPlan& plan, const Index& index, QList<PlanFinding>&
 void checkParties(const SeatingPlan& plan, const Index& index, QList<PlanFinding>& findings)
 {
     const QHash<qint64, qint64> hosts = PartyHosts(plan.guests);
-    std::map<qint64, std::set<int>> tablesOf;
+    std::map<qint64, std::set<qint64>> tablesOf;
     for (const PlanGuest& guest : plan.guests) {
         if (guest.come == kCannotCome)
             continue;
-        if (const int desk = index.deskOf(guest); desk != 0)
+        if (const qint64 desk = index.deskOf(guest); desk != 0)
             tablesOf[hosts.value(guest.id, guest.id)].insert(desk);
     }
     for (const auto& [host, desks] : tablesOf) {
         if (desks.size() < 2)
             continue;
         QStringList labels;
-        for (int desk : desks)
+        for (qint64 desk : desks)
             labels << index.tableLabel(desk);
         findings.append({PlanFindingKind::SplitParty,
                          u"“%1”和同来的客人分坐在 %2"_s.arg(index.guests.value(host)->name,
@@ -94,7 +94,7 @@ void checkAttendance(const SeatingPlan& plan, const Index& index, QList<PlanFind
     for (const PlanGuest& guest : plan.guests)
         byId.emplace(guest.id, &guest);
     for (const auto& [id, guest] : byId) {
-        const int desk = index.deskOf(*guest);
+        const qint64 desk = index.deskOf(*guest);
         if (guest->come == GuestCodes::kComing && desk == 0)
             findings.append(
                 {PlanFindingKind::ComingUnseated, u"“%1”赴约，还没有安排座位"_s.arg(guest->name)});
@@ -108,7 +108,7 @@ void checkAttendance(const SeatingPlan& plan, const Index& index, QList<PlanFind
 
 void checkNames(const Index& index, QList<PlanFinding>& findings)
 {
-    std::map<QString, QList<int>> byName;
+    std::map<QString, QList<qint64>> byName;
     for (const auto& [desk, table] : index.tables) {
         const QString name = table->name.trimmed();
         if (name.isEmpty())

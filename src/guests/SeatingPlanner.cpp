@@ -25,7 +25,7 @@ using GroupKey = std::pair<int, int>;
 struct Party
 {
     qint64 hostId = 0;
-    int hostDesk = 0; // the host's table when he is seated already, else 0
+    qint64 hostDesk = 0; // the host's table when he is seated already, else 0
     GroupKey key;
     QList<qint64> members; // unseated members, host first, then companions by id
 };
@@ -73,14 +73,14 @@ public:
             m_used.insert(table.id, 0);
     }
 
-    bool isTable(int desk) const { return desk != 0 && m_used.contains(desk); }
+    bool isTable(qint64 desk) const { return desk != 0 && m_used.contains(desk); }
     int seatsOf(qint64 guestId) const { return m_seats.value(guestId, 1); }
-    void countSeated(int desk, const GroupKey& key, qint64 guestId)
+    void countSeated(qint64 desk, const GroupKey& key, qint64 guestId)
     {
         m_used[desk] += seatsOf(guestId);
         m_keysAt[desk].insert(key);
     }
-    int room(int desk) const { return m_capacity - m_used.value(desk); }
+    int room(qint64 desk) const { return m_capacity - m_used.value(desk); }
 
     void place(const Party& party, SeatingProposal& proposal)
     {
@@ -92,7 +92,7 @@ public:
             int size = 0;
             for (const qint64 member : std::as_const(waiting))
                 size += seatsOf(member);
-            const int desk = chooseTable(party.key, size, seatsOf(waiting.first()));
+            const qint64 desk = chooseTable(party.key, size, seatsOf(waiting.first()));
             if (desk == 0) {
                 proposal.left += waiting;
                 return;
@@ -102,7 +102,7 @@ public:
     }
 
 private:
-    void seatAt(int desk, const GroupKey& key, QList<qint64>& waiting, SeatingProposal& proposal)
+    void seatAt(qint64 desk, const GroupKey& key, QList<qint64>& waiting, SeatingProposal& proposal)
     {
         while (!waiting.isEmpty() && room(desk) >= seatsOf(waiting.first())) {
             const qint64 guestId = waiting.takeFirst();
@@ -115,13 +115,13 @@ private:
     // whole; else an empty table, the best named first; else any table with room, whole parties
     // first, then the one with most room. Every choice has room for the first waiting member's
     // seats (least); 0 when no table has.
-    int chooseTable(const GroupKey& key, int size, int least) const
+    qint64 chooseTable(const GroupKey& key, int size, int least) const
     {
         for (const SeatingTable& table : m_tables) {
             if (m_keysAt.value(table.id).contains(key) && room(table.id) >= size)
                 return table.id;
         }
-        int bestEmpty = 0;
+        qint64 bestEmpty = 0;
         int bestScore = -2;
         for (const SeatingTable& table : m_tables) {
             if (m_used.value(table.id) != 0 || room(table.id) < least)
@@ -134,7 +134,7 @@ private:
         }
         if (bestEmpty != 0)
             return bestEmpty;
-        int roomiest = 0;
+        qint64 roomiest = 0;
         for (const SeatingTable& table : m_tables) {
             const int free = room(table.id);
             if (free >= size)
@@ -148,8 +148,8 @@ private:
     QList<SeatingTable> m_tables;
     int m_capacity;
     QHash<qint64, int> m_seats; // by guest id
-    QHash<int, int> m_used;
-    QHash<int, QSet<GroupKey>> m_keysAt;
+    QHash<qint64, int> m_used;  // seats taken, by table id
+    QHash<qint64, QSet<GroupKey>> m_keysAt;
 };
 
 } // namespace
@@ -210,7 +210,7 @@ QList<SeatingGuest> ReadSeatingGuests(const QSqlDatabase& db)
     QList<SeatingGuest> guests;
     while (rows.next()) {
         guests.append({rows.integer(0), rows.text(1), int(rows.integer(2)), int(rows.integer(3)),
-                       int(rows.integer(4)), int(rows.integer(5)), int(rows.integer(6))});
+                       int(rows.integer(4)), rows.integer(5), int(rows.integer(6))});
     }
     return guests;
 }
@@ -221,7 +221,7 @@ QList<SeatingTable> ReadSeatingTables(const QSqlDatabase& db)
     rows.exec();
     QList<SeatingTable> tables;
     while (rows.next())
-        tables.append({int(rows.integer(0)), rows.text(1)});
+        tables.append({rows.integer(0), rows.text(1)});
     return tables;
 }
 

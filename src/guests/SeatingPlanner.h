@@ -24,20 +24,20 @@ struct SeatingGuest
     int flag = 0;
     int relation = 0;
     int come = 0;
-    int desk = 0;   // 0, or a number that names no table: not seated
-    int people = 0; // PEOPLE: the row takes GuestCodes::SeatsOfRow(people) seats
+    qint64 desk = 0; // 0, or a number that names no table: not seated
+    int people = 0;  // PEOPLE: the row takes GuestCodes::SeatsOfRow(people) seats
 };
 
 struct SeatingTable
 {
-    int id = 0;
+    qint64 id = 0;
     QString name;
 };
 
 struct SeatAssignment
 {
     qint64 guestId = 0;
-    int desk = 0;
+    qint64 desk = 0;
 };
 
 struct SeatingProposal

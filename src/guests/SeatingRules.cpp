@@ -133,7 +133,7 @@ void SetLocked(const QSqlDatabase& db, qint64 guest, bool locked)
         .exec();
 }
 
-void SetTableSize(const QSqlDatabase& db, int desk, int seats)
+void SetTableSize(const QSqlDatabase& db, qint64 desk, int seats)
 {
     Statement(db, u"UPDATE DESK SET SEATS = ? WHERE ID = ? AND ID <> 0"_s)
         .bind(qMax(0, seats))

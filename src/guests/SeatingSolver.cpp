@@ -48,7 +48,7 @@ class Search
 public:
     Search(const SeatingPlan& plan) : m_plan(plan) { build(); }
 
-    QHash<qint64, int> run()
+    QHash<qint64, qint64> run()
     {
         placeStart();
         for (int round = 0; round < kMostRounds; ++round) {
@@ -58,7 +58,7 @@ public:
             if (!moved && !swapped && !ejected)
                 break;
         }
-        QHash<qint64, int> desks;
+        QHash<qint64, qint64> desks;
         for (size_t b = 0; b < m_blocks.size(); ++b) {
             for (qint64 guest : m_blocks[b].guests)
                 desks.insert(guest, m_tableIds[size_t(m_desk[b])]);
@@ -69,7 +69,7 @@ public:
 private:
     // ---- building
 
-    int tableIndex(int desk) const { return m_indexOfTable.value(desk, 0); }
+    int tableIndex(qint64 desk) const { return m_indexOfTable.value(desk, 0); }
 
     void build()
     {
@@ -503,8 +503,8 @@ private:
     }
 
     const SeatingPlan& m_plan;
-    QHash<int, int> m_indexOfTable;
-    std::vector<int> m_tableIds;
+    QHash<qint64, int> m_indexOfTable;
+    std::vector<qint64> m_tableIds;
     std::vector<int> m_size;
     std::vector<QString> m_names;
     std::vector<int> m_used;
@@ -515,7 +515,7 @@ private:
     std::vector<std::vector<Link>> m_links;
     std::vector<int> m_desk; // [block] table index
     QHash<qint64, int> m_blockOfGuest;
-    QHash<qint64, int> m_guestDesk;
+    QHash<qint64, qint64> m_guestDesk; // by guest id: the table id he sits at
     QHash<qint64, const PlanGuest*> m_guestById;
 };
 
@@ -554,28 +554,28 @@ QHash<qint64, qint64> PartyHosts(const QList<PlanGuest>& guests)
     return hosts;
 }
 
-PlanScore ScorePlan(const SeatingPlan& plan, const QHash<qint64, int>& desksGiven,
+PlanScore ScorePlan(const SeatingPlan& plan, const QHash<qint64, qint64>& desksGiven,
                     QList<Rule>* broken)
 {
-    QHash<int, const PlanTable*> tables;
+    QHash<qint64, const PlanTable*> tables;
     for (const PlanTable& table : plan.tables) {
         if (table.id != 0)
             tables.insert(table.id, &table);
     }
-    QHash<qint64, int> desks;
+    QHash<qint64, qint64> desks;
     for (const PlanGuest& guest : plan.guests) {
-        const int desk = desksGiven.value(guest.id, guest.desk);
+        const qint64 desk = desksGiven.value(guest.id, guest.desk);
         desks.insert(guest.id, tables.contains(desk) ? desk : 0);
     }
     PlanScore score;
     const QHash<qint64, qint64> hosts = PartyHosts(plan.guests);
     // Group pairs and table names count the heads of parties where they sit.
-    std::map<std::pair<int, std::pair<int, int>>, int> heads;
+    std::map<std::pair<qint64, std::pair<int, int>>, int> heads;
     for (const PlanGuest& guest : plan.guests) {
         if (!isSeatable(guest))
             continue;
         const int seats = GuestCodes::SeatsOfRow(guest.people);
-        const int desk = desks.value(guest.id);
+        const qint64 desk = desks.value(guest.id);
         (desk != 0 ? score.seatedSeats : score.waitingSeats) += seats;
         if (desk != 0 && hosts.value(guest.id) == guest.id) {
             score.groupPairs += heads[{desk, {guest.flag, guest.relation}}]++;
@@ -586,8 +586,8 @@ PlanScore ScorePlan(const SeatingPlan& plan, const QHash<qint64, int>& desksGive
     for (const Rule& rule : plan.rules) {
         if (!desks.contains(rule.guest) || !desks.contains(rule.other) || !IsKind(rule.kind))
             continue;
-        const int a = desks.value(rule.guest);
-        const int b = desks.value(rule.other);
+        const qint64 a = desks.value(rule.guest);
+        const qint64 b = desks.value(rule.other);
         if (IsKept(rule.kind, a != 0 && a == b)) {
             ++score.rulesKept;
             score.total += Weight(rule.kind);
@@ -607,12 +607,12 @@ ImprovedSeating ImproveSeating(const SeatingPlan& plan)
     result.desks = Search(plan).run();
     QList<PlanGuest> byId = plan.guests;
     std::sort(byId.begin(), byId.end(), [](auto& a, auto& b) { return a.id < b.id; });
-    QSet<int> tables;
+    QSet<qint64> tables;
     for (const PlanTable& table : plan.tables)
         tables.insert(table.id);
     for (const PlanGuest& guest : byId) {
-        const int was = guest.desk != 0 && tables.contains(guest.desk) ? guest.desk : 0;
-        const int now = result.desks.value(guest.id, was);
+        const qint64 was = guest.desk != 0 && tables.contains(guest.desk) ? guest.desk : 0;
+        const qint64 now = result.desks.value(guest.id, was);
         if (now != was)
             result.changes.append({guest.id, now});
     }

@@ -24,13 +24,13 @@ struct PlanGuest
     int relation = 0;
     int come = 0;
     int people = 0;
-    int desk = 0; // 0, or a number that names no table: not seated
+    qint64 desk = 0; // 0, or a number that names no table: not seated
     bool locked = false;
 };
 
 struct PlanTable
 {
-    int id = 0;
+    qint64 id = 0;
     QString name;
     int seats = 0; // the table's own size; 0 takes the plan's capacity
 };
@@ -64,18 +64,18 @@ struct PlanScore
 // The score of the plan with these tables per guest (guests missing from desks sit where the
 // plan has them). Rules whose guests are gone count for nothing; broken, when given, receives
 // the rules the seating breaks, in rule order.
-PlanScore ScorePlan(const SeatingPlan& plan, const QHash<qint64, int>& desks,
+PlanScore ScorePlan(const SeatingPlan& plan, const QHash<qint64, qint64>& desks,
                     QList<SeatingRules::Rule>* broken = nullptr);
 
 struct SeatingChange
 {
     qint64 guestId = 0;
-    int desk = 0; // 0: the guest leaves his table
+    qint64 desk = 0; // 0: the guest leaves his table
 };
 
 struct ImprovedSeating
 {
-    QHash<qint64, int> desks;     // every guest's table in the proposal (0 = none)
+    QHash<qint64, qint64> desks;  // every guest's table in the proposal (0 = none)
     QList<SeatingChange> changes; // guests whose table changes, by id
     PlanScore before;
     PlanScore score;

@@ -17,12 +17,12 @@ SeatingPlan ReadSeatingPlan(const QSqlDatabase& db)
     while (guests.next()) {
         plan.guests.append({guests.integer(0), guests.text(1), int(guests.integer(2)),
                             int(guests.integer(3)), int(guests.integer(4)), int(guests.integer(5)),
-                            int(guests.integer(6)), guests.integer(7) != 0});
+                            guests.integer(6), guests.integer(7) != 0});
     }
     Statement tables(db, u"SELECT ID, NAME, SEATS FROM DESK WHERE ID <> 0 ORDER BY ID"_s);
     tables.exec();
     while (tables.next())
-        plan.tables.append({int(tables.integer(0)), tables.text(1), int(tables.integer(2))});
+        plan.tables.append({tables.integer(0), tables.text(1), int(tables.integer(2))});
     plan.rules = SeatingRules::ReadRules(db);
     plan.capacity = ReadTableCapacity(db);
     return plan;

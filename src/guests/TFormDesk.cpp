@@ -171,7 +171,7 @@ void TFormDesk::Prepare()
         }
         // Shown as the seating lists print them: a guest whose table is gone has nowhere to
         // show and prints unseated.
-        const QHash<int, QStringList> seated = m_store.seatedNames();
+        const QHash<qint64, QStringList> seated = m_store.seatedNames();
         for (auto it = seated.cbegin(); it != seated.cend(); ++it) {
             if (DeskTableItem* table = m_tables.value(it.key())) {
                 for (const QString& name : it.value())
@@ -189,8 +189,8 @@ void TFormDesk::Prepare()
 void TFormDesk::clearPlan()
 {
     DropProposal();
-    const QList<int> ids = m_tables.keys();
-    for (int id : ids)
+    const QList<qint64> ids = m_tables.keys();
+    for (qint64 id : ids)
         FreeTableControls(id);
     // The focus leaves while the stage is whole: those who follow it still see a stage.
     if (m_stage)
@@ -219,7 +219,7 @@ void TFormDesk::showStage(const StageRow& stage)
 void TFormDesk::connectPiece(DeskPieceItem* piece)
 {
     connect(piece, &DeskPieceItem::hoverEntered, this, &TFormDesk::setHover);
-    connect(piece, &DeskPieceItem::hoverLeft, this, [this](int id) {
+    connect(piece, &DeskPieceItem::hoverLeft, this, [this](qint64 id) {
         if (m_hover == id && !m_dragging)
             setHover(-1);
     });
@@ -228,15 +228,15 @@ void TFormDesk::connectPiece(DeskPieceItem* piece)
     connect(piece, &DeskPieceItem::dragFinished, this, &TFormDesk::finishDrag);
 }
 
-int TFormDesk::AddTable(const QString& name, int left, int top)
+qint64 TFormDesk::AddTable(const QString& name, int left, int top)
 {
-    const int id = m_store.addTable(name, left, top);
+    const qint64 id = m_store.addTable(name, left, top);
     ShowTable(name, id, top, left);
     updateSceneRect();
     return id;
 }
 
-void TFormDesk::ShowTable(const QString& name, int id, int top, int left)
+void TFormDesk::ShowTable(const QString& name, qint64 id, int top, int left)
 {
     FreeTableControls(id);
     auto* table = new DeskTableItem(id, name);
@@ -257,26 +257,26 @@ void TFormDesk::ShowTable(const QString& name, int id, int top, int left)
     m_tables.insert(id, table);
 }
 
-void TFormDesk::RemoveTable(int id)
+void TFormDesk::RemoveTable(qint64 id)
 {
     if (m_store.removeTable(id))
         FreeTableControls(id);
     updateSceneRect();
 }
 
-void TFormDesk::SaveTablePosition(int id, int left, int top)
+void TFormDesk::SaveTablePosition(qint64 id, int left, int top)
 {
     m_store.saveTablePosition(id, left, top);
 }
 
-void TFormDesk::SetTableGuestText(int id, const QString& text)
+void TFormDesk::SetTableGuestText(qint64 id, const QString& text)
 {
     if (DeskTableItem* table = m_tables.value(id))
         table->setGuestText(text);
     updateSceneRect();
 }
 
-void TFormDesk::FreeTableControls(int id)
+void TFormDesk::FreeTableControls(qint64 id)
 {
     DeskTableItem* table = m_tables.take(id);
     if (!table)
@@ -291,14 +291,14 @@ void TFormDesk::FreeTableControls(int id)
     m_scene->removeItem(table);
 }
 
-DeskPieceItem* TFormDesk::piece(int id) const
+DeskPieceItem* TFormDesk::piece(qint64 id) const
 {
     if (id == 0)
         return m_stage;
     return m_tables.value(id);
 }
 
-void TFormDesk::setHover(int id)
+void TFormDesk::setHover(qint64 id)
 {
     if (id != m_hover) {
         if (DeskPieceItem* previous = piece(m_hover))
@@ -364,7 +364,7 @@ void TFormDesk::AddThreeTablesAt(const QPoint& screenPoint)
     });
 }
 
-void TFormDesk::NameUrlClick(int id)
+void TFormDesk::NameUrlClick(qint64 id)
 {
     RunGuarded([&] {
         const std::optional<DeskRow> row = m_store.table(id);
@@ -380,7 +380,7 @@ void TFormDesk::NameUrlClick(int id)
     });
 }
 
-void TFormDesk::DelUrlClick(int id)
+void TFormDesk::DelUrlClick(qint64 id)
 {
     if (!AskYesNo(u"Velamo"_s, u"是否真的要删除?"_s))
         return;
@@ -388,7 +388,7 @@ void TFormDesk::DelUrlClick(int id)
     RunGuarded([&] { RemoveTable(id); });
 }
 
-void TFormDesk::SetUrlClick(int id)
+void TFormDesk::SetUrlClick(qint64 id)
 {
     DropProposal();
     TFormDeskGuestSet* dialog = guestDialog();
@@ -438,8 +438,8 @@ void TFormDesk::ButtonCloseClick()
 void TFormDesk::closeEvent(QCloseEvent* event)
 {
     DropProposal();
-    const QList<int> ids = m_tables.keys();
-    for (int id : ids)
+    const QList<qint64> ids = m_tables.keys();
+    for (qint64 id : ids)
         FreeTableControls(id);
     m_help->close();
     if (m_mainWindow)

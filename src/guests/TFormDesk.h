@@ -52,12 +52,12 @@ public:
     // Builds the plan from DESK and GUEST (six default tables on an empty plan).
     void Prepare();
 
-    int AddTable(const QString& name, int left, int top);
-    void ShowTable(const QString& name, int id, int top, int left);
-    void RemoveTable(int id);
-    void SaveTablePosition(int id, int left, int top);
-    void SetTableGuestText(int id, const QString& text);
-    void FreeTableControls(int id);
+    qint64 AddTable(const QString& name, int left, int top);
+    void ShowTable(const QString& name, qint64 id, int top, int left);
+    void RemoveTable(qint64 id);
+    void SaveTablePosition(qint64 id, int left, int top);
+    void SetTableGuestText(qint64 id, const QString& text);
+    void FreeTableControls(qint64 id);
 
     // "添加桌子" and "一次添加多张桌子" (also the help window's links), at the mouse position.
     void AddTableClick();
@@ -70,11 +70,11 @@ public:
     void StageUprightClick();
     void StageRotateClick();
     // The links of table id: its guests, its name, its removal.
-    void SetUrlClick(int id);
-    void NameUrlClick(int id);
-    void DelUrlClick(int id);
+    void SetUrlClick(qint64 id);
+    void NameUrlClick(qint64 id);
+    void DelUrlClick(qint64 id);
     // "设置本桌人数": the table's own size (empty text returns it to the plan's capacity).
-    void SizeUrlClick(int id);
+    void SizeUrlClick(qint64 id);
     // "关闭".
     void ButtonCloseClick();
 
@@ -97,11 +97,11 @@ public:
 
     // What the plan shows, for its help window and tests.
     QGraphicsView* view() const { return m_view; }
-    DeskTableItem* tableItem(int id) const { return m_tables.value(id); }
-    QList<int> tableIds() const { return m_tables.keys(); }
+    DeskTableItem* tableItem(qint64 id) const { return m_tables.value(id); }
+    QList<qint64> tableIds() const { return m_tables.keys(); }
     DeskStageItem* stageItem() const { return m_stage; }
-    DeskPieceItem* piece(int id) const;
-    int hover() const { return m_hover; }
+    DeskPieceItem* piece(qint64 id) const;
+    qint64 hover() const { return m_hover; }
     QRectF focusRect() const;
     bool isFocusRectVisible() const;
     TFormDeskHelp* helpWindow() const { return m_help; }
@@ -123,9 +123,9 @@ private:
     void connectPiece(DeskPieceItem* piece);
     void clearPlan();
     void showStage(const StageRow& stage);
-    void setHover(int id);
+    void setHover(qint64 id);
     void hideAllLinks();
-    void startDrag(int id, const QPointF& scenePoint);
+    void startDrag(qint64 id, const QPointF& scenePoint);
     void moveDrag(const QPointF& scenePoint);
     void finishDrag(const QPointF& scenePoint);
     void setStageAngle(int angle);
@@ -146,7 +146,7 @@ private:
     DeskHooks m_hooks;
     QGraphicsScene* m_scene = nullptr;
     QGraphicsView* m_view = nullptr;
-    QMap<int, DeskTableItem*> m_tables;
+    QMap<qint64, DeskTableItem*> m_tables;
     DeskStageItem* m_stage = nullptr;
     QGraphicsRectItem* m_focus = nullptr;
     QMenu* m_menu = nullptr;
@@ -159,13 +159,13 @@ private:
     TFormDeskGuestSet* m_guestDialog = nullptr;
     QPointer<QWidget> m_mainWindow;
 
-    int m_hover = -1;
+    qint64 m_hover = -1;
     bool m_dragging = false;
-    int m_dragId = -1;
+    qint64 m_dragId = -1;
     QPointF m_pressPoint;
     QPointF m_lastPoint;
     qreal m_topZ = 1;
     ImprovedSeating m_proposal;
-    QHash<int, QString> m_textBeforeProposal;
+    QHash<qint64, QString> m_textBeforeProposal;
     bool m_proposing = false;
 };

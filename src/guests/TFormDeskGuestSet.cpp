@@ -133,12 +133,12 @@ QWidget* TFormDeskGuestSet::buildBanner()
     return banner;
 }
 
-int TFormDeskGuestSet::table() const
+qint64 TFormDeskGuestSet::table() const
 {
     return m_model->desk();
 }
 
-void TFormDeskGuestSet::SetTable(int desk)
+void TFormDeskGuestSet::SetTable(qint64 desk)
 {
     readRulesAndLocks();
     m_model->setDesk(desk);

@@ -28,9 +28,9 @@ public:
     TFormDeskGuestSet(QSqlDatabase db, TFormDesk* desk);
 
     // Remembers the table and reads its guests (held marks are dropped). Raises SqlError.
-    void SetTable(int desk);
+    void SetTable(qint64 desk);
     void OpenList();
-    int table() const;
+    qint64 table() const;
 
     // The guest text of the table after "确定": the chosen names in name order.
     QString guestText() const { return m_guestText; }

@@ -40,7 +40,7 @@ bool TFormDesk::isFocusRectVisible() const
     return m_focus->isVisible();
 }
 
-void TFormDesk::startDrag(int id, const QPointF& scenePoint)
+void TFormDesk::startDrag(qint64 id, const QPointF& scenePoint)
 {
     DeskPieceItem* pressed = piece(id);
     if (!pressed)
@@ -85,14 +85,14 @@ void TFormDesk::finishDrag(const QPointF& scenePoint)
 void TFormDesk::layOutGuestNames()
 {
     QList<PlanPiece> pieces;
-    QHash<int, QStringList> names;
+    QHash<qint64, QStringList> names;
     for (DeskTableItem* table : std::as_const(m_tables)) {
         pieces.append({table->id(), table->pos()});
         names.insert(table->id(), table->names());
     }
     if (m_stage)
         pieces.append({0, m_stage->pos()});
-    const QHash<int, QRectF> areas = GuestNameAreas(pieces, names, GuestNameFont());
+    const QHash<qint64, QRectF> areas = GuestNameAreas(pieces, names, GuestNameFont());
     for (DeskTableItem* table : std::as_const(m_tables))
         table->setNameArea(areas.value(table->id()));
 }
@@ -265,7 +265,7 @@ QImage TFormDesk::CaptureChart()
         if (!table->names().isEmpty())
             area |= table->mapRectToScene(table->namesRect()).toAlignedRect();
     }
-    const int hovered = m_hover;
+    const qint64 hovered = m_hover;
     hideAllLinks();
     m_focus->hide();
     QImage chart(area.size() * kChartScale, QImage::Format_RGB32);

@@ -22,10 +22,10 @@ constexpr qsizetype kMostRulesShown = 6;
 void TFormDesk::refreshSeatCounts()
 {
     const SeatingPlan plan = ReadSeatingPlan(m_store.database());
-    QHash<int, int> taken;
-    QHash<int, QStringList> locked;
+    QHash<qint64, int> taken;
+    QHash<qint64, QStringList> locked;
     for (const PlanGuest& guest : plan.guests) {
-        const int desk = m_proposing ? m_proposal.desks.value(guest.id, guest.desk) : guest.desk;
+        const qint64 desk = m_proposing ? m_proposal.desks.value(guest.id, guest.desk) : guest.desk;
         taken[desk] += GuestCodes::SeatsOfRow(guest.people);
         if (guest.locked && desk == guest.desk)
             locked[desk] << guest.name;
@@ -38,7 +38,7 @@ void TFormDesk::refreshSeatCounts()
     }
 }
 
-void TFormDesk::SizeUrlClick(int id)
+void TFormDesk::SizeUrlClick(qint64 id)
 {
     RunGuarded([&] {
         const SeatingPlan plan = ReadSeatingPlan(m_store.database());
@@ -81,11 +81,11 @@ void TFormDesk::showProposal(const SeatingPlan& plan)
     for (const PlanGuest& guest : plan.guests)
         byId.push_back(&guest);
     std::sort(byId.begin(), byId.end(), [](auto* a, auto* b) { return a->id < b->id; });
-    QHash<int, QStringList> staying;
-    QHash<int, QStringList> coming;
+    QHash<qint64, QStringList> staying;
+    QHash<qint64, QStringList> coming;
     for (const PlanGuest* guest : byId) {
-        const int was = m_tables.contains(guest->desk) ? guest->desk : 0;
-        const int now = m_proposal.desks.value(guest->id, was);
+        const qint64 was = m_tables.contains(guest->desk) ? guest->desk : 0;
+        const qint64 now = m_proposal.desks.value(guest->id, was);
         if (now != 0)
             (now == was ? staying : coming)[now] << guest->name;
     }

@@ -31,7 +31,7 @@ public:
     }
 
     // A guest row; desk may be a null QVariant for an empty DESK.
-    void guest(int id, const QString& name, const QVariant& desk = 0, int flag = 1,
+    void guest(qint64 id, const QString& name, const QVariant& desk = 0, int flag = 1,
                int relation = 5, int come = 1, const QString& tel = QString())
     {
         exec(QStringLiteral("INSERT INTO GUEST (ID, NAME, FLAG, RELATION, COME, TEL, DESK) "
@@ -39,7 +39,7 @@ public:
              {id, name, flag, relation, come, tel, desk});
     }
 
-    void desk(int id, const QString& name, int left, int top)
+    void desk(qint64 id, const QString& name, int left, int top)
     {
         exec(QStringLiteral("INSERT INTO DESK (ID, NAME, [LEFT], [TOP]) VALUES (?, ?, ?, ?)"),
              {id, name, left, top});
@@ -57,9 +57,9 @@ public:
     {
         return value(sql, values).toInt();
     }
-    int deskOf(int guestId)
+    qint64 deskOf(qint64 guestId)
     {
-        return integer(QStringLiteral("SELECT DESK FROM GUEST WHERE ID = ?"), {guestId});
+        return value(QStringLiteral("SELECT DESK FROM GUEST WHERE ID = ?"), {guestId}).toLongLong();
     }
 
 private:

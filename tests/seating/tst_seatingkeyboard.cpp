@@ -44,9 +44,9 @@ struct KeyPlan
     {
         return QAccessible::queryAccessibleInterface(piece);
     }
-    void focus(int id) { desk.piece(id)->setFocus(Qt::OtherFocusReason); }
+    void focus(qint64 id) { desk.piece(id)->setFocus(Qt::OtherFocusReason); }
     // The id of the piece the bus reports focused, or -1.
-    int focusedId() const
+    qint64 focusedId() const
     {
         QAccessibleInterface* focused = canvas()->focusChild();
         auto* piece = focused ? qobject_cast<DeskPieceItem*>(focused->object()) : nullptr;
@@ -200,7 +200,7 @@ void TestSeatingKeyboard::tabVisitsEveryPieceThenLeaves()
 {
     SeatingFixture f;
     KeyPlan plan(f);
-    QList<int> visited;
+    QList<qint64> visited;
     for (int press = 0; press < 7; ++press) {
         QTest::keyClick(plan.view(), Qt::Key_Tab);
         visited << plan.focusedId();
@@ -208,7 +208,7 @@ void TestSeatingKeyboard::tabVisitsEveryPieceThenLeaves()
         QVERIFY(KeyPlan::face(plan.desk.piece(visited.last()))->state().focused);
         QCOMPARE(plan.desk.hover(), visited.last());
     }
-    QCOMPARE(visited, (QList<int>{0, 1, 2, 3, 4, 5, 6}));
+    QCOMPARE(visited, (QList<qint64>{0, 1, 2, 3, 4, 5, 6}));
     // Past the last table the focus goes on to the window's buttons.
     QTest::keyClick(plan.view(), Qt::Key_Tab);
     QVERIFY(!plan.view()->hasFocus());

@@ -38,7 +38,7 @@ void SixtyGuests(SeatingFixture& f)
 
 struct Placed
 {
-    int id;
+    qint64 id;
     QRectF picture;
     QRectF name;
     QRectF names;
@@ -47,7 +47,7 @@ struct Placed
 QList<Placed> placed(TFormDesk& desk)
 {
     QList<Placed> all;
-    for (int id : desk.tableIds()) {
+    for (qint64 id : desk.tableIds()) {
         DeskTableItem* table = desk.tableItem(id);
         all.append(
             {id, table->mapRectToScene(kPicture), table->mapRectToScene(kTableName),
@@ -102,7 +102,7 @@ void TestSeatingNames::newPlanSeatsSixtyReadably()
     QCOMPARE(f.integer(u"SELECT COUNT(*) FROM GUEST WHERE DESK = 0"_s), 0);
     QCOMPARE(overlaps(desk), QStringList());
     int seatedNames = 0;
-    for (int id : desk.tableIds()) {
+    for (qint64 id : desk.tableIds()) {
         DeskTableItem* table = desk.tableItem(id);
         seatedNames += int(table->names().size());
         // The usual face: the default tables leave room for twelve.

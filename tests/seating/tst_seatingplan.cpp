@@ -24,6 +24,8 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -56,13 +58,13 @@ struct Plan
 
     // The mouse onto a piece: its picture's top-left corner, away from its links and from the
     // neighbouring tables' guest texts.
-    void hover(int id)
+    void hover(qint64 id)
     {
         DeskPieceItem* piece = desk.piece(id);
         const QPointF spot(5, 5);
         MoveMouse(viewport(), at(piece->mapToScene(spot)));
     }
-    void clickLink(int id, const QString& name)
+    void clickLink(qint64 id, const QString& name)
     {
         hover(id);
         DeskLinkItem* link = desk.piece(id)->link(name);
@@ -71,7 +73,7 @@ struct Plan
                           at(link->mapToScene(link->boundingRect().center())));
     }
     // Presses on a piece, moves by delta in a few steps and lets go.
-    void drag(int id, const QPoint& delta)
+    void drag(qint64 id, const QPoint& delta)
     {
         DeskPieceItem* piece = desk.piece(id);
         const QPoint from = at(piece->mapToScene(QPointF(5, 5)));
@@ -84,7 +86,103 @@ struct Plan
     TFormDesk desk;
 };
 
+// A table id past 32 bits (a plan synced from another machine, or an old account), and a table
+// whose id is that id cut to 32 bits.
+constexpr qint64 kWideTable = 5000000000;
+constexpr qint64 kCutTable = 705032704;
+
+QString LinkOf(const QString& link, qint64 id)
+{
+    return link + QString::number(id);
+}
+
+// The banquet tables as stored: "ID|NAME|LEFT|TOP|SEATS", in ID order.
+QStringList StoredTables(SeatingFixture& f)
+{
+    Statement rows(f.db(), u"SELECT ID, NAME, [LEFT], [TOP], SEATS FROM DESK WHERE ID <> 0 "
+                           u"ORDER BY ID"_s);
+    rows.exec();
+    QStringList tables;
+    while (rows.next()) {
+        tables << u"%1|%2|%3|%4|%5"_s.arg(rows.integer(0))
+                      .arg(rows.text(1))
+                      .arg(rows.integer(2))
+                      .arg(rows.integer(3))
+                      .arg(rows.integer(4));
+    }
+    return tables;
+}
+
+// Every guest's table as stored: "ID|DESK", in ID order.
+QStringList StoredSeats(SeatingFixture& f)
+{
+    Statement rows(f.db(), u"SELECT ID, DESK FROM GUEST ORDER BY ID"_s);
+    rows.exec();
+    QStringList seats;
+    while (rows.next())
+        seats << u"%1|%2"_s.arg(rows.integer(0)).arg(rows.integer(1));
+    return seats;
+}
+
+// Something done on the plan, answering the boxes it asks.
+using PlanAction = std::function<void(Plan&, ScriptedDialogs&)>;
+
+// What the plan does to the wide table.
+void Nothing(Plan&, ScriptedDialogs&) {}
+
+void RenameWide(Plan& plan, ScriptedDialogs& dialogs)
+{
+    dialogs.expectInput(u"远亲桌"_s);
+    plan.clickLink(kWideTable, LinkOf(u"NameUrl"_s, kWideTable));
+}
+
+void MoveWide(Plan& plan, ScriptedDialogs&)
+{
+    plan.drag(kWideTable, QPoint(40, -30));
+}
+
+void SizeWide(Plan& plan, ScriptedDialogs& dialogs)
+{
+    dialogs.expectInput(u"8"_s);
+    plan.clickLink(kWideTable, LinkOf(u"SizeUrl"_s, kWideTable));
+}
+
+// Guest 3 chosen in the table's guest dialog, then "确定".
+void SeatThirdAtWide(Plan& plan, ScriptedDialogs&)
+{
+    QTimer::singleShot(0, &plan.desk, [&plan] {
+        TFormDeskGuestSet* dialog = plan.desk.guestDialog();
+        QTRY_VERIFY(dialog->isVisible());
+        auto close = qScopeGuard([dialog] { dialog->reject(); });
+        DeskGuestModel* model = dialog->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->guestId(row) == 3)
+                model->setSelected(row, true);
+        }
+        close.dismiss();
+        dialog->findChild<QPushButton*>(u"ButtonOk"_s)->click();
+    });
+    plan.clickLink(kWideTable, LinkOf(u"SetUrl"_s, kWideTable));
+}
+
+// "自动安排座位", then "确定".
+void SeatAutomatically(Plan& plan, ScriptedDialogs&)
+{
+    QTest::mouseClick(plan.desk.findChild<QPushButton*>(u"ButtonAutoSeat"_s), Qt::LeftButton);
+    QVERIFY(plan.desk.hasProposal());
+    QCOMPARE(plan.desk.tableItem(kWideTable)->proposedNames(), QStringList{u"丙"_s});
+    QTest::mouseClick(plan.desk.findChild<QPushButton*>(u"ButtonProposalOk"_s), Qt::LeftButton);
+}
+
+void RemoveWide(Plan& plan, ScriptedDialogs& dialogs)
+{
+    dialogs.expect(DialogService::Kind::Confirm, true);
+    plan.clickLink(kWideTable, LinkOf(u"DelUrl"_s, kWideTable));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(PlanAction)
 
 class TestSeatingPlan : public QObject
 {
@@ -106,6 +204,8 @@ private slots:
     void hoverShowsOnlyThatPiecesLinks();
     void addRenameRemove();
     void newTableTakesTheNextFreeId();
+    void tableIdPastThirtyTwoBits_data();
+    void tableIdPastThirtyTwoBits();
     void seatDialogOffersUnseatedAndOwnGuests();
     void seatDialogWritesOnlyOnOk();
     void seatDialogFiltersAndSendsToTheGuestList();
@@ -179,7 +279,7 @@ void TestSeatingPlan::emptyPlanGetsDefaultTablesAndStage()
     QCOMPARE(plan.desk.stageItem()->pos(), QPointF(416, 32));
     QCOMPARE(Pictures::Stage(plan.desk.stageItem()->angle()), Pictures::StageCrosswise);
     // Every link starts hidden.
-    for (int id : plan.desk.tableIds()) {
+    for (qint64 id : plan.desk.tableIds()) {
         for (DeskLinkItem* link : plan.desk.tableItem(id)->links())
             QVERIFY(!link->isVisible());
     }
@@ -202,7 +302,7 @@ void TestSeatingPlan::tablesShowTheirGuests()
     QCOMPARE(plan.desk.tableItem(4)->guestText(), kIndent + u"D"_s);
     // An empty name shows as one space.
     QCOMPARE(plan.desk.tableItem(3)->nameText(), u" "_s);
-    QCOMPARE(plan.desk.tableIds(), (QList<int>{3, 4}));
+    QCOMPARE(plan.desk.tableIds(), (QList<qint64>{3, 4}));
 }
 
 void TestSeatingPlan::dragPastAnEdgeStoresZero_data()
@@ -373,10 +473,74 @@ void TestSeatingPlan::newTableTakesTheNextFreeId()
     Plan plan(f);
     // Rows that arrive while the window is open (a restore) are never overwritten.
     f.desk(9, u"恢复的桌子"_s, 10, 10);
-    const int id = plan.desk.AddTable(u"新桌"_s, 20, 20);
+    const qint64 id = plan.desk.AddTable(u"新桌"_s, 20, 20);
     QCOMPARE(id, 10);
     QCOMPARE(f.value(u"SELECT NAME FROM DESK WHERE ID = 9"_s).toString(), u"恢复的桌子"_s);
     QCOMPARE(f.value(u"SELECT NAME FROM DESK WHERE ID = 10"_s).toString(), u"新桌"_s);
+}
+
+void TestSeatingPlan::tableIdPastThirtyTwoBits_data()
+{
+    QTest::addColumn<PlanAction>("action");
+    QTest::addColumn<QStringList>("tables");
+    QTest::addColumn<QStringList>("seats");
+
+    const QString wide = u"5000000000|好友桌|100|300|0"_s;
+    const QString cut = u"705032704|女方亲戚桌|600|300|0"_s;
+    const QStringList seats = {u"1|5000000000"_s, u"2|705032704"_s, u"3|0"_s};
+
+    QTest::newRow("shown") << PlanAction(Nothing) << QStringList{cut, wide} << seats;
+    QTest::newRow("renamed") << PlanAction(RenameWide)
+                             << QStringList{cut, u"5000000000|远亲桌|100|300|0"_s} << seats;
+    QTest::newRow("moved") << PlanAction(MoveWide)
+                           << QStringList{cut, u"5000000000|好友桌|140|270|0"_s} << seats;
+    QTest::newRow("sized") << PlanAction(SizeWide)
+                           << QStringList{cut, u"5000000000|好友桌|100|300|8"_s} << seats;
+    const QStringList third = {u"1|5000000000"_s, u"2|705032704"_s, u"3|5000000000"_s};
+    QTest::newRow("guest seated") << PlanAction(SeatThirdAtWide) << QStringList{cut, wide} << third;
+    // The groom's friend goes to the friends' table, away from the bride's relatives.
+    QTest::newRow("seated automatically")
+        << PlanAction(SeatAutomatically) << QStringList{cut, wide} << third;
+    QTest::newRow("removed") << PlanAction(RemoveWide) << QStringList{cut}
+                             << QStringList{u"1|0"_s, u"2|705032704"_s, u"3|0"_s};
+}
+
+void TestSeatingPlan::tableIdPastThirtyTwoBits()
+{
+    QFETCH(PlanAction, action);
+    QFETCH(QStringList, tables);
+    QFETCH(QStringList, seats);
+    SeatingFixture f;
+    f.desk(0, u"90"_s, 416, 32);
+    f.desk(kWideTable, u"好友桌"_s, 100, 300);
+    f.desk(kCutTable, u"女方亲戚桌"_s, 600, 300);
+    f.guest(1, u"甲"_s, kWideTable, 1, 5);
+    f.guest(2, u"乙"_s, kCutTable, 2, 2);
+    f.guest(3, u"丙"_s, 0, 1, 5);
+    Plan plan(f);
+    ScriptedDialogs dialogs;
+    action(plan, dialogs);
+    QVERIFY(dialogs.allShown());
+    QCOMPARE(StoredTables(f), tables);
+    QCOMPARE(StoredSeats(f), seats);
+    // The plan shows what is stored: each table under its own id, name, place and guests (in
+    // the order they came, which the guest dialog gives by name).
+    DeskStore store(f.db());
+    const QHash<qint64, QStringList> seated = store.seatedNames();
+    QList<qint64> ids;
+    for (const DeskRow& row : store.tables()) {
+        ids << row.id;
+        const DeskTableItem* item = plan.desk.tableItem(row.id);
+        QVERIFY(item);
+        QCOMPARE(item->nameText(), row.name);
+        QCOMPARE(item->pos(), QPointF(DrawnPosition(row.left, row.top)));
+        QStringList shown = GuestNamesOf(item->guestText());
+        QStringList stored = seated.value(row.id);
+        shown.sort();
+        stored.sort();
+        QCOMPARE(shown, stored);
+    }
+    QCOMPARE(plan.desk.tableIds(), ids);
 }
 
 void TestSeatingPlan::seatDialogOffersUnseatedAndOwnGuests()

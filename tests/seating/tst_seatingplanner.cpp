@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 using Guests = QList<SeatingGuest>;
 using Tables = QList<SeatingTable>;
-using Expected = QMap<qint64, int>; // guest -> table; 0: left without a seat
+using Expected = QMap<qint64, qint64>; // guest -> table; 0: left without a seat
 Q_DECLARE_METATYPE(Guests)
 Q_DECLARE_METATYPE(Tables)
 Q_DECLARE_METATYPE(Expected)
@@ -25,7 +25,7 @@ constexpr int kGroom = 1, kBride = 2;
 constexpr int kRelatives = 2, kClassmates = 3, kFriends = 5;
 
 SeatingGuest guest(qint64 id, const QString& name, int flag = kGroom, int relation = kFriends,
-                   int desk = 0, int come = 1)
+                   qint64 desk = 0, int come = 1)
 {
     return SeatingGuest{id, name, flag, relation, come, desk};
 }
@@ -55,9 +55,9 @@ Guests group(qint64 first, int n, int flag, int relation)
 }
 
 // Seats taken at each table.
-QMap<int, int> occupancy(const Guests& guests, const SeatingProposal& proposal)
+QMap<qint64, int> occupancy(const Guests& guests, const SeatingProposal& proposal)
 {
-    QMap<int, int> count;
+    QMap<qint64, int> count;
     QHash<qint64, int> seats;
     for (const SeatingGuest& g : guests) {
         seats.insert(g.id, GuestCodes::SeatsOfRow(g.people));
@@ -80,6 +80,7 @@ private slots:
     void proposal();
     void sameInputSamePlan();
     void writtenAsAWhole();
+    void tableIdsPastThirtyTwoBits();
     void capacitySetting_data();
     void capacitySetting();
 };
@@ -175,6 +176,13 @@ void TestSeatingPlanner::proposal_data()
                   party(guest(3, u"丙"_s), 12), guest(4, u"丁"_s), guest(5, u"戊"_s)}
         << tables(1) << 10 << Expected{{2, 1}, {3, 0}, {4, 1}, {5, 0}};
 
+    // Table ids past 32 bits: the guest joins the table his group holds, not the one whose id
+    // has the same low 32 bits.
+    QTest::newRow("table ids past 32 bits")
+        << Guests{guest(1, u"甲"_s, kGroom, kFriends, 5000000000), guest(2, u"乙"_s)}
+        << Tables{{705032704, u"桌子"_s}, {5000000000, u"桌子"_s}} << 10
+        << Expected{{2, 5000000000}};
+
     // More guests than seats: the rest wait for a new table.
     {
         Expected expected;
@@ -199,7 +207,7 @@ void TestSeatingPlanner::proposal()
     for (qint64 id : proposal.left)
         actual[id] = 0;
     QCOMPARE(actual, expected);
-    const QMap<int, int> counts = occupancy(guests, proposal);
+    const QMap<qint64, int> counts = occupancy(guests, proposal);
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         if (it.key() <= tables.size())
             QVERIFY2(it.value() <= capacity, qPrintable(u"table %1"_s.arg(it.key())));
@@ -248,6 +256,20 @@ void TestSeatingPlanner::writtenAsAWhole()
     QCOMPARE(f.deskOf(1), 1);
     QCOMPARE(f.deskOf(2), 1);
     QCOMPARE(ReadTableCapacity(f.db()), 6);
+}
+
+void TestSeatingPlanner::tableIdsPastThirtyTwoBits()
+{
+    // The classmates' table has an id past 32 bits; the other table's id is that id cut to 32
+    // bits. Read, proposed and written, the classmate sits at the classmates' table.
+    SeatingFixture f;
+    f.desk(705032704, u"好友桌"_s, 100, 100);
+    f.desk(5000000000, u"同学桌"_s, 500, 100);
+    f.guest(1, u"同学甲"_s, 0, kGroom, kClassmates);
+    const SeatingProposal proposal =
+        ProposeSeating(ReadSeatingGuests(f.db()), ReadSeatingTables(f.db()), 10);
+    ApplySeating(f.db(), proposal, 10);
+    QCOMPARE(f.deskOf(1), 5000000000);
 }
 
 void TestSeatingPlanner::capacitySetting_data()

@@ -15,7 +15,7 @@ using namespace SeatingRules;
 
 namespace {
 
-PlanGuest guest(qint64 id, const QString& name, int desk = 0, int people = 0, int flag = 1,
+PlanGuest guest(qint64 id, const QString& name, qint64 desk = 0, int people = 0, int flag = 1,
                 int relation = 5, int come = 1, bool locked = false)
 {
     return {id, name, flag, relation, come, people, desk, locked};
@@ -35,9 +35,9 @@ QList<PlanTable> tables(int count, int seats = 0)
 }
 
 // The seats taken at each table once the proposal is written.
-QHash<int, int> seatsTaken(const SeatingPlan& plan, const ImprovedSeating& result)
+QHash<qint64, int> seatsTaken(const SeatingPlan& plan, const ImprovedSeating& result)
 {
-    QHash<int, int> taken;
+    QHash<qint64, int> taken;
     for (const PlanGuest& g : plan.guests)
         taken[result.desks.value(g.id)] += GuestCodes::SeatsOfRow(g.people);
     return taken;
@@ -163,7 +163,7 @@ void TestSeatingRules::locksAndSizesKept()
     const ImprovedSeating result = ImproveSeating(plan);
     QCOMPARE(result.desks.value(1), 2);
     QCOMPARE(result.desks.value(6), 3);
-    const QHash<int, int> taken = seatsTaken(plan, result);
+    const QHash<qint64, int> taken = seatsTaken(plan, result);
     QVERIFY2(taken.value(1) <= 2, qPrintable(QString::number(taken.value(1))));
     QVERIFY(taken.value(2) <= 3);
     QVERIFY(taken.value(3) <= 4);
