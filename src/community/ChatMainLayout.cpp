@@ -4,6 +4,7 @@
 #include "ChatEditor.h"
 #include "ChatPictures.h"
 #include "FacePalette.h"
+#include "NamedControls.h"
 #include "Pictures.h"
 
 #include <QComboBox>
@@ -43,11 +44,9 @@ QLabel* PaneHeader(const QString& text, QWidget* parent)
 QToolButton* BarButton(const QString& name, const QString& text, const QString& tip,
                        QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = NamedButton<QToolButton>(text, tip, parent);
     button->setObjectName(name);
-    button->setText(text);
     button->setToolTip(tip);
-    button->setAccessibleName(tip);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return button;
@@ -69,9 +68,8 @@ void TFormChatMain::BuildLayout()
     EditMessage->setAccessibleName(u"输入消息"_s);
     EditMessage->setFixedHeight(92);
     left->addWidget(EditMessage);
-    RzBitBtnSend = new QPushButton(u"发送"_s, this);
+    RzBitBtnSend = NamedButton(u"发送"_s, u"发送"_s, this);
     RzBitBtnSend->setObjectName(u"RzBitBtnSend"_s);
-    RzBitBtnSend->setAccessibleName(u"发送"_s);
     RzBitBtnSend->setMinimumWidth(88);
     auto* hint = new QLabel(u"按 Ctrl+Enter 发送消息"_s, this);
     hint->setObjectName(u"LabelSendHint"_s);
@@ -216,9 +214,8 @@ QWidget* TFormChatMain::BuildSidePane()
         auto* caption = new QLabel(captions[i], pane);
         profile->addRow(caption, values[i]);
     }
-    auto* edit = new QPushButton(u"修改我的资料"_s, pane);
+    auto* edit = NamedButton(u"修改我的资料"_s, u"修改我的资料"_s, pane);
     edit->setObjectName(u"LinkEditProfile"_s);
-    edit->setAccessibleName(edit->text());
     edit->setFlat(true);
     edit->setProperty("link", true);
     edit->setCursor(Qt::PointingHandCursor);

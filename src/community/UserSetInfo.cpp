@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Dispatcher.h"
 #include "Htep.h"
+#include "NamedControls.h"
 #include "Pictures.h"
 #include "RudpPacket.h"
 
@@ -105,13 +106,11 @@ TFormUserSetInfo::TFormUserSetInfo(SendRequestFn send, QWidget* parent)
     form->addRow(u"生日："_s, RzEditBirthDay);
     form->addRow(u"个人主页："_s, RzEditSite);
 
-    auto* ok = new QPushButton(u"确定"_s, this);
+    auto* ok = NamedButton(u"确定"_s, u"确定"_s, this);
     ok->setObjectName(u"ButtonOk"_s);
-    ok->setAccessibleName(ok->text());
     ok->setDefault(true);
-    auto* cancel = new QPushButton(u"取消"_s, this);
+    auto* cancel = NamedButton(u"取消"_s, u"取消"_s, this);
     cancel->setObjectName(u"ButtonCancel"_s);
-    cancel->setAccessibleName(cancel->text());
     connect(ok, &QPushButton::clicked, this, &TFormUserSetInfo::ButtonOkClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
@@ -131,10 +130,9 @@ TFormUserSetInfo::TFormUserSetInfo(SendRequestFn send, QWidget* parent)
 
 QLineEdit* TFormUserSetInfo::AddField(const QString& name, const QString& caption)
 {
-    auto* edit = new QLineEdit(this);
+    auto* edit = NamedEdit(caption.chopped(1), this);
     edit->setObjectName(name);
     edit->setMaxLength(MaxFieldLength);
-    edit->setAccessibleName(caption.chopped(1));
     return edit;
 }
 
