@@ -32,17 +32,17 @@ private:
 };
 
 // "点击此处展开结婚事项表", placed at the handle's left - 42 and top - 60.
-class TFormTitle : public HintBubble
+class ExpandBubble : public HintBubble
 {
     Q_OBJECT
 public:
-    explicit TFormTitle(QWidget* parent = nullptr);
+    explicit ExpandBubble(QWidget* parent = nullptr);
 };
 
 // "点击此处收拢结婚事项表", placed at the handle's left - 135 and top - 60; always on top.
-class TFormTitle1 : public HintBubble
+class CollapseBubble : public HintBubble
 {
     Q_OBJECT
 public:
-    explicit TFormTitle1(QWidget* parent = nullptr);
+    explicit CollapseBubble(QWidget* parent = nullptr);
 };

@@ -140,7 +140,7 @@ QWidget* TFormDays::buildRightPane()
     column->addWidget(pnUsersCaption);
 
     m_cardArea = new QScrollArea(pane);
-    m_cardArea->setObjectName(u"cxGridUsers"_s);
+    m_cardArea->setObjectName(u"AreaDayCards"_s);
     m_cardArea->setAccessibleName(u"黄道吉日"_s);
     m_cardArea->setWidgetResizable(true);
     m_cards = new QWidget(m_cardArea);

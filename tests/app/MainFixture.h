@@ -29,7 +29,7 @@ public:
         SetSessionCid(QStringLiteral("c1"));
 
         hooks.login = [this](TFormMain&) {
-            const QString name = TDataModule1::UserDatabaseName(SessionUserName());
+            const QString name = DataModule::UserDatabaseName(SessionUserName());
             bool created = false;
             data.CreateUserDatabase(name, created);
             data.ConnectUserDatabase(name);
@@ -73,7 +73,7 @@ public:
     }
 
     QTemporaryDir dir;
-    TDataModule1 data;
+    DataModule data;
     MainHooks hooks;
     std::function<void()> prepare;
     bool loginSucceeds = true;

@@ -31,7 +31,7 @@ struct AppWorld
 {
     MainFixture main;
     TDataModuleRudp transport;
-    TDataModule1 loginData;
+    DataModule loginData;
     TMessageDispatcher dispatcher{transport};
 };
 

@@ -14,7 +14,7 @@ class QPushButton;
 class QStackedWidget;
 class QTimer;
 class QWebEngineView;
-class TDataModule1;
+class DataModule;
 class TFormDisplay;
 class TFormImage;
 class TFormNews;
@@ -31,7 +31,7 @@ class TFormMain : public QMainWindow
     Q_OBJECT
 
 public:
-    TFormMain(TDataModule1& data, MainHooks hooks, QWidget* parent = nullptr);
+    TFormMain(DataModule& data, MainHooks hooks, QWidget* parent = nullptr);
     ~TFormMain() override;
 
     // Runs the start-up steps (login first); false when the program is to end here.
@@ -54,12 +54,12 @@ public:
     void ShowPushMessage(const TXMLClientReceive& message);
     void ShowPushMessage(const QString& text, const QString& link);
 
-    TDataModule1& dataModule() const { return m_data; }
+    DataModule& dataModule() const { return m_data; }
     TaskPane* taskPane() const { return m_taskPane; }
     TFormImage* images() const { return m_images; }
     bool showBubbles() const { return m_showBubbles; }
-    TFormTitle* expandBubble() const { return m_expandBubble; }
-    TFormTitle1* collapseBubble() const { return m_collapseBubble; }
+    ExpandBubble* expandBubble() const { return m_expandBubble; }
+    CollapseBubble* collapseBubble() const { return m_collapseBubble; }
     TFormNews* newsWindow() const { return m_news; }
     TFormPushMessage* pushWindow() const { return m_push; }
 
@@ -126,7 +126,7 @@ private:
     void CloseBubbles();
     void BubbleClicked(HintBubble* bubble);
 
-    TDataModule1& m_data;
+    DataModule& m_data;
     MainHooks m_hooks;
 
     TFormImage* m_images = nullptr;
@@ -163,8 +163,8 @@ private:
     QPixmap m_background;
     QPixmap m_featurePictures[15];
 
-    QPointer<TFormTitle> m_expandBubble;
-    QPointer<TFormTitle1> m_collapseBubble;
+    QPointer<ExpandBubble> m_expandBubble;
+    QPointer<CollapseBubble> m_collapseBubble;
     TFormDisplay* m_display = nullptr;
     TFormNews* m_news = nullptr;
     TFormPushMessage* m_push = nullptr;
