@@ -98,7 +98,7 @@ void TestCommunityWiring::chatOpensFromFeatureAndFromMessages()
     QCOMPARE(chat->findChild<QLabel*>(u"LabelNick"_s)->text(), u"三"_s);
 
     chat->close();
-    window.OpenFeature(6); // 在线交流
+    window.OpenFeature(Feature::Chat);
     QVERIFY(chat->isVisible());
     QCOMPARE(community->chat(), chat); // one chat window for the run
     QCOMPARE(transport.count(u"IM_ONLINE_LIST"_s), 2);
