@@ -34,7 +34,7 @@ struct LoginRun
 LoginRun runLogin(bool uploadAtClose)
 {
     TDataModuleRudp transport;
-    DataModule data;
+    TDataModule1 data;
     TMessageDispatcher dispatcher(transport);
     MainHooks hooks = RealHooks(data, transport, dispatcher);
     hooks.quit = [] {};

@@ -44,8 +44,8 @@ void fill(const QSqlDatabase& db)
 struct LargeAccount
 {
     QTemporaryDir dir;
-    std::unique_ptr<DataModule> module;
-    QString name = DataModule::UserDatabaseName(u"bench"_s);
+    std::unique_ptr<TDataModule1> module;
+    QString name = TDataModule1::UserDatabaseName(u"bench"_s);
 
     LargeAccount()
     {
@@ -53,7 +53,7 @@ struct LargeAccount
         settings.programDir = QStringLiteral(VELAMO_TEMPLATE_DIR);
         settings.accountDir = dir.path();
         SetAppSettings(settings);
-        module = std::make_unique<DataModule>();
+        module = std::make_unique<TDataModule1>();
         bool created = false;
         module->CreateUserDatabase(name, created);
         module->ConnectUserDatabase(name);
@@ -69,7 +69,7 @@ LargeAccount& account()
 
 void BM_NextId(benchmark::State& state)
 {
-    DataModule& module = *account().module;
+    TDataModule1& module = *account().module;
     for (auto _ : state)
         benchmark::DoNotOptimize(module.NextId(u"GUEST"_s));
 }
@@ -110,7 +110,7 @@ void BM_CreateUserDatabase(benchmark::State& state)
         const QString name = u"NEW"_s + QString::number(++account);
         large.module->CreateUserDatabase(name, created);
         state.PauseTiming();
-        large.module->DropUserDatabase(DataModule::UserDatabaseFile(name));
+        large.module->DropUserDatabase(TDataModule1::UserDatabaseFile(name));
         state.ResumeTiming();
     }
 }

@@ -43,7 +43,7 @@ int main(int argc, char* argv[])
 
     // The transport starts its handshake at once; the data module and the window follow.
     TDataModuleRudp transport;
-    DataModule data;
+    TDataModule1 data;
     TMessageDispatcher dispatcher(transport);
     TFormMain window(data, RealHooks(data, transport, dispatcher));
     ConnectServerMessages(dispatcher, window);

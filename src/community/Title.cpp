@@ -62,13 +62,13 @@ void HintBubble::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
-ExpandBubble::ExpandBubble(QWidget* parent)
+TFormTitle::TFormTitle(QWidget* parent)
     : HintBubble(Pictures::BubbleExpand, u"点击此处展开结婚事项表"_s, QPoint(-42, -60), parent)
 {
     setObjectName(u"BubbleExpand"_s);
 }
 
-CollapseBubble::CollapseBubble(QWidget* parent)
+TFormTitle1::TFormTitle1(QWidget* parent)
     : HintBubble(Pictures::BubbleCollapse, u"点击此处收拢结婚事项表"_s, QPoint(-135, -60), parent)
 {
     setObjectName(u"BubbleCollapse"_s);

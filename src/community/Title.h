@@ -32,17 +32,17 @@ private:
 };
 
 // "点击此处展开结婚事项表", placed at the handle's left - 42 and top - 60.
-class ExpandBubble : public HintBubble
+class TFormTitle : public HintBubble
 {
     Q_OBJECT
 public:
-    explicit ExpandBubble(QWidget* parent = nullptr);
+    explicit TFormTitle(QWidget* parent = nullptr);
 };
 
 // "点击此处收拢结婚事项表", placed at the handle's left - 135 and top - 60; always on top.
-class CollapseBubble : public HintBubble
+class TFormTitle1 : public HintBubble
 {
     Q_OBJECT
 public:
-    explicit CollapseBubble(QWidget* parent = nullptr);
+    explicit TFormTitle1(QWidget* parent = nullptr);
 };

@@ -12,30 +12,30 @@
 
 using namespace Qt::StringLiterals;
 
-DataModule::DataModule(QObject* parent, const QString& connectionName)
+TDataModule1::TDataModule1(QObject* parent, const QString& connectionName)
     : QObject(parent), m_connectionName(connectionName)
 {
     QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
     pointAt(ProgramFile(u"marry.ini"_s));
 }
 
-DataModule::~DataModule()
+TDataModule1::~TDataModule1()
 {
     database().close();
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-QString DataModule::UserDatabaseName(const QString& userName)
+QString TDataModule1::UserDatabaseName(const QString& userName)
 {
     return Md5Text(userName);
 }
 
-QString DataModule::UserDatabaseFile(const QString& name)
+QString TDataModule1::UserDatabaseFile(const QString& name)
 {
     return AccountFile(name + u".ini"_s);
 }
 
-void DataModule::pointAt(const QString& file)
+void TDataModule1::pointAt(const QString& file)
 {
     QSqlDatabase db = database();
     db.close();
@@ -43,7 +43,7 @@ void DataModule::pointAt(const QString& file)
     m_file = file;
 }
 
-void DataModule::CreateUserDatabase(const QString& name, bool& created)
+void TDataModule1::CreateUserDatabase(const QString& name, bool& created)
 {
     const QString target = UserDatabaseFile(name);
     created = false;
@@ -63,7 +63,7 @@ void DataModule::CreateUserDatabase(const QString& name, bool& created)
                                       QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
 }
 
-void DataModule::ConnectUserDatabase(const QString& name)
+void TDataModule1::ConnectUserDatabase(const QString& name)
 {
     const QString file = UserDatabaseFile(name);
     pointAt(file);
@@ -71,7 +71,7 @@ void DataModule::ConnectUserDatabase(const QString& name)
     DebugLog(u"database open: "_s + file);
 }
 
-void DataModule::compact(const QString& source, const QString& target)
+void TDataModule1::compact(const QString& source, const QString& target)
 {
     // The engine refuses a target that exists ("output file already exists").
     ScopedConnection connection(source, m_connectionName + u"-compact"_s, false);
@@ -79,7 +79,7 @@ void DataModule::compact(const QString& source, const QString& target)
     vacuum.bind(target).exec();
 }
 
-void DataModule::RepairUserDatabase(const QString& name)
+void TDataModule1::RepairUserDatabase(const QString& name)
 {
     const QString file = UserDatabaseFile(name);
     const QString compacted = AccountFile(name + u".mdb"_s);
@@ -92,18 +92,18 @@ void DataModule::RepairUserDatabase(const QString& name)
     DebugLog(u"database repaired: "_s + file);
 }
 
-void DataModule::DropUserDatabase(const QString& path)
+void TDataModule1::DropUserDatabase(const QString& path)
 {
     database().close();
     QFile::remove(path);
 }
 
-void DataModule::ExecSql(const QString& sql)
+void TDataModule1::ExecSql(const QString& sql)
 {
     Statement(database(), sql).exec();
 }
 
-int DataModule::QueryInt(const QString& sql)
+int TDataModule1::QueryInt(const QString& sql)
 {
     Statement query(database(), sql);
     query.exec();
@@ -121,17 +121,17 @@ qint64 NextId(const QSqlDatabase& db, const QString& table)
     return maximum + 1;
 }
 
-qint64 DataModule::NextId(const QString& table)
+qint64 TDataModule1::NextId(const QString& table)
 {
     return ::NextId(database(), table);
 }
 
-QSqlDatabase DataModule::database() const
+QSqlDatabase TDataModule1::database() const
 {
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-bool DataModule::isOpen() const
+bool TDataModule1::isOpen() const
 {
     return database().isOpen();
 }

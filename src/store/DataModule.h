@@ -14,15 +14,16 @@ qint64 NextId(const QSqlDatabase& db, const QString& table);
 // (AccountFile). The file is an SQLite database without password; other processes may open it.
 //
 // Every operation that fails raises SqlError with the engine's message.
-class DataModule : public QObject
+class TDataModule1 : public QObject
 {
     Q_OBJECT
 
 public:
     static inline const QString kConnectionName = QStringLiteral("SharedConnection");
 
-    explicit DataModule(QObject* parent = nullptr, const QString& connectionName = kConnectionName);
-    ~DataModule() override;
+    explicit TDataModule1(QObject* parent = nullptr,
+                          const QString& connectionName = kConnectionName);
+    ~TDataModule1() override;
 
     // NAME of the account's files: MD5 of the user name exactly as typed (GBK), upper-case hex.
     static QString UserDatabaseName(const QString& userName);

@@ -30,7 +30,7 @@ LoginSyncOutcome TSynThread::sync()
 {
     const QString connectionName = u"synthread-"_s + QUuid::createUuid().toString();
     // The login has just opened and checked this file on the shared connection.
-    ScopedConnection connection(DataModule::UserDatabaseFile(m_databaseName), connectionName,
+    ScopedConnection connection(TDataModule1::UserDatabaseFile(m_databaseName), connectionName,
                                 false);
     return RunLoginSync(connection.database(), m_newDatabase, m_session, m_stop);
 }

@@ -29,7 +29,7 @@ public:
         SetSessionCid(QStringLiteral("c1"));
 
         hooks.login = [this](TFormMain&) {
-            const QString name = DataModule::UserDatabaseName(SessionUserName());
+            const QString name = TDataModule1::UserDatabaseName(SessionUserName());
             bool created = false;
             data.CreateUserDatabase(name, created);
             data.ConnectUserDatabase(name);
@@ -75,7 +75,7 @@ public:
     }
 
     QTemporaryDir dir;
-    DataModule data;
+    TDataModule1 data;
     MainHooks hooks;
     std::function<void()> prepare;
     bool loginSucceeds = true;

@@ -31,7 +31,7 @@ struct AppWorld
 {
     MainFixture main;
     TDataModuleRudp transport;
-    DataModule loginData;
+    TDataModule1 loginData;
     TMessageDispatcher dispatcher{transport};
 };
 

@@ -93,7 +93,7 @@ void TestCloseUpload::realLoginOpensTheWindow()
     window.show();
     QCOMPARE(window.windowTitle(), u"Velamo-demo(上海)"_s);
     QVERIFY(window.taskPane()->model()->isOpen());
-    QVERIFY(f.data.databaseFile().endsWith(DataModule::UserDatabaseName(u"demo"_s) + u".ini"_s));
+    QVERIFY(f.data.databaseFile().endsWith(TDataModule1::UserDatabaseName(u"demo"_s) + u".ini"_s));
 
     // The profile request was answered: the server's nickname arrived.
     QTRY_VERIFY(!SessionNickname().isEmpty());

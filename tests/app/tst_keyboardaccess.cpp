@@ -109,7 +109,7 @@ void TestKeyboardAccess::pressWithoutMouse()
 void TestKeyboardAccess::loginLinksWithoutMouse()
 {
     TDataModuleRudp transport;
-    DataModule data;
+    TDataModule1 data;
     TMessageDispatcher dispatcher(transport);
     TFormLogin form(transport, dispatcher, data);
     QStringList opened;

@@ -39,7 +39,7 @@ constexpr int kLoginTimeoutMs = 20000;
 struct Machine
 {
     TDataModuleRudp transport;
-    DataModule data;
+    TDataModule1 data;
     TMessageDispatcher dispatcher{transport};
     TFormLogin form{transport, dispatcher, data};
     QSignalSpy finished{&form, &QDialog::finished};
@@ -72,7 +72,7 @@ struct Machine
 
 QString accountFile(const QString& name)
 {
-    return DataModule::UserDatabaseFile(DataModule::UserDatabaseName(name));
+    return TDataModule1::UserDatabaseFile(TDataModule1::UserDatabaseName(name));
 }
 
 // A LOGIN_RESP as the server would send it.

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 StoreFixture::StoreFixture()
 {
     setProgramDir(qEnvironmentVariable("VELAMO_BIN_DIR"));
-    m_module = std::make_unique<DataModule>();
+    m_module = std::make_unique<TDataModule1>();
 }
 
 StoreFixture::~StoreFixture()
@@ -29,7 +29,7 @@ void StoreFixture::setProgramDir(const QString& dir)
 
 QString StoreFixture::openAccount(const QString& userName)
 {
-    const QString name = DataModule::UserDatabaseName(userName);
+    const QString name = TDataModule1::UserDatabaseName(userName);
     bool created = false;
     m_module->CreateUserDatabase(name, created);
     m_module->ConnectUserDatabase(name);

@@ -14,7 +14,7 @@ public:
     StoreFixture();
     ~StoreFixture();
 
-    DataModule& module() { return *m_module; }
+    TDataModule1& module() { return *m_module; }
     QString accountDir() const { return m_dir.path(); }
 
     // Creates and opens the account database of a user name; returns its NAME.
@@ -25,7 +25,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<DataModule> m_module;
+    std::unique_ptr<TDataModule1> m_module;
 };
 
 // Makes a freelist page of an SQLite file inconsistent: the engine's page check reports it,

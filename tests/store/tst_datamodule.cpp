@@ -90,7 +90,7 @@ private slots:
 
 private:
     std::unique_ptr<StoreFixture> m_store;
-    DataModule& module() { return m_store->module(); }
+    TDataModule1& module() { return m_store->module(); }
     QSqlDatabase db() { return module().database(); }
 };
 
@@ -117,8 +117,9 @@ void TestDataModule::userDatabaseNameIsMd5OfTypedName()
 {
     QFETCH(QString, userName);
     QFETCH(QString, name);
-    QCOMPARE(DataModule::UserDatabaseName(userName), name);
-    QCOMPARE(DataModule::UserDatabaseFile(name), m_store->accountDir() + u"/"_s + name + u".ini"_s);
+    QCOMPARE(TDataModule1::UserDatabaseName(userName), name);
+    QCOMPARE(TDataModule1::UserDatabaseFile(name),
+             m_store->accountDir() + u"/"_s + name + u".ini"_s);
 }
 
 void TestDataModule::everyAccountSpellingGetsItsOwnFile()
@@ -127,9 +128,9 @@ void TestDataModule::everyAccountSpellingGetsItsOwnFile()
     QSet<QString> files;
     for (const QString& user : users) {
         bool created = false;
-        module().CreateUserDatabase(DataModule::UserDatabaseName(user), created);
+        module().CreateUserDatabase(TDataModule1::UserDatabaseName(user), created);
         QVERIFY2(created, qPrintable(user));
-        files.insert(DataModule::UserDatabaseFile(DataModule::UserDatabaseName(user)));
+        files.insert(TDataModule1::UserDatabaseFile(TDataModule1::UserDatabaseName(user)));
     }
     QCOMPARE(files.size(), 3);
     for (const QString& file : std::as_const(files))
@@ -177,7 +178,7 @@ void TestDataModule::copyOfReadOnlyTemplateIsWritable()
     bool created = false;
     module().CreateUserDatabase(u"ABC"_s, created);
     QVERIFY(created);
-    QVERIFY(QFile::permissions(DataModule::UserDatabaseFile(u"ABC"_s)) & QFile::WriteOwner);
+    QVERIFY(QFile::permissions(TDataModule1::UserDatabaseFile(u"ABC"_s)) & QFile::WriteOwner);
     module().ConnectUserDatabase(u"ABC"_s);
     module().ExecSql(u"INSERT INTO GUEST (ID, NAME) VALUES (1, 'a')"_s);
 }
@@ -185,7 +186,7 @@ void TestDataModule::copyOfReadOnlyTemplateIsWritable()
 void TestDataModule::dropRemovesFileAndClosesConnection()
 {
     const QString name = m_store->openAccount(u"alice"_s);
-    const QString file = DataModule::UserDatabaseFile(name);
+    const QString file = TDataModule1::UserDatabaseFile(name);
     module().DropUserDatabase(file);
     QVERIFY(!module().isOpen());
     QVERIFY(!QFileInfo::exists(file));
@@ -212,7 +213,7 @@ void TestDataModule::unusableFileFailsAtOpen()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
-    const QString file = DataModule::UserDatabaseFile(u"BROKEN"_s);
+    const QString file = TDataModule1::UserDatabaseFile(u"BROKEN"_s);
     writeFile(file, content);
     const QString failure = failureOf([&] { module().ConnectUserDatabase(u"BROKEN"_s); });
     QVERIFY2(failure.contains(message), qPrintable(failure));
@@ -227,7 +228,7 @@ void TestDataModule::damagedFileIsRepairedAndSecondRepairFails()
     module().ExecSql(u"INSERT INTO GUEST (ID, NAME) SELECT rowid, GONGLI FROM DAYS"_s);
     module().ExecSql(u"DELETE FROM GUEST WHERE ID > 5"_s);
     db().close();
-    const QString file = DataModule::UserDatabaseFile(name);
+    const QString file = TDataModule1::UserDatabaseFile(name);
     DamageFreelist(file);
 
     const QString failure = failureOf([&] { module().ConnectUserDatabase(name); });
@@ -249,7 +250,7 @@ void TestDataModule::damagedFileIsRepairedAndSecondRepairFails()
 
 void TestDataModule::unrepairableFileFailsRepairAndStays()
 {
-    const QString file = DataModule::UserDatabaseFile(u"BROKEN"_s);
+    const QString file = TDataModule1::UserDatabaseFile(u"BROKEN"_s);
     const QByteArray garbage = QByteArray("not sqlite at all ").repeated(500);
     writeFile(file, garbage);
     const QString failure = failureOf([&] { module().RepairUserDatabase(u"BROKEN"_s); });

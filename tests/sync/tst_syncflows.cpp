@@ -285,8 +285,8 @@ void TestSyncFlows::uploadOnClose()
 
 void TestSyncFlows::threadReportsSuccess()
 {
-    const QString name = DataModule::UserDatabaseName(u"小明"_s);
-    TempDatabase db(DataModule::UserDatabaseFile(name));
+    const QString name = TDataModule1::UserDatabaseName(u"小明"_s);
+    TempDatabase db(TDataModule1::UserDatabaseFile(name));
     m_portal->answerPacked(kFetchPath, documentWithGuest(u"远端"_s));
     QStringList traces;
     SetDebugSink([&traces](const QString& text) { traces << text; });
@@ -305,8 +305,8 @@ void TestSyncFlows::threadReportsSuccess()
 
 void TestSyncFlows::threadReportsFailureWithItsWarning()
 {
-    const QString name = DataModule::UserDatabaseName(u"小红"_s);
-    TempDatabase db(DataModule::UserDatabaseFile(name));
+    const QString name = TDataModule1::UserDatabaseName(u"小红"_s);
+    TempDatabase db(TDataModule1::UserDatabaseFile(name));
     m_portal->answer(kDigestPath, 503, "busy");
     TSynThread thread(false, name);
     QSignalSpy failed(&thread, &TSynThread::failed);
@@ -317,8 +317,8 @@ void TestSyncFlows::threadReportsFailureWithItsWarning()
 
 void TestSyncFlows::abandonedThreadChangesNothing()
 {
-    const QString name = DataModule::UserDatabaseName(u"小刚"_s);
-    TempDatabase db(DataModule::UserDatabaseFile(name));
+    const QString name = TDataModule1::UserDatabaseName(u"小刚"_s);
+    TempDatabase db(TDataModule1::UserDatabaseFile(name));
     db.exec(u"INSERT INTO GUEST (ID, NAME) VALUES (1, '本地')"_s);
     m_portal->answerPacked(kFetchPath, documentWithGuest(u"远端"_s));
     m_portal->hold(kFetchPath);
@@ -342,8 +342,8 @@ void TestSyncFlows::abandonedThreadChangesNothing()
 // only once its owner has connected, so the failure is never lost.
 void TestSyncFlows::refusingPortalFailureReachesTheOwner()
 {
-    const QString name = DataModule::UserDatabaseName(u"小林"_s);
-    TempDatabase db(DataModule::UserDatabaseFile(name));
+    const QString name = TDataModule1::UserDatabaseName(u"小林"_s);
+    TempDatabase db(TDataModule1::UserDatabaseFile(name));
     Settings settings = AppSettings();
     settings.portalBaseUrl = u"http://127.0.0.1:1"_s; // nothing listens on port 1
     SetAppSettings(settings);

@@ -18,7 +18,7 @@ struct AbandonedSyncs::Entry
 namespace {
 
 // Runs once per thread, from whichever comes first: its finished signal or a settle().
-template <typename Entry> void finishEntry(DataModule& data, Entry& entry)
+template <typename Entry> void finishEntry(TDataModule1& data, Entry& entry)
 {
     if (entry.finished)
         return;
@@ -31,7 +31,7 @@ template <typename Entry> void finishEntry(DataModule& data, Entry& entry)
 
 } // namespace
 
-AbandonedSyncs::AbandonedSyncs(DataModule& data) : m_data(data) {}
+AbandonedSyncs::AbandonedSyncs(TDataModule1& data) : m_data(data) {}
 
 AbandonedSyncs::~AbandonedSyncs()
 {
@@ -65,7 +65,7 @@ void AbandonedSyncs::add(TSynThread* thread, const QString& dropFile)
     }
     // The data module lives for the whole run, so the drop happens even after the login
     // window is gone.
-    DataModule& data = m_data;
+    TDataModule1& data = m_data;
     QObject::connect(thread, &QThread::finished, &data,
                      [entry, &data] { finishEntry(data, *entry); });
 }

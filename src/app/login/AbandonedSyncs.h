@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class DataModule;
+class TDataModule1;
 class TSynThread;
 
 // Login sync threads the login window has let go (watchdog, "取消", a new attempt, closing).
@@ -15,7 +15,7 @@ class TSynThread;
 class AbandonedSyncs
 {
 public:
-    explicit AbandonedSyncs(DataModule& data);
+    explicit AbandonedSyncs(TDataModule1& data);
     // On the way out of the program: waits for the threads still running, at most one HTTP
     // time limit (each is inside one call at most), then finishes those that have ended. One
     // that is still running is left alone with its file rather than destroyed under itself.
@@ -35,6 +35,6 @@ private:
     struct Entry;
     void finish(const std::shared_ptr<Entry>& entry);
 
-    DataModule& m_data;
+    TDataModule1& m_data;
     QList<std::shared_ptr<Entry>> m_entries;
 };

@@ -53,7 +53,7 @@ QLabel* linkLabel(const QString& text, const QString& name, QWidget* parent)
 } // namespace
 
 TFormLogin::TFormLogin(MessageTransport& transport, TMessageDispatcher& dispatcher,
-                       DataModule& data, QWidget* parent)
+                       TDataModule1& data, QWidget* parent)
     : QDialog(parent), UserName(new QComboBox(this)), UserPass(NamedEdit(u"密码"_s, this)),
       BtnLogin(plainButton(u"登录"_s, u"BtnLogin"_s, this)),
       BtnClose(plainButton(u"关闭"_s, u"BtnClose"_s, this)),

@@ -12,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
-class DataModule;
+class TDataModule1;
 class TFormReg;
 class TMessageDispatcher;
 class TSynThread;
@@ -30,7 +30,7 @@ class TFormLogin : public QDialog
     Q_OBJECT
 
 public:
-    TFormLogin(MessageTransport& transport, TMessageDispatcher& dispatcher, DataModule& data,
+    TFormLogin(MessageTransport& transport, TMessageDispatcher& dispatcher, TDataModule1& data,
                QWidget* parent = nullptr);
     ~TFormLogin() override;
 
@@ -88,7 +88,7 @@ private:
 
     MessageTransport& m_transport;
     TMessageDispatcher& m_dispatcher;
-    DataModule& m_data;
+    TDataModule1& m_data;
     AbandonedSyncs m_abandoned;
     QPointer<TSynThread> m_synThread; // the one current login sync
     QPointer<TFormReg> m_formReg;

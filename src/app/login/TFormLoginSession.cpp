@@ -79,7 +79,7 @@ void TFormLogin::loginSucceeded(const TXMLClientReceive& response)
         rememberName(trimmed);
 
     // The file is named by the name as typed, so "a " and "a" are two accounts' files.
-    const QString databaseName = DataModule::UserDatabaseName(SessionUserName());
+    const QString databaseName = TDataModule1::UserDatabaseName(SessionUserName());
     bool created = false;
     if (openUserDatabase(databaseName, created))
         startSync(created, databaseName);
@@ -113,7 +113,7 @@ bool TFormLogin::openUserDatabase(const QString& databaseName, bool& created)
     } catch (const std::exception&) {
         ShowWarning(kRestoreFailedWarning);
         if (created)
-            m_data.DropUserDatabase(DataModule::UserDatabaseFile(databaseName));
+            m_data.DropUserDatabase(TDataModule1::UserDatabaseFile(databaseName));
         reject();
         return false;
     }
@@ -178,7 +178,7 @@ void TFormLogin::SynThreadFailed(const QString& warning)
         ShowWarning(warning);
     // The worker has closed its connection before it reported; the file is free.
     if (thread->newDatabase())
-        m_data.DropUserDatabase(DataModule::UserDatabaseFile(thread->databaseName()));
+        m_data.DropUserDatabase(TDataModule1::UserDatabaseFile(thread->databaseName()));
     m_abandoned.add(thread, QString());
     hideWaiting();
 }
@@ -193,5 +193,5 @@ void TFormLogin::abandonSync(bool dropNewFile)
     disconnect(thread, nullptr, this, nullptr);
     const bool drop = dropNewFile && thread->newDatabase();
     m_abandoned.add(thread,
-                    drop ? DataModule::UserDatabaseFile(thread->databaseName()) : QString());
+                    drop ? TDataModule1::UserDatabaseFile(thread->databaseName()) : QString());
 }

@@ -31,7 +31,7 @@ template <typename Window, typename... Args> Window& WindowOf(TFormMain& main, A
 }
 
 // "筹备人员": the preparer window; after a save or a delete the task list is rebuilt.
-void OpenPersonWindow(TFormMain& main, DataModule& data)
+void OpenPersonWindow(TFormMain& main, TDataModule1& data)
 {
     auto& window = WindowOf<TFormPerson>(main, data.database());
     QObject::connect(&window, &TFormPerson::tasksChanged, &main, &TFormMain::RebuildTaskPersons,
@@ -41,7 +41,7 @@ void OpenPersonWindow(TFormMain& main, DataModule& data)
 }
 
 // "人员分工": the assignment window; after a change the task list is reloaded.
-void OpenDispatchWindow(TFormMain& main, DataModule& data)
+void OpenDispatchWindow(TFormMain& main, TDataModule1& data)
 {
     auto& window = WindowOf<TFormDispatch>(main, data.database());
     QObject::connect(&window, &TFormDispatch::tasksChanged, &main, &TFormMain::ReloadTasks,
@@ -51,7 +51,7 @@ void OpenDispatchWindow(TFormMain& main, DataModule& data)
 }
 
 // The "…" button of a task's preparer cell: the picker for that task.
-void OpenPreparerPicker(TFormMain& main, DataModule& data, qint64 taskId)
+void OpenPreparerPicker(TFormMain& main, TDataModule1& data, qint64 taskId)
 {
     auto& picker = WindowOf<TFormSelectPerson>(main, data.database());
     QObject::connect(&picker, &TFormSelectPerson::tasksChanged, &main, &TFormMain::ReloadTasks,
@@ -62,7 +62,7 @@ void OpenPreparerPicker(TFormMain& main, DataModule& data, qint64 taskId)
 }
 
 // "事项管理": the catalogue check lists; after a change the task list is reloaded.
-void OpenSelectTaskWindow(TFormMain& main, DataModule& data)
+void OpenSelectTaskWindow(TFormMain& main, TDataModule1& data)
 {
     auto& window = WindowOf<TFormSelectTask>(main, data.database());
     QObject::connect(&window, &TFormSelectTask::tasksChanged, &main, &TFormMain::ReloadTasks,
@@ -72,7 +72,7 @@ void OpenSelectTaskWindow(TFormMain& main, DataModule& data)
 }
 
 // "预算管理": the budget; closing it after a change reloads the task list.
-void OpenBudgetWindow(TFormMain& main, DataModule& data)
+void OpenBudgetWindow(TFormMain& main, TDataModule1& data)
 {
     auto& window = WindowOf<TFormBudget>(main, data.database());
     QObject::connect(&window, &TFormBudget::tasksChanged, &main, &TFormMain::ReloadTasks,
@@ -82,7 +82,7 @@ void OpenBudgetWindow(TFormMain& main, DataModule& data)
 }
 
 // "选择吉日": the almanac; a stored wedding date moves the countdown at once.
-void OpenDaysWindow(TFormMain& main, DataModule& data)
+void OpenDaysWindow(TFormMain& main, TDataModule1& data)
 {
     auto& window = WindowOf<TFormDays>(main, data.database());
     QObject::connect(&window, &TFormDays::marryDateStored, &main, &TFormMain::UpdateCountdown,
@@ -93,7 +93,7 @@ void OpenDaysWindow(TFormMain& main, DataModule& data)
 
 // "添加事项": a new entry and its task; the task list shows it with the cursor on it, wherever
 // the sort order puts it.
-void OpenTaskAddDialog(TFormMain& main, DataModule& data)
+void OpenTaskAddDialog(TFormMain& main, TDataModule1& data)
 {
     auto& dialog = WindowOf<TFormTaskAdd>(main, data.database());
     dialog.Prepare();
@@ -104,7 +104,7 @@ void OpenTaskAddDialog(TFormMain& main, DataModule& data)
 
 // "客人名单" and "红包记账": the guest list and the ledger. Budget lines priced per guest or
 // per table follow the guest list, so the task list is reloaded after it.
-template <typename Window> void OpenRecordWindow(TFormMain& main, DataModule& data)
+template <typename Window> void OpenRecordWindow(TFormMain& main, TDataModule1& data)
 {
     auto& window = WindowOf<Window>(main, data.database());
     window.Prepare();
@@ -115,7 +115,7 @@ template <typename Window> void OpenRecordWindow(TFormMain& main, DataModule& da
 
 // "坐席安排": the plan with its help window; the main window waits hidden until it closes. The
 // plan's table dialog opens the guest list, its help window the name plates.
-void OpenSeatingPlan(TFormMain& main, DataModule& data)
+void OpenSeatingPlan(TFormMain& main, TDataModule1& data)
 {
     auto& plan = WindowOf<TFormDesk>(main, data.database());
     plan.setHooks({[&main, &data](QWidget*) { OpenRecordWindow<TFormGuest>(main, data); },
@@ -130,7 +130,7 @@ void OpenSeatingPlan(TFormMain& main, DataModule& data)
     plan.Open(&main);
 }
 
-void OpenFeatureWindow(TFormMain& main, DataModule& data, Feature feature)
+void OpenFeatureWindow(TFormMain& main, TDataModule1& data, Feature feature)
 {
     switch (feature) {
     case Feature::Tasks:
@@ -172,7 +172,7 @@ void OpenFeatureWindow(TFormMain& main, DataModule& data, Feature feature)
 
 // The planning wizard: the main window's content panel is hidden while it is open; the task
 // list is reloaded when it wrote its plan and when it closes.
-void OpenGuide(TFormMain& main, DataModule& data)
+void OpenGuide(TFormMain& main, TDataModule1& data)
 {
     auto* guide = main.findChild<TFormGuide*>(QString(), Qt::FindDirectChildrenOnly);
     if (!guide) {
@@ -189,7 +189,7 @@ void OpenGuide(TFormMain& main, DataModule& data)
 
 } // namespace
 
-void AddFeatureWindows(MainHooks& hooks, DataModule& data)
+void AddFeatureWindows(MainHooks& hooks, TDataModule1& data)
 {
     hooks.openFeature = [&data](TFormMain& main, Feature feature) {
         OpenFeatureWindow(main, data, feature);

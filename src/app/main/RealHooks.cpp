@@ -15,7 +15,7 @@
 
 #include <QCoreApplication>
 
-MainHooks RealHooks(DataModule& data, TDataModuleRudp& transport, TMessageDispatcher& dispatcher)
+MainHooks RealHooks(TDataModule1& data, TDataModuleRudp& transport, TMessageDispatcher& dispatcher)
 {
     MainHooks hooks;
     hooks.login = [&](TFormMain& window) {

@@ -34,7 +34,7 @@
 
 using namespace Qt::StringLiterals;
 
-TFormMain::TFormMain(DataModule& data, MainHooks hooks, QWidget* parent)
+TFormMain::TFormMain(TDataModule1& data, MainHooks hooks, QWidget* parent)
     : QMainWindow(parent), m_data(data), m_hooks(std::move(hooks))
 {
     setObjectName(u"FormMain"_s);

@@ -14,7 +14,7 @@ class QPushButton;
 class QStackedWidget;
 class QTimer;
 class QWebEngineView;
-class DataModule;
+class TDataModule1;
 class TFormDisplay;
 class TFormImage;
 class TFormNews;
@@ -31,7 +31,7 @@ class TFormMain : public QMainWindow
     Q_OBJECT
 
 public:
-    TFormMain(DataModule& data, MainHooks hooks, QWidget* parent = nullptr);
+    TFormMain(TDataModule1& data, MainHooks hooks, QWidget* parent = nullptr);
     ~TFormMain() override;
 
     // Runs the start-up steps (login first); false when the program is to end here.
@@ -54,12 +54,12 @@ public:
     void ShowPushMessage(const TXMLClientReceive& message);
     void ShowPushMessage(const QString& text, const QString& link);
 
-    DataModule& dataModule() const { return m_data; }
+    TDataModule1& dataModule() const { return m_data; }
     TaskPane* taskPane() const { return m_taskPane; }
     TFormImage* images() const { return m_images; }
     bool showBubbles() const { return m_showBubbles; }
-    ExpandBubble* expandBubble() const { return m_expandBubble; }
-    CollapseBubble* collapseBubble() const { return m_collapseBubble; }
+    TFormTitle* expandBubble() const { return m_expandBubble; }
+    TFormTitle1* collapseBubble() const { return m_collapseBubble; }
     TFormNews* newsWindow() const { return m_news; }
     TFormPushMessage* pushWindow() const { return m_push; }
 
@@ -127,7 +127,7 @@ private:
     void CloseBubbles();
     void BubbleClicked(HintBubble* bubble);
 
-    DataModule& m_data;
+    TDataModule1& m_data;
     MainHooks m_hooks;
 
     TFormImage* m_images = nullptr;
@@ -164,8 +164,8 @@ private:
     QPixmap m_background;
     QPixmap m_featurePictures[15];
 
-    QPointer<ExpandBubble> m_expandBubble;
-    QPointer<CollapseBubble> m_collapseBubble;
+    QPointer<TFormTitle> m_expandBubble;
+    QPointer<TFormTitle1> m_collapseBubble;
     TFormDisplay* m_display = nullptr;
     TFormNews* m_news = nullptr;
     TFormPushMessage* m_push = nullptr;

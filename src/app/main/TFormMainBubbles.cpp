@@ -33,7 +33,7 @@ void TFormMain::placeAtEar(HintBubble* bubble)
 void TFormMain::ShowExpandBubble()
 {
     if (!m_expandBubble) {
-        m_expandBubble = new ExpandBubble(this);
+        m_expandBubble = new TFormTitle(this);
         connect(m_expandBubble, &HintBubble::clicked, this,
                 [this] { BubbleClicked(m_expandBubble); });
     }
@@ -44,7 +44,7 @@ void TFormMain::ShowExpandBubble()
 void TFormMain::ShowCollapseBubble()
 {
     if (!m_collapseBubble) {
-        m_collapseBubble = new CollapseBubble(this);
+        m_collapseBubble = new TFormTitle1(this);
         connect(m_collapseBubble, &HintBubble::clicked, this,
                 [this] { BubbleClicked(m_collapseBubble); });
     }
