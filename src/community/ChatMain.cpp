@@ -61,7 +61,7 @@ void TFormChatMain::Prepare()
     m_onlineUsers = std::make_unique<THashTable>(OnlineUsersBuckets);
     m_currentPeer.clear();
     m_unread.clear();
-    RzListViewHead->clear();
+    ListMembers->clear();
     m_send(BuildImOnlineList());
     m_send(BuildUserGetInfo(SessionUserName()));
     TimerGetUserList->start();
@@ -96,21 +96,21 @@ void TFormChatMain::UpdateOnlineList(const TXMLClientReceive& response)
         AddRow(entry.userName, entry.avatar, entry.nickname, entry.region);
     }
     QList<QTreeWidgetItem*> leaving;
-    for (int row = 0; row < RzListViewHead->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = RzListViewHead->topLevelItem(row);
+    for (int row = 0; row < ListMembers->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = ListMembers->topLevelItem(row);
         if (!seen.Contains(item->text(UserNameColumn)))
             leaving.append(item);
     }
-    RzListViewHead->setUpdatesEnabled(false);
+    ListMembers->setUpdatesEnabled(false);
     for (QTreeWidgetItem* item : leaving)
         RemoveMember(item);
-    RzListViewHead->setUpdatesEnabled(true);
+    ListMembers->setUpdatesEnabled(true);
 }
 
 void TFormChatMain::AddRow(const QString& userName, int avatar, const QString& nickname,
                            const QString& region)
 {
-    auto* row = new QTreeWidgetItem(RzListViewHead, {QString(), QString(), userName});
+    auto* row = new QTreeWidgetItem(ListMembers, {QString(), QString(), userName});
     FillRow(row, avatar, nickname, region);
     SetHighlight(row, m_unread.contains(userName));
 }
@@ -134,7 +134,7 @@ void TFormChatMain::FillRow(QTreeWidgetItem* row, int avatar, const QString& nic
 
 void TFormChatMain::SetHighlight(QTreeWidgetItem* row, bool highlighted)
 {
-    for (int column = 0; column < RzListViewHead->columnCount(); ++column) {
+    for (int column = 0; column < ListMembers->columnCount(); ++column) {
         QFont font = row->font(column);
         font.setBold(highlighted);
         row->setFont(column, font);
@@ -165,8 +165,8 @@ void TFormChatMain::RemoveMember(QTreeWidgetItem* row)
 
 QTreeWidgetItem* TFormChatMain::RowOf(const QString& userName) const
 {
-    for (int row = 0; row < RzListViewHead->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = RzListViewHead->topLevelItem(row);
+    for (int row = 0; row < ListMembers->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = ListMembers->topLevelItem(row);
         if (item->text(UserNameColumn) == userName)
             return item;
     }
@@ -178,7 +178,7 @@ void TFormChatMain::SetPeerMark(const QString& userName, bool marked)
     QTreeWidgetItem* row = userName.isEmpty() ? nullptr : RowOf(userName);
     if (!row)
         return;
-    for (int column = 0; column < RzListViewHead->columnCount(); ++column)
+    for (int column = 0; column < ListMembers->columnCount(); ++column)
         row->setBackground(column, marked ? QBrush(PeerMark) : QBrush());
 }
 
@@ -189,9 +189,9 @@ QString TFormChatMain::NicknameOf(const QString& userName) const
     return nickname.isEmpty() ? userName : nickname;
 }
 
-void TFormChatMain::RzListViewHeadClick(QTreeWidgetItem* item)
+void TFormChatMain::ListMembersClick(QTreeWidgetItem* item)
 {
-    if (!item || RzListViewHead->topLevelItemCount() == 0)
+    if (!item || ListMembers->topLevelItemCount() == 0)
         return;
     SetPeerMark(m_currentPeer, false);
     m_currentPeer = item->text(UserNameColumn);
@@ -228,7 +228,7 @@ ChatParty TFormChatMain::RecipientParty() const
     return {ComboRecipient->currentText(), Recipient(), Recipient() == SessionUserName()};
 }
 
-void TFormChatMain::RzBitBtnSendClick()
+void TFormChatMain::ButtonSendClick()
 {
     HideFacePalette();
     if (Recipient().isEmpty()) {
@@ -306,7 +306,7 @@ void TFormChatMain::ShowTalk(const TXMLClientReceive& message)
         m_unread.insert(funame);
         if (QTreeWidgetItem* row = RowOf(funame)) {
             SetHighlight(row, true);
-            RzListViewHead->scrollToItem(row);
+            ListMembers->scrollToItem(row);
         }
     }
     if (m_sound->Play())
@@ -394,10 +394,10 @@ void TFormChatMain::RichViewFaceJump(int face)
     EditMessage->setFocus();
 }
 
-void TFormChatMain::RzBmpButtonStatementClick()
+void TFormChatMain::ButtonPhrasesClick()
 {
     HideFacePalette();
-    const QPoint at(RzBmpButtonStatement->mapToGlobal(QPoint(0, 0)).x(), QCursor::pos().y());
+    const QPoint at(ButtonPhrases->mapToGlobal(QPoint(0, 0)).x(), QCursor::pos().y());
     PopupMenuStatement->popup(at);
 }
 

@@ -86,14 +86,14 @@ private:
     void BuildPhraseMenu();
     void HidePaletteOnClick(QWidget* widget);
 
-    void RzBitBtnSendClick();
+    void ButtonSendClick();
     void SendPhrase(const QString& phrase);
-    void RzListViewHeadClick(QTreeWidgetItem* item);
+    void ListMembersClick(QTreeWidgetItem* item);
     void ButtonFontClick();
     void ButtonColourClick();
     void ButtonFaceClick();
     void RichViewFaceJump(int face);
-    void RzBmpButtonStatementClick();
+    void ButtonPhrasesClick();
     void TimerGetUserListTimer();
     void HideFacePalette();
 
@@ -124,13 +124,13 @@ private:
     ChatEditor* EditMessage = nullptr;
     FacePalette* RichViewFace = nullptr;
     QComboBox* ComboRecipient = nullptr;
-    QTreeWidget* RzListViewHead = nullptr;
+    QTreeWidget* ListMembers = nullptr;
     QToolButton* ButtonFace = nullptr;
     QToolButton* ButtonFont = nullptr;
     QToolButton* ButtonColour = nullptr;
-    QToolButton* RzBmpButtonStatement = nullptr;
+    QToolButton* ButtonPhrases = nullptr;
     QMenu* PopupMenuStatement = nullptr;
-    QPushButton* RzBitBtnSend = nullptr;
+    QPushButton* ButtonSend = nullptr;
     QLabel* LabelName = nullptr;
     QLabel* LabelNick = nullptr;
     QLabel* LabelLocation = nullptr;

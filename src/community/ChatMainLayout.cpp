@@ -4,6 +4,7 @@
 #include "ChatEditor.h"
 #include "ChatPictures.h"
 #include "FacePalette.h"
+#include "NamedControls.h"
 #include "Pictures.h"
 
 #include <QComboBox>
@@ -43,11 +44,9 @@ QLabel* PaneHeader(const QString& text, QWidget* parent)
 QToolButton* BarButton(const QString& name, const QString& text, const QString& tip,
                        QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = NamedButton<QToolButton>(text, tip, parent);
     button->setObjectName(name);
-    button->setText(text);
     button->setToolTip(tip);
-    button->setAccessibleName(tip);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return button;
@@ -69,10 +68,9 @@ void TFormChatMain::BuildLayout()
     EditMessage->setAccessibleName(u"输入消息"_s);
     EditMessage->setFixedHeight(92);
     left->addWidget(EditMessage);
-    RzBitBtnSend = new QPushButton(u"发送"_s, this);
-    RzBitBtnSend->setObjectName(u"RzBitBtnSend"_s);
-    RzBitBtnSend->setAccessibleName(u"发送"_s);
-    RzBitBtnSend->setMinimumWidth(88);
+    ButtonSend = NamedButton(u"发送"_s, u"发送"_s, this);
+    ButtonSend->setObjectName(u"ButtonSend"_s);
+    ButtonSend->setMinimumWidth(88);
     auto* hint = new QLabel(u"按 Ctrl+Enter 发送消息"_s, this);
     hint->setObjectName(u"LabelSendHint"_s);
     hint->setEnabled(false);
@@ -84,7 +82,7 @@ void TFormChatMain::BuildLayout()
     sendRow->addStretch(1);
     sendRow->addWidget(LabelRoom);
     sendRow->addSpacing(8);
-    sendRow->addWidget(RzBitBtnSend);
+    sendRow->addWidget(ButtonSend);
     left->addLayout(sendRow);
     columns->addLayout(left, 1);
     columns->addWidget(BuildSidePane());
@@ -104,8 +102,8 @@ void TFormChatMain::BuildLayout()
     RichViewFace->hide();
     BuildPhraseMenu();
 
-    connect(RzBitBtnSend, &QPushButton::clicked, this, &TFormChatMain::RzBitBtnSendClick);
-    connect(EditMessage, &ChatEditor::sendRequested, this, &TFormChatMain::RzBitBtnSendClick);
+    connect(ButtonSend, &QPushButton::clicked, this, &TFormChatMain::ButtonSendClick);
+    connect(EditMessage, &ChatEditor::sendRequested, this, &TFormChatMain::ButtonSendClick);
     connect(EditMessage, &ChatEditor::entered, this, &TFormChatMain::HideFacePalette);
     connect(ViewConversation, &ChatView::memberClicked, this, &TFormChatMain::SelectRecipient);
     connect(EditMessage, &QTextEdit::textChanged, this, &TFormChatMain::UpdateRoom);
@@ -115,7 +113,7 @@ void TFormChatMain::BuildLayout()
     for (const QKeySequence& keys :
          {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, &TFormChatMain::RzBitBtnSendClick);
+        connect(shortcut, &QShortcut::activated, this, &TFormChatMain::ButtonSendClick);
     }
     UpdateRoom();
     resize(700, 520);
@@ -154,22 +152,21 @@ QWidget* TFormChatMain::BuildActionBar()
     ButtonFace->setIconSize(QSize(20, 20));
     ButtonFont = BarButton(u"ButtonFont"_s, u"字体"_s, u"字体"_s, bar);
     ButtonColour = BarButton(u"ButtonColour"_s, u"颜色"_s, u"文字颜色"_s, bar);
-    RzBmpButtonStatement = BarButton(u"RzBmpButtonStatement"_s, u"快捷短语"_s, u"快捷短语"_s, bar);
+    ButtonPhrases = BarButton(u"ButtonPhrases"_s, u"快捷短语"_s, u"快捷短语"_s, bar);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     row->addWidget(to);
     row->addWidget(ComboRecipient);
     row->addSpacing(8);
-    for (QToolButton* button : {ButtonFace, ButtonFont, ButtonColour, RzBmpButtonStatement})
+    for (QToolButton* button : {ButtonFace, ButtonFont, ButtonColour, ButtonPhrases})
         row->addWidget(button);
     row->addStretch(1);
 
     connect(ButtonFace, &QToolButton::clicked, this, &TFormChatMain::ButtonFaceClick);
     connect(ButtonFont, &QToolButton::clicked, this, &TFormChatMain::ButtonFontClick);
     connect(ButtonColour, &QToolButton::clicked, this, &TFormChatMain::ButtonColourClick);
-    connect(RzBmpButtonStatement, &QToolButton::clicked, this,
-            &TFormChatMain::RzBmpButtonStatementClick);
+    connect(ButtonPhrases, &QToolButton::clicked, this, &TFormChatMain::ButtonPhrasesClick);
     // Once a recipient is chosen the user goes on typing.
     connect(ComboRecipient, &QComboBox::activated, this, [this] { EditMessage->setFocus(); });
     for (QWidget* widget : {static_cast<QWidget*>(bar), static_cast<QWidget*>(to),
@@ -184,21 +181,21 @@ QWidget* TFormChatMain::BuildSidePane()
     pane->setObjectName(u"PanelRight"_s);
     pane->setAccessibleName(u"在线会员"_s);
     pane->setFixedWidth(SidePaneWidth);
-    RzListViewHead = new QTreeWidget(pane);
-    RzListViewHead->setObjectName(u"RzListViewHead"_s);
-    RzListViewHead->setAccessibleName(u"在线会员"_s);
-    RzListViewHead->setHeaderLabels({u"头像"_s, u"呢称"_s, u"用户名"_s, u"地区"_s});
-    RzListViewHead->setRootIsDecorated(false);
-    RzListViewHead->setSelectionBehavior(QAbstractItemView::SelectRows);
-    RzListViewHead->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    RzListViewHead->setIconSize(Pictures::AvatarSize);
-    RzListViewHead->setUniformRowHeights(true);
-    RzListViewHead->header()->setStretchLastSection(true);
+    ListMembers = new QTreeWidget(pane);
+    ListMembers->setObjectName(u"ListMembers"_s);
+    ListMembers->setAccessibleName(u"在线会员"_s);
+    ListMembers->setHeaderLabels({u"头像"_s, u"呢称"_s, u"用户名"_s, u"地区"_s});
+    ListMembers->setRootIsDecorated(false);
+    ListMembers->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListMembers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListMembers->setIconSize(Pictures::AvatarSize);
+    ListMembers->setUniformRowHeights(true);
+    ListMembers->header()->setStretchLastSection(true);
     const int widths[] = {36, 80, 60, 58};
     for (int column = 0; column < 4; ++column)
-        RzListViewHead->setColumnWidth(column, widths[column]);
-    connect(RzListViewHead, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { RzListViewHeadClick(item); });
+        ListMembers->setColumnWidth(column, widths[column]);
+    connect(ListMembers, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { ListMembersClick(item); });
 
     LabelName = new QLabel(pane);
     LabelNick = new QLabel(pane);
@@ -216,9 +213,8 @@ QWidget* TFormChatMain::BuildSidePane()
         auto* caption = new QLabel(captions[i], pane);
         profile->addRow(caption, values[i]);
     }
-    auto* edit = new QPushButton(u"修改我的资料"_s, pane);
+    auto* edit = NamedButton(u"修改我的资料"_s, u"修改我的资料"_s, pane);
     edit->setObjectName(u"LinkEditProfile"_s);
-    edit->setAccessibleName(edit->text());
     edit->setFlat(true);
     edit->setProperty("link", true);
     edit->setCursor(Qt::PointingHandCursor);
@@ -231,7 +227,7 @@ QWidget* TFormChatMain::BuildSidePane()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(PaneHeader(u"   在线会员"_s, pane));
-    layout->addWidget(RzListViewHead, 1);
+    layout->addWidget(ListMembers, 1);
     layout->addWidget(PaneHeader(u"   我的资料"_s, pane));
     layout->addLayout(profile);
     layout->addWidget(edit, 0, Qt::AlignRight);

@@ -2,6 +2,7 @@
 
 #include "ChatPictures.h"
 #include "ChatText.h"
+#include "NamedControls.h"
 #include "Pictures.h"
 
 #include <QGridLayout>
@@ -24,12 +25,10 @@ FacePalette::FacePalette(QWidget* parent) : QFrame(parent)
     grid->setContentsMargins(3, 3, 3, 3);
     grid->setSpacing(1);
     for (int face = 0; face < ChatText::FaceCount; ++face) {
-        auto* button = new QToolButton(this);
         const QString code = ChatText::FaceCode(face);
+        auto* button = NamedButton(ChatPictures::FaceIcon(face), u"表情 "_s + code, this);
         button->setObjectName(u"Face"_s + QString::number(face));
-        button->setAccessibleName(u"表情 "_s + code);
         button->setToolTip(code);
-        button->setIcon(ChatPictures::FaceIcon(face));
         button->setIconSize(Pictures::FaceSize);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);

@@ -26,8 +26,7 @@ QPoint PushWindowPosition(const QRect& screen, const QRect& available, const QSi
 
 TFormPushMessage::TFormPushMessage(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), MemoMessage(new QPlainTextEdit(this)),
-      RzBitBtnView(new QPushButton(u"查看"_s, this)),
-      RzBitBtnClose(new QPushButton(u"关闭"_s, this))
+      ButtonView(new QPushButton(u"查看"_s, this)), ButtonClose(new QPushButton(u"关闭"_s, this))
 {
     setObjectName(u"FormPushMessage"_s);
     setWindowTitle(u"系统消息"_s);
@@ -44,18 +43,18 @@ TFormPushMessage::TFormPushMessage(QWidget* parent)
     memo.setColor(QPalette::Text, palette().color(QPalette::ToolTipText));
     MemoMessage->setPalette(memo);
     Skin::KeepOwnColours(MemoMessage);
-    RzBitBtnView->setObjectName(u"RzBitBtnView"_s);
-    RzBitBtnView->setAccessibleName(RzBitBtnView->text());
-    RzBitBtnView->setEnabled(false);
-    RzBitBtnClose->setObjectName(u"RzBitBtnClose"_s);
-    RzBitBtnClose->setAccessibleName(RzBitBtnClose->text());
-    connect(RzBitBtnView, &QPushButton::clicked, this, &TFormPushMessage::RzBitBtnViewClick);
-    connect(RzBitBtnClose, &QPushButton::clicked, this, &QWidget::hide);
+    ButtonView->setObjectName(u"ButtonView"_s);
+    ButtonView->setAccessibleName(ButtonView->text());
+    ButtonView->setEnabled(false);
+    ButtonClose->setObjectName(u"ButtonClose"_s);
+    ButtonClose->setAccessibleName(ButtonClose->text());
+    connect(ButtonView, &QPushButton::clicked, this, &TFormPushMessage::ButtonViewClick);
+    connect(ButtonClose, &QPushButton::clicked, this, &QWidget::hide);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(RzBitBtnView);
-    buttons->addWidget(RzBitBtnClose);
+    buttons->addWidget(ButtonView);
+    buttons->addWidget(ButtonClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->addWidget(caption);
@@ -68,10 +67,10 @@ void TFormPushMessage::SetMessage(const QString& text, const QString& link)
     m_text = text;
     m_link = link;
     MemoMessage->setPlainText(text);
-    RzBitBtnView->setEnabled(!link.isEmpty());
+    ButtonView->setEnabled(!link.isEmpty());
 }
 
-void TFormPushMessage::RzBitBtnViewClick()
+void TFormPushMessage::ButtonViewClick()
 {
     if (!m_link.isEmpty())
         OpenPortalLink(m_link);

@@ -26,11 +26,11 @@ public:
     QString link() const { return m_link; }
 
 private:
-    void RzBitBtnViewClick();
+    void ButtonViewClick();
 
     QPlainTextEdit* MemoMessage;
-    QPushButton* RzBitBtnView;
-    QPushButton* RzBitBtnClose;
+    QPushButton* ButtonView;
+    QPushButton* ButtonClose;
     QString m_text;
     QString m_link;
 };

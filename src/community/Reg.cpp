@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 TFormReg::TFormReg(QWidget* parent)
     : QDialog(parent), WebView(new QWebEngineView(this)), PanelSuccess(new QWidget(this)),
       LabelSuccess(new QLabel(u"恭喜您！您已注册成功，请返回登录！"_s, PanelSuccess)),
-      RzBitBtnBack(new QPushButton(u"返回"_s, PanelSuccess))
+      ButtonBack(new QPushButton(u"返回"_s, PanelSuccess))
 {
     setObjectName(u"FormReg"_s);
     setWindowTitle(u"用户注册"_s);
@@ -31,17 +31,17 @@ TFormReg::TFormReg(QWidget* parent)
     PanelSuccess->setAutoFillBackground(true);
     LabelSuccess->setObjectName(u"LabelSuccess"_s);
     LabelSuccess->setAlignment(Qt::AlignCenter);
-    RzBitBtnBack->setObjectName(u"RzBitBtnBack"_s);
+    ButtonBack->setObjectName(u"ButtonBack"_s);
     auto* panelLayout = new QVBoxLayout(PanelSuccess);
     panelLayout->addStretch();
     panelLayout->addWidget(LabelSuccess);
-    panelLayout->addWidget(RzBitBtnBack, 0, Qt::AlignHCenter);
+    panelLayout->addWidget(ButtonBack, 0, Qt::AlignHCenter);
     panelLayout->addStretch();
     PanelSuccess->hide();
 
     connect(WebView, &QWebEngineView::loadStarted, this, &TFormReg::WebViewDownloadBegin);
     connect(WebView, &QWebEngineView::loadFinished, this, &TFormReg::WebViewDocumentComplete);
-    connect(RzBitBtnBack, &QPushButton::clicked, this, &TFormReg::RzBitBtnBackClick);
+    connect(ButtonBack, &QPushButton::clicked, this, &TFormReg::ButtonBackClick);
 }
 
 void TFormReg::Prepare()
@@ -76,7 +76,7 @@ void TFormReg::WebViewDocumentComplete()
     });
 }
 
-void TFormReg::RzBitBtnBackClick()
+void TFormReg::ButtonBackClick()
 {
     PanelSuccess->hide();
     close();

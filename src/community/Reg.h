@@ -26,12 +26,12 @@ public:
     QWebEngineView* WebView;
     QWidget* PanelSuccess;
     QLabel* LabelSuccess;
-    QPushButton* RzBitBtnBack;
+    QPushButton* ButtonBack;
 
 private slots:
     void WebViewDownloadBegin();
     void WebViewDocumentComplete();
-    void RzBitBtnBackClick();
+    void ButtonBackClick();
 
 private:
     void placeSuccessPanel();

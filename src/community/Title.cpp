@@ -65,12 +65,12 @@ void HintBubble::mouseReleaseEvent(QMouseEvent* event)
 TFormTitle::TFormTitle(QWidget* parent)
     : HintBubble(Pictures::BubbleExpand, u"点击此处展开结婚事项表"_s, QPoint(-42, -60), parent)
 {
-    setObjectName(u"FormTitle"_s);
+    setObjectName(u"BubbleExpand"_s);
 }
 
 TFormTitle1::TFormTitle1(QWidget* parent)
     : HintBubble(Pictures::BubbleCollapse, u"点击此处收拢结婚事项表"_s, QPoint(-135, -60), parent)
 {
-    setObjectName(u"FormTitle1"_s);
+    setObjectName(u"BubbleCollapse"_s);
     setWindowFlag(Qt::WindowStaysOnTopHint);
 }

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Dispatcher.h"
 #include "Htep.h"
+#include "NamedControls.h"
 #include "Pictures.h"
 #include "RudpPacket.h"
 
@@ -56,62 +57,60 @@ TFormUserSetInfo::TFormUserSetInfo(SendRequestFn send, QWidget* parent)
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->setHorizontalSpacing(10);
     form->setVerticalSpacing(7);
-    RzEditName = AddField(u"RzEditName"_s, u"用户名："_s);
-    RzEditName->setEnabled(false);
-    RzEditName->setReadOnly(true);
-    RzEditNick = AddField(u"RzEditNick"_s, u"昵称："_s);
-    RzRadioButtonMan = new QRadioButton(u"男"_s, this);
-    RzRadioButtonMan->setObjectName(u"RzRadioButtonMan"_s);
-    RzRadioButtonWoman = new QRadioButton(u"女"_s, this);
-    RzRadioButtonWoman->setObjectName(u"RzRadioButtonWoman"_s);
+    EditUserName = AddField(u"EditUserName"_s, u"用户名："_s);
+    EditUserName->setEnabled(false);
+    EditUserName->setReadOnly(true);
+    EditNick = AddField(u"EditNick"_s, u"昵称："_s);
+    RadioMan = new QRadioButton(u"男"_s, this);
+    RadioMan->setObjectName(u"RadioMan"_s);
+    RadioWoman = new QRadioButton(u"女"_s, this);
+    RadioWoman->setObjectName(u"RadioWoman"_s);
     // Neither may be checked (gender "0"), so the two are not exclusive by themselves.
     auto* gender = new QButtonGroup(this);
     gender->setExclusive(false);
-    for (QRadioButton* button : {RzRadioButtonMan, RzRadioButtonWoman}) {
+    for (QRadioButton* button : {RadioMan, RadioWoman}) {
         button->setAccessibleName(u"性别"_s + button->text());
         button->setAutoExclusive(false);
         gender->addButton(button);
     }
     connect(gender, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* button, bool on) {
         if (on)
-            (button == RzRadioButtonMan ? RzRadioButtonWoman : RzRadioButtonMan)->setChecked(false);
+            (button == RadioMan ? RadioWoman : RadioMan)->setChecked(false);
     });
     auto* genderRow = new QHBoxLayout;
-    genderRow->addWidget(RzRadioButtonMan);
-    genderRow->addWidget(RzRadioButtonWoman);
+    genderRow->addWidget(RadioMan);
+    genderRow->addWidget(RadioWoman);
     genderRow->addStretch(1);
-    RzImageComboBoxHead = new QComboBox(this);
-    RzImageComboBoxHead->setObjectName(u"RzImageComboBoxHead"_s);
-    RzImageComboBoxHead->setAccessibleName(u"头像"_s);
-    RzImageComboBoxHead->setIconSize(Pictures::AvatarSize);
-    RzImageComboBoxHead->setMinimumHeight(Pictures::AvatarSize.height() + 8);
-    RzImageComboBoxHead->setMinimumWidth(80);
-    RzEditLocation = AddField(u"RzEditLocation"_s, u"所在地区："_s);
-    RzEditLocation->setEnabled(false);
-    RzEditEmail = AddField(u"RzEditEmail"_s, u"Email："_s);
-    RzEditQQ = AddField(u"RzEditQQ"_s, u"QQ号码："_s);
-    RzEditMsn = AddField(u"RzEditMsn"_s, u"msn："_s);
-    RzEditBirthDay = AddField(u"RzEditBirthDay"_s, u"生日："_s);
-    RzEditSite = AddField(u"RzEditSite"_s, u"个人主页："_s);
+    ComboAvatar = new QComboBox(this);
+    ComboAvatar->setObjectName(u"ComboAvatar"_s);
+    ComboAvatar->setAccessibleName(u"头像"_s);
+    ComboAvatar->setIconSize(Pictures::AvatarSize);
+    ComboAvatar->setMinimumHeight(Pictures::AvatarSize.height() + 8);
+    ComboAvatar->setMinimumWidth(80);
+    EditLocation = AddField(u"EditLocation"_s, u"所在地区："_s);
+    EditLocation->setEnabled(false);
+    EditEmail = AddField(u"EditEmail"_s, u"Email："_s);
+    EditQQ = AddField(u"EditQQ"_s, u"QQ号码："_s);
+    EditMsn = AddField(u"EditMsn"_s, u"msn："_s);
+    EditBirthday = AddField(u"EditBirthday"_s, u"生日："_s);
+    EditHomepage = AddField(u"EditHomepage"_s, u"个人主页："_s);
 
-    form->addRow(u"用户名："_s, RzEditName);
-    form->addRow(u"昵称："_s, WithMark(RzEditNick, true));
+    form->addRow(u"用户名："_s, EditUserName);
+    form->addRow(u"昵称："_s, WithMark(EditNick, true));
     form->addRow(u"性别："_s, genderRow);
-    form->addRow(u"头像："_s, WithMark(RzImageComboBoxHead, false));
-    form->addRow(u"所在地区："_s, RzEditLocation);
-    form->addRow(u"Email："_s, WithMark(RzEditEmail, true));
-    form->addRow(u"QQ号码："_s, RzEditQQ);
-    form->addRow(u"msn："_s, RzEditMsn);
-    form->addRow(u"生日："_s, RzEditBirthDay);
-    form->addRow(u"个人主页："_s, RzEditSite);
+    form->addRow(u"头像："_s, WithMark(ComboAvatar, false));
+    form->addRow(u"所在地区："_s, EditLocation);
+    form->addRow(u"Email："_s, WithMark(EditEmail, true));
+    form->addRow(u"QQ号码："_s, EditQQ);
+    form->addRow(u"msn："_s, EditMsn);
+    form->addRow(u"生日："_s, EditBirthday);
+    form->addRow(u"个人主页："_s, EditHomepage);
 
-    auto* ok = new QPushButton(u"确定"_s, this);
+    auto* ok = NamedButton(u"确定"_s, u"确定"_s, this);
     ok->setObjectName(u"ButtonOk"_s);
-    ok->setAccessibleName(ok->text());
     ok->setDefault(true);
-    auto* cancel = new QPushButton(u"取消"_s, this);
+    auto* cancel = NamedButton(u"取消"_s, u"取消"_s, this);
     cancel->setObjectName(u"ButtonCancel"_s);
-    cancel->setAccessibleName(cancel->text());
     connect(ok, &QPushButton::clicked, this, &TFormUserSetInfo::ButtonOkClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
@@ -131,30 +130,29 @@ TFormUserSetInfo::TFormUserSetInfo(SendRequestFn send, QWidget* parent)
 
 QLineEdit* TFormUserSetInfo::AddField(const QString& name, const QString& caption)
 {
-    auto* edit = new QLineEdit(this);
+    auto* edit = NamedEdit(caption.chopped(1), this);
     edit->setObjectName(name);
     edit->setMaxLength(MaxFieldLength);
-    edit->setAccessibleName(caption.chopped(1));
     return edit;
 }
 
 void TFormUserSetInfo::Prepare()
 {
-    RzEditName->setText(SessionUserName());
+    EditUserName->setText(SessionUserName());
     m_loaded = false;
     m_awaitedSeq.clear();
-    if (m_send(BuildUserGetInfo(RzEditName->text())))
+    if (m_send(BuildUserGetInfo(EditUserName->text())))
         m_awaitedSeq = FormatSeq(RequestSeq());
     // One set of avatars, however often the window opens.
-    RzImageComboBoxHead->clear();
+    ComboAvatar->clear();
     for (int avatar = 0; avatar < ChatText::AvatarCount; ++avatar)
-        RzImageComboBoxHead->addItem(ChatPictures::AvatarIcon(avatar), QString());
-    RzImageComboBoxHead->setCurrentIndex(-1);
+        ComboAvatar->addItem(ChatPictures::AvatarIcon(avatar), QString());
+    ComboAvatar->setCurrentIndex(-1);
 }
 
 void TFormUserSetInfo::showEvent(QShowEvent* event)
 {
-    RzEditLocation->setText(SessionLocation());
+    EditLocation->setText(SessionLocation());
     QDialog::showEvent(event);
 }
 
@@ -168,19 +166,18 @@ void TFormUserSetInfo::FillProfile(const TXMLClientReceive& response)
         return;
     }
     m_loaded = true;
-    RzEditName->setText(response.GetValue(u"uname"_s));
-    RzEditNick->setText(response.GetValue(u"nickname"_s));
+    EditUserName->setText(response.GetValue(u"uname"_s));
+    EditNick->setText(response.GetValue(u"nickname"_s));
     const QString gender = response.GetValue(u"gender"_s);
-    RzRadioButtonMan->setChecked(gender == u"1"_s);
-    RzRadioButtonWoman->setChecked(gender == u"2"_s);
+    RadioMan->setChecked(gender == u"1"_s);
+    RadioWoman->setChecked(gender == u"2"_s);
     const std::optional<int> avatar = ChatText::AvatarNumber(response.GetValue(u"iconid"_s));
-    RzImageComboBoxHead->setCurrentIndex(avatar && *avatar < RzImageComboBoxHead->count() ? *avatar
-                                                                                          : -1);
-    RzEditEmail->setText(response.GetValue(u"email"_s));
-    RzEditQQ->setText(response.GetValue(u"qq"_s));
-    RzEditMsn->setText(response.GetValue(u"msn"_s));
-    RzEditBirthDay->setText(response.GetValue(u"bday"_s));
-    RzEditSite->setText(response.GetValue(u"site"_s));
+    ComboAvatar->setCurrentIndex(avatar && *avatar < ComboAvatar->count() ? *avatar : -1);
+    EditEmail->setText(response.GetValue(u"email"_s));
+    EditQQ->setText(response.GetValue(u"qq"_s));
+    EditMsn->setText(response.GetValue(u"msn"_s));
+    EditBirthday->setText(response.GetValue(u"bday"_s));
+    EditHomepage->setText(response.GetValue(u"site"_s));
 }
 
 void TFormUserSetInfo::ButtonOkClick()
@@ -189,29 +186,27 @@ void TFormUserSetInfo::ButtonOkClick()
         ShowInfo(NotRead);
         return;
     }
-    if (RzEditNick->text().trimmed().isEmpty()) {
+    if (EditNick->text().trimmed().isEmpty()) {
         ShowInfo(u"呢称不能为空"_s);
-        RzEditNick->setFocus();
+        EditNick->setFocus();
         return;
     }
     UserInfo info;
-    info.gender = RzRadioButtonMan->isChecked()     ? u"1"_s
-                  : RzRadioButtonWoman->isChecked() ? u"2"_s
-                                                    : u"0"_s;
-    info.iconid = QString::number(RzImageComboBoxHead->currentIndex());
-    if (RzEditEmail->text().trimmed().isEmpty()) {
+    info.gender = RadioMan->isChecked() ? u"1"_s : RadioWoman->isChecked() ? u"2"_s : u"0"_s;
+    info.iconid = QString::number(ComboAvatar->currentIndex());
+    if (EditEmail->text().trimmed().isEmpty()) {
         ShowInfo(u"Email不能为空"_s);
-        RzEditEmail->setFocus();
+        EditEmail->setFocus();
         return;
     }
-    info.uname = RzEditName->text();
-    info.email = RzEditEmail->text().trimmed();
-    info.bday = RzEditBirthDay->text().trimmed();
-    info.nickname = RzEditNick->text().trimmed();
-    info.location = RzEditLocation->text().trimmed();
-    info.qq = RzEditQQ->text().trimmed();
-    info.msn = RzEditMsn->text().trimmed();
-    info.site = RzEditSite->text().trimmed();
+    info.uname = EditUserName->text();
+    info.email = EditEmail->text().trimmed();
+    info.bday = EditBirthday->text().trimmed();
+    info.nickname = EditNick->text().trimmed();
+    info.location = EditLocation->text().trimmed();
+    info.qq = EditQQ->text().trimmed();
+    info.msn = EditMsn->text().trimmed();
+    info.site = EditHomepage->text().trimmed();
     if (TMessageDispatcher::DatagramSize(PreviewUserSetInfo(info)) > RudpPacket::MaxDatagramSize ||
         !m_send(BuildUserSetInfo(info)))
         ShowWarning(TooLong);
@@ -224,7 +219,7 @@ void TFormUserSetInfo::ShowSaveResult(const TXMLClientReceive& response)
         return;
     }
     ShowInfo(u"更新成功"_s);
-    SetSessionNickname(RzEditNick->text());
-    emit profileSaved(RzEditNick->text());
+    SetSessionNickname(EditNick->text());
+    emit profileSaved(EditNick->text());
     accept();
 }

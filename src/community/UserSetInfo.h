@@ -48,15 +48,15 @@ private:
     SendRequestFn m_send;
     QString m_awaitedSeq; // the sequence of the USER_GET_INFO not answered yet
     bool m_loaded = false;
-    QLineEdit* RzEditName = nullptr;
-    QLineEdit* RzEditNick = nullptr;
-    QRadioButton* RzRadioButtonMan = nullptr;
-    QRadioButton* RzRadioButtonWoman = nullptr;
-    QComboBox* RzImageComboBoxHead = nullptr;
-    QLineEdit* RzEditLocation = nullptr;
-    QLineEdit* RzEditEmail = nullptr;
-    QLineEdit* RzEditQQ = nullptr;
-    QLineEdit* RzEditMsn = nullptr;
-    QLineEdit* RzEditBirthDay = nullptr;
-    QLineEdit* RzEditSite = nullptr;
+    QLineEdit* EditUserName = nullptr;
+    QLineEdit* EditNick = nullptr;
+    QRadioButton* RadioMan = nullptr;
+    QRadioButton* RadioWoman = nullptr;
+    QComboBox* ComboAvatar = nullptr;
+    QLineEdit* EditLocation = nullptr;
+    QLineEdit* EditEmail = nullptr;
+    QLineEdit* EditQQ = nullptr;
+    QLineEdit* EditMsn = nullptr;
+    QLineEdit* EditBirthday = nullptr;
+    QLineEdit* EditHomepage = nullptr;
 };

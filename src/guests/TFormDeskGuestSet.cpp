@@ -1,6 +1,7 @@
 #include "TFormDeskGuestSet.h"
 
 #include "ActionGuard.h"
+#include "Banner.h"
 #include "Delegates.h"
 #include "DeskGuestModel.h"
 #include "DeskStore.h"
@@ -74,7 +75,11 @@ TFormDeskGuestSet::TFormDeskGuestSet(QSqlDatabase db, TFormDesk* desk)
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 10);
-    column->addWidget(buildBanner());
+    // The banner's text keeps its two lines: the second one points at the guest window.
+    column->addWidget(
+        MakeBanner(this, u"选择客人"_s,
+                   u"给每张桌子安排就座的客人名单，操作方法：在表格中勾选客人，点击确定完成\r"
+                   u"如果需要管理客人名单，请点击客人管理键接"_s));
     auto* body = new QVBoxLayout;
     body->setContentsMargins(10, 0, 10, 0);
     body->addWidget(GridGuests, 1);
@@ -104,33 +109,6 @@ TFormDeskGuestSet::TFormDeskGuestSet(QSqlDatabase db, TFormDesk* desk)
     row->addWidget(ButtonCancel);
     body->addLayout(row);
     column->addLayout(body, 1);
-}
-
-QWidget* TFormDeskGuestSet::buildBanner()
-{
-    auto* banner = new QWidget(this);
-    banner->setObjectName(u"PanelBanner"_s);
-    banner->setProperty("skinRole", u"banner"_s);
-    banner->setAttribute(Qt::WA_StyledBackground);
-    auto* column = new QVBoxLayout(banner);
-    column->setContentsMargins(14, 8, 14, 8);
-    auto* title = new QLabel(u"选择客人"_s, banner);
-    title->setObjectName(u"LabelBannerTitle"_s);
-    title->setProperty("skinRole", u"banner"_s);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    title->setFont(bold);
-    // The banner's text keeps its two lines: the second one points at the guest window.
-    QString text = u"给每张桌子安排就座的客人名单，操作方法：在表格中勾选客人，点击确定完成\r"
-                   u"如果需要管理客人名单，请点击客人管理键接"_s;
-    auto* hint = new QLabel(text.replace(u'\r', u'\n'), banner);
-    hint->setObjectName(u"LabelBannerText"_s);
-    hint->setProperty("skinRole", u"banner"_s);
-    hint->setWordWrap(true);
-    column->addWidget(title);
-    column->addWidget(hint);
-    return banner;
 }
 
 qint64 TFormDeskGuestSet::table() const

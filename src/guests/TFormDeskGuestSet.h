@@ -52,7 +52,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* buildBanner();
     void FormShow();
     void openGuestWindow();
     void applyFilter(int column, const QString& value);

@@ -8,7 +8,7 @@
 // time (inside a caller's transaction it sees that transaction's own rows). Raises SqlError.
 qint64 NextId(const QSqlDatabase& db, const QString& table);
 
-// The data module's database part: it owns the one shared connection ADOConnection1 that every
+// The data module's database part: it owns the one shared connection (SharedConnection) that every
 // window works on. Before login the connection is closed and points at the template
 // (ProgramFile("marry.ini")); after login it is open on the account's file NAME.ini
 // (AccountFile). The file is an SQLite database without password; other processes may open it.
@@ -19,7 +19,7 @@ class TDataModule1 : public QObject
     Q_OBJECT
 
 public:
-    static inline const QString kConnectionName = QStringLiteral("ADOConnection1");
+    static inline const QString kConnectionName = QStringLiteral("SharedConnection");
 
     explicit TDataModule1(QObject* parent = nullptr,
                           const QString& connectionName = kConnectionName);
@@ -53,7 +53,7 @@ public:
     // MAX(ID) + 1 of the table, 1 for an empty table. Not atomic: one writer at a time.
     qint64 NextId(const QString& table);
 
-    // The shared connection (ADOConnection1), open or not.
+    // The shared connection (SharedConnection), open or not.
     QSqlDatabase database() const;
     // The file the shared connection points at.
     QString databaseFile() const { return m_file; }

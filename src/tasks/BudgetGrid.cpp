@@ -32,8 +32,8 @@ public:
 BudgetGrid::BudgetGrid(BudgetModel* model, QWidget* parent)
     : QWidget(parent), m_model(model), m_view(new BudgetTreeView(this)), m_footer(new QLabel(this))
 {
-    setObjectName(u"cxGridBudget"_s);
-    m_view->setObjectName(u"cxGridDBTableViewBudget"_s);
+    setObjectName(u"GridBudget"_s);
+    m_view->setObjectName(u"TableBudget"_s);
     m_view->setAccessibleName(u"预算表"_s);
     m_view->setModel(m_model);
     m_view->setItemDelegateForColumn(BudgetModel::Budget, new AmountDelegate(m_view));

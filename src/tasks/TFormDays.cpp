@@ -1,6 +1,7 @@
 #include "TFormDays.h"
 
 #include "ActionGuard.h"
+#include "NamedControls.h"
 #include "TaskStore.h"
 
 #include <QCalendarWidget>
@@ -101,9 +102,8 @@ QWidget* TFormDays::buildLeftPane()
     LabelSelect->setFont(big);
     column->addWidget(LabelSelect);
 
-    ButtonSetDate = new QPushButton(u"就定这个日期"_s, pane);
+    ButtonSetDate = NamedButton(u"就定这个日期"_s, u"就定这个日期"_s, pane);
     ButtonSetDate->setObjectName(u"ButtonSetDate"_s);
-    ButtonSetDate->setAccessibleName(ButtonSetDate->text());
     connect(ButtonSetDate, &QPushButton::clicked, this, &TFormDays::ButtonSetDateClick);
     column->addWidget(ButtonSetDate, 0, Qt::AlignLeft);
 
@@ -140,7 +140,7 @@ QWidget* TFormDays::buildRightPane()
     column->addWidget(pnUsersCaption);
 
     m_cardArea = new QScrollArea(pane);
-    m_cardArea->setObjectName(u"cxGridUsers"_s);
+    m_cardArea->setObjectName(u"AreaDayCards"_s);
     m_cardArea->setAccessibleName(u"黄道吉日"_s);
     m_cardArea->setWidgetResizable(true);
     m_cards = new QWidget(m_cardArea);

@@ -6,6 +6,7 @@
 #include "Collation.h"
 #include "Common.h"
 #include "Dialogs.h"
+#include "NamedControls.h"
 #include "NamedLabel.h"
 #include "PreparerCheckList.h"
 #include "PreparerReports.h"
@@ -93,9 +94,8 @@ QWidget* TFormDispatch::buildOverview()
     column->setContentsMargins(8, 0, 8, 0);
     auto* header = new QHBoxLayout;
     header->addWidget(NamedLabel(u"筹备组人员分工表："_s, m_overview), 1);
-    auto* hide = new QPushButton(u"×"_s, m_overview);
+    auto* hide = NamedButton(u"×"_s, u"关闭各人员分工表"_s, m_overview);
     hide->setObjectName(u"ButtonHideOverview"_s);
-    hide->setAccessibleName(u"关闭各人员分工表"_s);
     hide->setToolTip(u"关闭各人员分工表"_s);
     hide->setFixedSize(22, 22);
     connect(hide, &QPushButton::clicked, this, &TFormDispatch::LinkOverviewClick);

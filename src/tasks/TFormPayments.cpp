@@ -2,6 +2,7 @@
 
 #include "ActionGuard.h"
 #include "Dialogs.h"
+#include "NamedControls.h"
 #include "ReportFormats.h"
 
 #include <QCheckBox>
@@ -36,9 +37,8 @@ QTableWidgetItem* cell(const QString& text, bool amount = false)
 
 QPushButton* button(const QString& text, const QString& name, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = NamedButton(text, text, parent);
     button->setObjectName(name);
-    button->setAccessibleName(text);
     button->setAutoDefault(false);
     return button;
 }

@@ -2,7 +2,7 @@
 
 #include "RecordWindow.h"
 
-class QLineEdit;
+class PreparerFields;
 
 // "确定婚礼筹备人员": the preparers (PERSON) on the record-window pattern. Deleting a preparer
 // deletes his assignments and rewrites the tasks' PERSONS in the same transaction; renaming
@@ -27,7 +27,5 @@ protected:
     void print() override;
 
 private:
-    QLineEdit* EditName;
-    QLineEdit* EditMobile;
-    QLineEdit* EditEmail;
+    PreparerFields* m_fields;
 };

@@ -2,46 +2,22 @@
 
 #include "ActionGuard.h"
 #include "Dialogs.h"
-#include "Schema.h"
+#include "NamedControls.h"
+#include "PreparerFields.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QLineEdit* namedEdit(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setAccessibleName(caption);
-    edit->setMaxLength(Schema::FindTable(u"PERSON"_s)->column(u"NAME"_s)->width);
-    return edit;
-}
-
-} // namespace
-
 PreparerEditDialog::PreparerEditDialog(QSqlDatabase db, QWidget* parent)
-    : QDialog(parent), m_db(std::move(db)), EditName(namedEdit(u"EditName"_s, u"姓名"_s, this)),
-      EditMobile(namedEdit(u"EditMobile"_s, u"手机号"_s, this)),
-      EditEmail(namedEdit(u"EditEmail"_s, u"Email"_s, this))
+    : QDialog(parent), m_db(std::move(db)),
+      m_fields(new PreparerFields(PreparerFields::Arrangement::Down, this))
 {
     auto* column = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    const QStringList captions = {u"姓名："_s, u"手机号："_s, u"Email："_s};
-    const QList<QLineEdit*> edits = {EditName, EditMobile, EditEmail};
-    for (int row = 0; row < edits.size(); ++row) {
-        auto* label = new QLabel(captions.at(row), this);
-        label->setBuddy(edits.at(row));
-        grid->addWidget(label, row, 0);
-        grid->addWidget(edits.at(row), row, 1);
-    }
-    column->addLayout(grid);
+    column->addWidget(m_fields);
     column->addStretch(1);
 }
 
@@ -50,9 +26,8 @@ void PreparerEditDialog::addButtons(const QList<QPair<QString, QString>>& captio
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     for (const auto& [caption, name] : captionsAndNames) {
-        auto* button = new QPushButton(caption, this);
+        auto* button = NamedButton(caption, caption, this);
         button->setObjectName(name);
-        button->setAccessibleName(caption);
         button->setAutoDefault(false);
         row->addWidget(button);
     }
@@ -66,23 +41,23 @@ QPushButton* PreparerEditDialog::button(const QString& name) const
 
 Preparer PreparerEditDialog::typed() const
 {
-    return {m_id, EditName->text(), EditMobile->text(), EditEmail->text()};
+    return {m_id, m_fields->name()->text(), m_fields->mobile()->text(), m_fields->email()->text()};
 }
 
 void PreparerEditDialog::showPreparer(const Preparer& preparer)
 {
     m_id = preparer.id;
-    EditName->setText(preparer.name);
-    EditMobile->setText(preparer.mobile);
-    EditEmail->setText(preparer.email);
-    EditName->setFocus();
+    m_fields->name()->setText(preparer.name);
+    m_fields->mobile()->setText(preparer.mobile);
+    m_fields->email()->setText(preparer.email);
+    m_fields->name()->setFocus();
 }
 
 bool PreparerEditDialog::storeTyped()
 {
-    if (EditName->text().trimmed().isEmpty()) {
+    if (m_fields->name()->text().trimmed().isEmpty()) {
         ShowInfo(u"姓名不能为空"_s);
-        EditName->setFocus();
+        m_fields->name()->setFocus();
         return false;
     }
     Preparer preparer = typed();
@@ -95,7 +70,7 @@ bool PreparerEditDialog::storeTyped()
 void PreparerEditDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    EditName->setFocus();
+    m_fields->name()->setFocus();
 }
 
 TFormPersonAdd::TFormPersonAdd(QSqlDatabase db, QWidget* parent)

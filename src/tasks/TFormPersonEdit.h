@@ -6,14 +6,14 @@
 
 #include <functional>
 
-class QLineEdit;
+class PreparerFields;
 
 // The two small preparer dialogs the wizard's preparer page opens. Each fills one Preparer and
 // hands it to its store function: by default the preparer is written to PERSON at once
 // (AssignmentService); the wizard passes its own to keep the change in its batch. Both check
 // the name ("姓名不能为空") before storing; their close box acts as "取消".
 
-// Shared body: the three labelled edits (EditName, EditMobile, EditEmail).
+// Shared body: the preparer's fields, one a row.
 class PreparerEditDialog : public QDialog
 {
     Q_OBJECT
@@ -37,9 +37,7 @@ protected:
     QSqlDatabase m_db;
     Store m_store;
     qint64 m_id = 0;
-    QLineEdit* EditName;
-    QLineEdit* EditMobile;
-    QLineEdit* EditEmail;
+    PreparerFields* m_fields;
 };
 
 // "添加婚礼筹备人员": "保存", "保存并继续添加下一条", "取消".

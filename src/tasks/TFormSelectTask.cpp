@@ -5,6 +5,7 @@
 #include "Catalogue.h"
 #include "CheckListClicks.h"
 #include "Dialogs.h"
+#include "NamedControls.h"
 #include "Statement.h"
 #include "TaskEntryDialogs.h"
 #include "WeddingStyles.h"
@@ -66,9 +67,8 @@ TFormSelectTask::TFormSelectTask(QSqlDatabase db, QWidget* parent) : QDialog(par
     lists->setRowStretch(1, 3);
     lists->setRowStretch(2, 3);
 
-    auto* close = new QPushButton(u"关闭"_s, this);
+    auto* close = NamedButton(u"关闭"_s, u"关闭"_s, this);
     close->setObjectName(u"ButtonClose"_s);
-    close->setAccessibleName(close->text());
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &TFormSelectTask::ButtonCloseClick);
     auto* buttons = new QHBoxLayout;
@@ -98,9 +98,8 @@ QWidget* TFormSelectTask::buildCategory(int position)
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
-    auto* add = new QPushButton(kTexts[position].addLink, box);
+    auto* add = NamedButton(kTexts[position].addLink, kTexts[position].addLink, box);
     add->setObjectName(u"LinkAdd"_s + QString::number(itemId));
-    add->setAccessibleName(add->text());
     add->setFlat(true);
     add->setCursor(Qt::PointingHandCursor);
     add->setProperty("link", true);

@@ -3,6 +3,7 @@
 #include "ActionGuard.h"
 #include "BudgetStore.h"
 #include "Catalogue.h"
+#include "NamedControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,9 +29,8 @@ TaskEntryDialog::TaskEntryDialog(QSqlDatabase db, bool categoryFixed, QWidget* p
     setWindowTitle(u"增加婚礼事项"_s);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    EditName = new QLineEdit(this);
+    EditName = NamedEdit(u"事项名称"_s, this);
     EditName->setObjectName(u"EditName"_s);
-    EditName->setAccessibleName(u"事项名称"_s);
     EditName->setMaxLength(kNameLength);
     ComboCategory = new QComboBox(this);
     ComboCategory->setObjectName(u"ComboCategory"_s);

@@ -6,5 +6,5 @@ class QWidget;
 
 // A window's title band in the skin's banner colours: the title in large bold type over one
 // line of text (a "\r" or "\n" in the text breaks it). Its labels are named LabelTitle and
-// LabelHint and carry their texts as accessible names.
+// LabelHint; screen readers read them by their texts.
 QWidget* MakeBanner(QWidget* parent, const QString& title, const QString& text);

@@ -4,6 +4,7 @@
 #include "Banner.h"
 #include "DataModule.h"
 #include "Dialogs.h"
+#include "NamedControls.h"
 #include "Schema.h"
 #include "Statement.h"
 #include "Transaction.h"
@@ -108,9 +109,8 @@ QWidget* RecordWindow::buildBar(const QString& name, QHBoxLayout*& row)
 QPushButton* RecordWindow::addButton(QHBoxLayout* row, const QString& text, const QString& name,
                                      void (RecordWindow::*slot)())
 {
-    auto* button = new QPushButton(text, row->parentWidget());
+    auto* button = NamedButton(text, text, row->parentWidget());
     button->setObjectName(name);
-    button->setAccessibleName(text);
     button->setAutoDefault(false);
     row->addWidget(button);
     connect(button, &QPushButton::clicked, this, slot);

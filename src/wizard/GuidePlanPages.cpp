@@ -6,6 +6,7 @@
 #include "BudgetRuleDialog.h"
 #include "Collation.h"
 #include "Dialogs.h"
+#include "NamedControls.h"
 #include "NamedLabel.h"
 #include "PreparerCheckList.h"
 #include "TFormGuide.h"
@@ -31,9 +32,8 @@ constexpr int kTaskIdRole = Qt::UserRole + 1;
 
 QPushButton* button(const QString& text, const QString& name, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = NamedButton(text, QString(text).remove(u'&'), parent);
     button->setObjectName(name);
-    button->setAccessibleName(QString(text).remove(u'&'));
     button->setAutoDefault(false);
     return button;
 }

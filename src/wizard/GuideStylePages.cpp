@@ -1,6 +1,7 @@
 #include "GuidePages.h"
 
 #include "ActionGuard.h"
+#include "NamedControls.h"
 #include "Pictures.h"
 #include "Settings.h"
 #include "Statement.h"
@@ -91,14 +92,12 @@ TFormGuideSelectTask::TFormGuideSelectTask(TFormGuide& host, QWidget* parent)
     ListTasks->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListTasks->setSpacing(1);
 
-    auto* custom = new QPushButton(u"自定义(&D)..."_s, this);
+    auto* custom = NamedButton(u"自定义(&D)..."_s, u"自定义..."_s, this);
     custom->setObjectName(u"ButtonCustom"_s);
-    custom->setAccessibleName(u"自定义..."_s);
     custom->setAutoDefault(false);
     connect(custom, &QPushButton::clicked, this, &TFormGuideSelectTask::ButtonCustomClick);
-    auto* reset = new QPushButton(u"默认(&S)"_s, this);
+    auto* reset = NamedButton(u"默认(&S)"_s, u"默认"_s, this);
     reset->setObjectName(u"ButtonDefault"_s);
-    reset->setAccessibleName(u"默认"_s);
     reset->setAutoDefault(false);
     connect(reset, &QPushButton::clicked, this, &TFormGuideSelectTask::ButtonDefaultClick);
     auto* actions = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "Catalogue.h"
 #include "Dialogs.h"
 #include "GuidePages.h"
+#include "NamedControls.h"
 #include "Pictures.h"
 #include "Settings.h"
 #include "Statement.h"
@@ -94,10 +95,8 @@ QWidget* TFormGuide::buildStepList()
     column->setContentsMargins(14, 60, 8, 60);
     column->setSpacing(6);
     for (int step = 0; step < 6; ++step) {
-        auto* button = new QToolButton(side);
+        auto* button = NamedButton<QToolButton>(kStepCaptions[step], kStepCaptions[step], side);
         button->setObjectName(u"ButtonStep%1"_s.arg(step));
-        button->setText(kStepCaptions[step]);
-        button->setAccessibleName(kStepCaptions[step]);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setIconSize(Pictures::GuideStepSize);
         button->setAutoRaise(true);
@@ -128,9 +127,8 @@ QWidget* TFormGuide::buildButtons()
     row->addStretch(1);
     const auto addButton = [&](QPushButton*& button, const QString& caption, const QString& name,
                                void (TFormGuide::*slot)()) {
-        button = new QPushButton(caption, bar);
+        button = NamedButton(caption, QString(caption).remove(u'&'), bar);
         button->setObjectName(name);
-        button->setAccessibleName(QString(caption).remove(u'&'));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, slot);
         row->addWidget(button);

@@ -1,4 +1,5 @@
 #include "TFormGuideComplete.h"
+#include "NamedControls.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -31,9 +32,8 @@ TFormGuideComplete::TFormGuideComplete(QWidget* parent)
     ProgressBar->setObjectName(u"ProgressBar"_s);
     ProgressBar->setAccessibleName(u"生成进度"_s);
     ProgressBar->setRange(0, 100);
-    ButtonOk = new QPushButton(u"确定"_s, this);
+    ButtonOk = NamedButton(u"确定"_s, u"确定"_s, this);
     ButtonOk->setObjectName(u"ButtonOk"_s);
-    ButtonOk->setAccessibleName(u"确定"_s);
     layout->addWidget(LabelText);
     layout->addWidget(ProgressBar);
     layout->addWidget(ButtonOk, 0, Qt::AlignCenter);

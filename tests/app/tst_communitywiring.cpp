@@ -98,7 +98,7 @@ void TestCommunityWiring::chatOpensFromFeatureAndFromMessages()
     QCOMPARE(chat->findChild<QLabel*>(u"LabelNick"_s)->text(), u"三"_s);
 
     chat->close();
-    window.OpenFeature(6); // 在线交流
+    window.OpenFeature(Feature::Chat);
     QVERIFY(chat->isVisible());
     QCOMPARE(community->chat(), chat); // one chat window for the run
     QCOMPARE(transport.count(u"IM_ONLINE_LIST"_s), 2);
@@ -121,7 +121,7 @@ void TestCommunityWiring::pushShowsAboveTheTaskbar()
     QVERIFY(push && push->isVisible());
     QCOMPARE(push->windowTitle(), u"系统消息"_s);
     QCOMPARE(push->findChild<QPlainTextEdit*>(u"MemoMessage"_s)->toPlainText(), u"婚博会开幕"_s);
-    QVERIFY(push->findChild<QPushButton*>(u"RzBitBtnView"_s)->isEnabled());
+    QVERIFY(push->findChild<QPushButton*>(u"ButtonView"_s)->isEnabled());
     const QScreen* screen = window.screen();
     QCOMPARE(push->pos(),
              PushWindowPosition(screen->geometry(), screen->availableGeometry(), push->size()));
@@ -129,7 +129,7 @@ void TestCommunityWiring::pushShowsAboveTheTaskbar()
     transport.receive(u"IM_PUSH1"_s, {{u"cnt"_s, u"第二条"_s}, {u"url"_s, QString()}});
     QCOMPARE(window.pushWindow(), push);
     QCOMPARE(push->text(), u"第二条"_s);
-    QVERIFY(!push->findChild<QPushButton*>(u"RzBitBtnView"_s)->isEnabled());
+    QVERIFY(!push->findChild<QPushButton*>(u"ButtonView"_s)->isEnabled());
 }
 
 int main(int argc, char* argv[])

@@ -90,7 +90,7 @@ void TestKeyboardAccess::pressWithoutMouse()
     SetUrlOpener([&opened](const QString& url) { opened << url; });
     for (int feature = 1; feature <= 15; ++feature) {
         auto* caption = window.findChild<QLabel*>(u"LabelFeature"_s + QString::number(feature));
-        press(caption, how, FeatureInfo(feature).caption);
+        press(caption, how, FeatureInfo(FeatureOfNumber(feature)).caption);
     }
     SetUrlOpener({});
     QCOMPARE(f.guideOpened, guidesAtStart + 1);

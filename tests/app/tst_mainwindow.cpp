@@ -360,7 +360,7 @@ void TestMainWindow::featureAt()
     QFETCH(int, page);
     QFETCH(QPoint, point);
     QFETCH(int, feature);
-    QCOMPARE(FeaturePage::FeatureAt(page, point), feature);
+    QCOMPARE(FeatureNumber(FeaturePage::FeatureAt(page, point)), feature);
 }
 
 void TestMainWindow::hoverAndClickOnFeatures()
@@ -373,7 +373,7 @@ void TestMainWindow::hoverAndClickOnFeatures()
     auto* status1 = window.findChild<QLabel*>(u"PanelStatusFlow"_s);
     auto* status2 = window.findChild<QLabel*>(u"PanelStatusAssistant"_s);
     QTest::mouseMove(page, QPoint(142, 110));
-    QTRY_COMPARE(status1->text(), FeatureInfo(1).hint);
+    QTRY_COMPARE(status1->text(), FeatureInfo(Feature::Guide).hint);
     QVERIFY(status1->isVisible() && !status2->isHidden());
     QCOMPARE(page->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseMove(page, QPoint(143, 110));
@@ -395,7 +395,7 @@ void TestMainWindow::hoverAndClickOnFeatures()
     auto* page2 = window.findChild<FeaturePage*>(u"PageFeaturesAssistant"_s);
     QTRY_VERIFY(page2->isVisible());
     QTest::mouseMove(page2, QPoint(61, 271));
-    QTRY_COMPARE(status2->text(), FeatureInfo(15).hint);
+    QTRY_COMPARE(status2->text(), FeatureInfo(Feature::Forum).hint);
 }
 
 void TestMainWindow::menuItems()

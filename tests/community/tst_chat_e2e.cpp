@@ -113,7 +113,7 @@ void Connect(Member& m)
 
 QTreeWidget* OnlineList(Member& m)
 {
-    return m.community->chat()->findChild<QTreeWidget*>(u"RzListViewHead"_s);
+    return m.community->chat()->findChild<QTreeWidget*>(u"ListMembers"_s);
 }
 
 QTreeWidgetItem* RowOf(Member& m, const QString& name)
@@ -316,9 +316,9 @@ void TestChatE2e::profileSavesAndShowsInChat()
         if (!QTest::qWaitFor([&] { return li.client.count(u"USER_GET_INFO_RESP"_s) == 2; }, 10000))
             return;
         AsMember as(li);
-        edit(u"RzEditNick"_s)->setText(u"小李"_s);
-        edit(u"RzEditEmail"_s)->setText(u"li@example.com"_s);
-        profile->findChild<QComboBox*>(u"RzImageComboBoxHead"_s)->setCurrentIndex(7);
+        edit(u"EditNick"_s)->setText(u"小李"_s);
+        edit(u"EditEmail"_s)->setText(u"li@example.com"_s);
+        profile->findChild<QComboBox*>(u"ComboAvatar"_s)->setCurrentIndex(7);
         QTest::mouseClick(profile->findChild<QPushButton*>(u"ButtonOk"_s), Qt::LeftButton);
     });
     {
@@ -456,10 +456,10 @@ void TestChatE2e::pushReplacesAndOpensPortalLink()
     const QString page = u"http://127.0.0.1:%1/shop/autumn.php"_s.arg(m_server->server->httpPort());
     QCOMPARE(m_server->server->messages()->push(u"demo"_s, u"秋季婚博会"_s, page), 1);
     QTRY_COMPARE_WITH_TIMEOUT(push.text(), u"秋季婚博会"_s, 10000);
-    QVERIFY(push.findChild<QPushButton*>(u"RzBitBtnView"_s)->isEnabled());
+    QVERIFY(push.findChild<QPushButton*>(u"ButtonView"_s)->isEnabled());
     QStringList opened;
     SetUrlOpener([&](const QString& url) { opened.append(url); });
-    QTest::mouseClick(push.findChild<QPushButton*>(u"RzBitBtnView"_s), Qt::LeftButton);
+    QTest::mouseClick(push.findChild<QPushButton*>(u"ButtonView"_s), Qt::LeftButton);
     SetUrlOpener({});
     QCOMPARE(opened.size(), 1);
     const QUrl link(opened.first());
@@ -469,7 +469,7 @@ void TestChatE2e::pushReplacesAndOpensPortalLink()
     // A second notice, without a link, replaces the first.
     QCOMPARE(m_server->server->messages()->push(u"demo"_s, u"系统维护通知"_s, QString()), 1);
     QTRY_COMPARE_WITH_TIMEOUT(push.text(), u"系统维护通知"_s, 10000);
-    QVERIFY(!push.findChild<QPushButton*>(u"RzBitBtnView"_s)->isEnabled());
+    QVERIFY(!push.findChild<QPushButton*>(u"ButtonView"_s)->isEnabled());
 }
 
 // Both chat windows side by side with the profile, the face palette and a pushed notice, in

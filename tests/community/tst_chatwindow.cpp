@@ -113,7 +113,7 @@ private:
             chat.Prepare();
         }
         template <typename T> T* find(const QString& name) { return chat.findChild<T*>(name); }
-        QTreeWidget* list() { return find<QTreeWidget>(u"RzListViewHead"_s); }
+        QTreeWidget* list() { return find<QTreeWidget>(u"ListMembers"_s); }
         QComboBox* recipients() { return find<QComboBox>(u"ComboRecipient"_s); }
         ChatEditor* editor() { return find<ChatEditor>(u"EditMessage"_s); }
         ChatView* view() { return find<ChatView>(u"ViewConversation"_s); }
@@ -259,14 +259,14 @@ void TestChatWindow::sendNeedsRecipientAndText()
     ScriptedDialogs dialogs;
     dialogs.expect(DialogService::Kind::Info);
     QTest::keyClicks(w.editor(), u"hello"_s);
-    QTest::mouseClick(w.find<QPushButton>(u"RzBitBtnSend"_s), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(u"ButtonSend"_s), Qt::LeftButton);
     QCOMPARE(dialogs.lastText(), u"请选择某个在线会员开始聊！"_s);
     QVERIFY(w.fixture.sentOf(u"IM_TALK"_s).isEmpty());
 
     w.chat.SelectRecipient(u"li"_s, QString());
     QCOMPARE(w.recipients()->currentText(), u"li"_s); // no display name: the user name
     w.editor()->clear();
-    QTest::mouseClick(w.find<QPushButton>(u"RzBitBtnSend"_s), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(u"ButtonSend"_s), Qt::LeftButton);
     QVERIFY(w.fixture.sentOf(u"IM_TALK"_s).isEmpty());
     QVERIFY(dialogs.allShown());
     QCOMPARE(dialogs.shown().size(), 1);
@@ -413,7 +413,7 @@ void TestChatWindow::incomingMessageKeepsTheWindow()
     QTest::keyClicks(editor, u"half typed"_s);
 
     community.OnTalk(Talk(u"wang"_s, u"在吗"_s));
-    auto* list = chat->findChild<QTreeWidget*>(u"RzListViewHead"_s);
+    auto* list = chat->findChild<QTreeWidget*>(u"ListMembers"_s);
     QCOMPARE(list->topLevelItemCount(), 2);
     QCOMPARE(fixture.sentOf(u"IM_ONLINE_LIST"_s).size(), 1);
     QCOMPARE(chat->Recipient(), u"li"_s);
@@ -542,7 +542,7 @@ void TestChatWindow::serverMessagesReachTheWindow()
     QCOMPARE(chat->findChild<QLabel*>(u"LabelName"_s)->text(), u"demo"_s);
     QCOMPARE(chat->findChild<QLabel*>(u"LabelNick"_s)->text(), u"小明"_s);
     community.OnOnlineList(OnlineList({u"li|3|Li|深圳"_s}));
-    QCOMPARE(chat->findChild<QTreeWidget*>(u"RzListViewHead"_s)->topLevelItemCount(), 1);
+    QCOMPARE(chat->findChild<QTreeWidget*>(u"ListMembers"_s)->topLevelItemCount(), 1);
 
     community.OnTalkResult(ServerMessage(u"IM_TALK_RESP"_s, {{u"res"_s, u"2"_s}}));
     QVERIFY(chat->findChild<ChatView*>(u"ViewConversation"_s)

@@ -91,12 +91,12 @@ void TestProfilePush::prepareAsksAndFillsChooserOnce()
     Profile p;
     QCOMPARE(p.window.windowTitle(), u"修改我的资料"_s);
     QCOMPARE(UnnamedControls(&p.window).join(u", "_s), QString());
-    QCOMPARE(p.edit(u"RzEditName"_s)->text(), u"demo"_s);
-    QVERIFY(!p.edit(u"RzEditName"_s)->isEnabled());
-    QCOMPARE(p.edit(u"RzEditLocation"_s)->text(), u"上海"_s);
+    QCOMPARE(p.edit(u"EditUserName"_s)->text(), u"demo"_s);
+    QVERIFY(!p.edit(u"EditUserName"_s)->isEnabled());
+    QCOMPARE(p.edit(u"EditLocation"_s)->text(), u"上海"_s);
     QCOMPARE(p.fixture.sentOf(u"USER_GET_INFO"_s).size(), 1);
     QCOMPARE(p.fixture.sent[0].GetValue(u"uname"_s), u"demo"_s);
-    auto* chooser = p.find<QComboBox>(u"RzImageComboBoxHead"_s);
+    auto* chooser = p.find<QComboBox>(u"ComboAvatar"_s);
     QCOMPARE(chooser->count(), 20);
     QCOMPARE(chooser->currentIndex(), -1);
     QVERIFY(!chooser->itemIcon(19).isNull());
@@ -125,17 +125,17 @@ void TestProfilePush::fillProfile()
     QFETCH(QString, iconid);
     Profile p;
     p.window.FillProfile(ProfileAnswer(p.fixture, gender, iconid));
-    QTEST(p.find<QRadioButton>(u"RzRadioButtonMan"_s)->isChecked(), "man");
-    QTEST(p.find<QRadioButton>(u"RzRadioButtonWoman"_s)->isChecked(), "woman");
-    QTEST(p.find<QComboBox>(u"RzImageComboBoxHead"_s)->currentIndex(), "avatar");
+    QTEST(p.find<QRadioButton>(u"RadioMan"_s)->isChecked(), "man");
+    QTEST(p.find<QRadioButton>(u"RadioWoman"_s)->isChecked(), "woman");
+    QTEST(p.find<QComboBox>(u"ComboAvatar"_s)->currentIndex(), "avatar");
     // Every field after the avatar is filled, whatever the avatar was.
-    QCOMPARE(p.edit(u"RzEditNick"_s)->text(), u"小明"_s);
-    QCOMPARE(p.edit(u"RzEditEmail"_s)->text(), u"ming@example.com"_s);
-    QCOMPARE(p.edit(u"RzEditQQ"_s)->text(), u"12345"_s);
-    QCOMPARE(p.edit(u"RzEditMsn"_s)->text(), u"ming@msn"_s);
-    QCOMPARE(p.edit(u"RzEditBirthDay"_s)->text(), u"1980-01-02"_s);
-    QCOMPARE(p.edit(u"RzEditSite"_s)->text(), u"http://ming.example"_s);
-    QCOMPARE(p.edit(u"RzEditLocation"_s)->text(), u"上海"_s); // the session's region stays
+    QCOMPARE(p.edit(u"EditNick"_s)->text(), u"小明"_s);
+    QCOMPARE(p.edit(u"EditEmail"_s)->text(), u"ming@example.com"_s);
+    QCOMPARE(p.edit(u"EditQQ"_s)->text(), u"12345"_s);
+    QCOMPARE(p.edit(u"EditMsn"_s)->text(), u"ming@msn"_s);
+    QCOMPARE(p.edit(u"EditBirthday"_s)->text(), u"1980-01-02"_s);
+    QCOMPARE(p.edit(u"EditHomepage"_s)->text(), u"http://ming.example"_s);
+    QCOMPARE(p.edit(u"EditLocation"_s)->text(), u"上海"_s); // the session's region stays
 }
 
 void TestProfilePush::requiredFieldsSendNothing_data()
@@ -144,9 +144,8 @@ void TestProfilePush::requiredFieldsSendNothing_data()
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("focused");
-    QTest::newRow("blank nickname")
-        << u"   "_s << u"a@b.c"_s << u"呢称不能为空"_s << u"RzEditNick"_s;
-    QTest::newRow("blank email") << u"小明"_s << u"  "_s << u"Email不能为空"_s << u"RzEditEmail"_s;
+    QTest::newRow("blank nickname") << u"   "_s << u"a@b.c"_s << u"呢称不能为空"_s << u"EditNick"_s;
+    QTest::newRow("blank email") << u"小明"_s << u"  "_s << u"Email不能为空"_s << u"EditEmail"_s;
 }
 
 void TestProfilePush::requiredFieldsSendNothing()
@@ -159,8 +158,8 @@ void TestProfilePush::requiredFieldsSendNothing()
     p.window.activateWindow();
     ScriptedDialogs dialogs;
     dialogs.expect(DialogService::Kind::Info);
-    p.edit(u"RzEditNick"_s)->setText(nickname);
-    p.edit(u"RzEditEmail"_s)->setText(email);
+    p.edit(u"EditNick"_s)->setText(nickname);
+    p.edit(u"EditEmail"_s)->setText(email);
     p.save();
     QTEST(dialogs.lastText(), "box");
     QVERIFY(p.fixture.sentOf(u"USER_SET_INFO"_s).isEmpty());
@@ -171,9 +170,9 @@ void TestProfilePush::savesEveryFieldTrimmed()
 {
     Profile p;
     p.answer();
-    p.edit(u"RzEditNick"_s)->setText(u"  小李 "_s);
-    p.edit(u"RzEditEmail"_s)->setText(u" li@example.com "_s);
-    p.edit(u"RzEditQQ"_s)->setText(u" 678 "_s);
+    p.edit(u"EditNick"_s)->setText(u"  小李 "_s);
+    p.edit(u"EditEmail"_s)->setText(u" li@example.com "_s);
+    p.edit(u"EditQQ"_s)->setText(u" 678 "_s);
     p.save();
     QList<TXMLClientReceive> saved = p.fixture.sentOf(u"USER_SET_INFO"_s);
     QCOMPARE(saved.size(), 1);
@@ -189,8 +188,8 @@ void TestProfilePush::savesEveryFieldTrimmed()
     // Filled from a profile with a bad avatar: saving sends every field back, and no avatar.
     p.window.Prepare();
     p.window.FillProfile(ProfileAnswer(p.fixture, u"2"_s, u"abc"_s));
-    QTest::mouseClick(p.find<QRadioButton>(u"RzRadioButtonMan"_s), Qt::LeftButton);
-    QVERIFY(!p.find<QRadioButton>(u"RzRadioButtonWoman"_s)->isChecked());
+    QTest::mouseClick(p.find<QRadioButton>(u"RadioMan"_s), Qt::LeftButton);
+    QVERIFY(!p.find<QRadioButton>(u"RadioWoman"_s)->isChecked());
     p.save();
     saved = p.fixture.sentOf(u"USER_SET_INFO"_s);
     QCOMPARE(saved.size(), 2);
@@ -228,7 +227,7 @@ void TestProfilePush::onlyItsOwnSuccessfulAnswerFills()
     QFETCH(bool, filled);
     QFETCH(QString, box);
     Profile p;
-    p.edit(u"RzEditQQ"_s)->setText(u"typed"_s);
+    p.edit(u"EditQQ"_s)->setText(u"typed"_s);
     const TXMLClientReceive own = p.fixture.sentOf(u"USER_GET_INFO"_s).last();
     // Another window's request (the chat's, when a message arrives) takes the next sequence.
     const TXMLClientReceive other(BuildUserGetInfo(u"demo"_s));
@@ -244,10 +243,10 @@ void TestProfilePush::onlyItsOwnSuccessfulAnswerFills()
     QCOMPARE(dialogs.lastText(), box);
     QVERIFY(dialogs.allShown());
     QCOMPARE(p.window.IsLoaded(), filled);
-    QCOMPARE(p.edit(u"RzEditQQ"_s)->text(), filled ? u"12345"_s : u"typed"_s);
+    QCOMPARE(p.edit(u"EditQQ"_s)->text(), filled ? u"12345"_s : u"typed"_s);
 
-    p.edit(u"RzEditNick"_s)->setText(u"小明"_s);
-    p.edit(u"RzEditEmail"_s)->setText(u"ming@example.com"_s);
+    p.edit(u"EditNick"_s)->setText(u"小明"_s);
+    p.edit(u"EditEmail"_s)->setText(u"ming@example.com"_s);
     if (!filled)
         dialogs.expect(DialogService::Kind::Info);
     p.save();
@@ -263,7 +262,7 @@ void TestProfilePush::saveResult()
     connect(&p.window, &TFormUserSetInfo::profileSaved, this,
             [&](const QString& nickname) { savedNickname = nickname; });
     ScriptedDialogs dialogs;
-    p.edit(u"RzEditNick"_s)->setText(u"小李"_s);
+    p.edit(u"EditNick"_s)->setText(u"小李"_s);
     dialogs.expect(DialogService::Kind::Warning);
     p.window.ShowSaveResult(ServerMessage(u"USER_SET_INFO_RESP"_s, {{u"res"_s, u"1"_s}}));
     QCOMPARE(dialogs.lastText(), u"更新失败"_s);
@@ -284,7 +283,7 @@ void TestProfilePush::pushReplacesEarlierNotice()
     QCOMPARE(push.windowTitle(), u"系统消息"_s);
     QCOMPARE(UnnamedControls(&push).join(u", "_s), QString());
     auto* memo = push.findChild<QPlainTextEdit*>(u"MemoMessage"_s);
-    auto* view = push.findChild<QPushButton*>(u"RzBitBtnView"_s);
+    auto* view = push.findChild<QPushButton*>(u"ButtonView"_s);
     push.SetMessage(u"第一条通知"_s, u"http://127.0.0.1:1/first"_s);
     push.show();
     QCOMPARE(memo->toPlainText(), u"第一条通知"_s);
@@ -294,7 +293,7 @@ void TestProfilePush::pushReplacesEarlierNotice()
     QCOMPARE(memo->toPlainText(), u"<b>第二条</b>"_s);
     QVERIFY(!view->isEnabled());
     QVERIFY(push.link().isEmpty());
-    QTest::mouseClick(push.findChild<QPushButton*>(u"RzBitBtnClose"_s), Qt::LeftButton);
+    QTest::mouseClick(push.findChild<QPushButton*>(u"ButtonClose"_s), Qt::LeftButton);
     QVERIFY(!push.isVisible());
 }
 
@@ -306,7 +305,7 @@ void TestProfilePush::pushViewOpensPortalLink()
     TFormPushMessage push;
     push.SetMessage(u"新品上市"_s, u"http://127.0.0.1:1/shop/new.php"_s);
     push.show();
-    QTest::mouseClick(push.findChild<QPushButton*>(u"RzBitBtnView"_s), Qt::LeftButton);
+    QTest::mouseClick(push.findChild<QPushButton*>(u"ButtonView"_s), Qt::LeftButton);
     SetUrlOpener({});
     QCOMPARE(opened.size(), 1);
     const QUrl url(opened.first());

@@ -70,18 +70,19 @@ void TestGuestFeatures::cleanup()
 
 void TestGuestFeatures::featuresOpenTheWindows_data()
 {
-    QTest::addColumn<int>("feature");
+    QTest::addColumn<Feature>("feature");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("counter");
     QTest::addColumn<QString>("counterText");
-    QTest::newRow("9 客人名单") << 9 << u"客人管理"_s << u"LabelComing"_s << u"赴约人数：1人"_s;
-    QTest::newRow("10 红包记账") << 10 << u"红包记账"_s << u"LabelTotal"_s
+    QTest::newRow("9 客人名单") << Feature::Guests << u"客人管理"_s << u"LabelComing"_s
+                                << u"赴约人数：1人"_s;
+    QTest::newRow("10 红包记账") << Feature::Cash << u"红包记账"_s << u"LabelTotal"_s
                                  << u"红包总金额：200元"_s;
 }
 
 void TestGuestFeatures::featuresOpenTheWindows()
 {
-    QFETCH(int, feature);
+    QFETCH(Feature, feature);
     QFETCH(QString, counter);
     QString title;
     QString counted;

@@ -77,7 +77,7 @@ void TestReg::successPanelFollowsThePage()
     form.Prepare();
     QVERIFY(loaded.wait(20000));
     QTRY_VERIFY(form.PanelSuccess->isVisible());
-    QTest::mouseClick(form.RzBitBtnBack, Qt::LeftButton);
+    QTest::mouseClick(form.ButtonBack, Qt::LeftButton);
     QVERIFY(!form.PanelSuccess->isVisible());
     QVERIFY(!form.isVisible());
 }

@@ -90,7 +90,7 @@ void TestPreparerFeatures::personFeatureRebuildsTheTaskList()
         window.findChild<QLineEdit*>(u"EditName"_s)->setText(u"李小四"_s);
         window.findChild<QPushButton*>(u"ButtonSaveUpdate"_s)->click();
     });
-    m_main->OpenFeature(4);
+    m_main->OpenFeature(Feature::Preparers);
     TaskModel* tasks = m_main->taskPane()->model();
     QCOMPARE(tasks->task(tasks->rowOf(task)).persons, u"李小四"_s);
 }
@@ -106,7 +106,7 @@ void TestPreparerFeatures::dispatchFeatureReloadsTheTaskList()
         window.CheckListPersonsChange(list->rowOf(1), true);
         QVERIFY(list->isChecked(list->rowOf(1)));
     });
-    m_main->OpenFeature(5);
+    m_main->OpenFeature(Feature::Dispatch);
     TaskModel* tasks = m_main->taskPane()->model();
     QCOMPARE(tasks->task(tasks->rowOf(task)).persons, u"张三"_s);
 }

@@ -197,7 +197,7 @@ void TestDataModule::beforeLoginConnectionIsClosedOnTemplate()
 {
     QVERIFY(!module().isOpen());
     QCOMPARE(module().databaseFile(), ProgramFile(u"marry.ini"_s));
-    QCOMPARE(db().connectionName(), u"ADOConnection1"_s);
+    QCOMPARE(db().connectionName(), u"SharedConnection"_s);
 }
 
 void TestDataModule::unusableFileFailsAtOpen_data()

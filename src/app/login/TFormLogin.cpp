@@ -6,6 +6,7 @@
 #include "Htep.h"
 #include "Http.h"
 #include "LoginNames.h"
+#include "NamedControls.h"
 #include "Pictures.h"
 #include "PressableLabel.h"
 #include "Reg.h"
@@ -53,7 +54,7 @@ QLabel* linkLabel(const QString& text, const QString& name, QWidget* parent)
 
 TFormLogin::TFormLogin(MessageTransport& transport, TMessageDispatcher& dispatcher,
                        TDataModule1& data, QWidget* parent)
-    : QDialog(parent), UserName(new QComboBox(this)), UserPass(new QLineEdit(this)),
+    : QDialog(parent), UserName(new QComboBox(this)), UserPass(NamedEdit(u"密码"_s, this)),
       BtnLogin(plainButton(u"登录"_s, u"BtnLogin"_s, this)),
       BtnClose(plainButton(u"关闭"_s, u"BtnClose"_s, this)),
       LabelForget(linkLabel(u"忘记密码？"_s, u"LabelForget"_s, this)),
@@ -110,7 +111,6 @@ void TFormLogin::buildLayout()
     UserPass->setObjectName(u"UserPass"_s);
     UserPass->setEchoMode(QLineEdit::Password);
     UserName->setAccessibleName(u"用户名"_s);
-    UserPass->setAccessibleName(u"密码"_s);
 
     auto* form = new QFormLayout;
     form->addRow(u"用户名："_s, UserName);

@@ -1,18 +1,20 @@
 #pragma once
 
+#include "Feature.h"
+
 #include <QPixmap>
 #include <QWidget>
 
 class QLabel;
 
-// One feature of the main window: caption, status-line hint and picture number.
-struct Feature
+// A feature's caption and status-line hint.
+struct FeatureText
 {
-    int number; // 1..15, also the picture "number.png"
+    Feature feature;
     QString caption;
     QString hint;
 };
-const Feature& FeatureInfo(int number);
+const FeatureText& FeatureInfo(Feature feature);
 
 // A page of the feature pane: the background stretched over it and the features of the page
 // three to a row. Feature k of the page (from 1) sits in column (k-1) mod 3 and row (k-1) div
@@ -26,18 +28,22 @@ public:
     // page 0 holds features 1-8, page 1 features 9-15.
     FeaturePage(int page, QWidget* parent = nullptr);
 
-    static int firstFeature(int page) { return page == 0 ? 1 : 9; }
+    static Feature firstFeature(int page) { return page == 0 ? Feature::Guide : Feature::Guests; }
     static int featureCount(int page) { return page == 0 ? 8 : 7; }
+    // Feature k of a page (from 1).
+    static Feature featureOnPage(int page, int k);
+    // The page that holds a feature.
+    static int pageOf(Feature feature);
     // Where feature k of a page (from 1) is drawn.
     static QPoint pictureCorner(int k);
-    // The feature (1..15) under a point of the page, 0 for none.
-    static int FeatureAt(int page, QPoint point);
+    // The feature under a point of the page, None for none.
+    static Feature FeatureAt(int page, QPoint point);
 
     void setPictures(const QPixmap* background, const QPixmap* features);
 
 signals:
-    void hovered(int feature); // 0: off every feature
-    void clicked(int feature);
+    void hovered(Feature feature); // None: off every feature
+    void clicked(Feature feature);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,5 +54,5 @@ protected:
 private:
     int m_page;
     const QPixmap* m_background = nullptr;
-    const QPixmap* m_features = nullptr; // the fifteen pictures, feature n at [n - 1]
+    const QPixmap* m_features = nullptr; // the fifteen pictures, feature number n at [n - 1]
 };

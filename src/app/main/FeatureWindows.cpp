@@ -130,41 +130,39 @@ void OpenSeatingPlan(TFormMain& main, TDataModule1& data)
     plan.Open(&main);
 }
 
-void OpenFeatureWindow(TFormMain& main, TDataModule1& data, int feature)
+void OpenFeatureWindow(TFormMain& main, TDataModule1& data, Feature feature)
 {
-    Q_UNUSED(main);
-    Q_UNUSED(data);
     switch (feature) {
-    case 2: // 事项管理
+    case Feature::Tasks:
         OpenSelectTaskWindow(main, data);
         break;
-    case 3: // 预算管理
+    case Feature::Budget:
         OpenBudgetWindow(main, data);
         break;
-    case 4: // 筹备人员
+    case Feature::Preparers:
         OpenPersonWindow(main, data);
         break;
-    case 5: // 人员分工
+    case Feature::Dispatch:
         OpenDispatchWindow(main, data);
         break;
-    case 6: // 在线交流
+    case Feature::Chat:
         if (auto* community = main.findChild<CommunityWindows*>())
             community->OpenChat();
         break;
-    case 8: // 商家查询
+    case Feature::Shops:
         if (auto* community = main.findChild<CommunityWindows*>())
             community->OpenShop();
         break;
-    case 9: // 客人名单
+    case Feature::Guests:
         OpenRecordWindow<TFormGuest>(main, data);
         break;
-    case 10: // 红包记账
+    case Feature::Cash:
         OpenRecordWindow<TFormCash>(main, data);
         break;
-    case 11: // 选择吉日
+    case Feature::Days:
         OpenDaysWindow(main, data);
         break;
-    case 12: // 坐席安排
+    case Feature::Seating:
         OpenSeatingPlan(main, data);
         break;
     default:
@@ -193,10 +191,10 @@ void OpenGuide(TFormMain& main, TDataModule1& data)
 
 void AddFeatureWindows(MainHooks& hooks, TDataModule1& data)
 {
-    hooks.openFeature = [&data](TFormMain& main, int feature) {
+    hooks.openFeature = [&data](TFormMain& main, Feature feature) {
         OpenFeatureWindow(main, data, feature);
     };
-    // The planning wizard (feature 1 and the start-up decision).
+    // The planning wizard (Feature::Guide and the start-up decision).
     hooks.openGuide = [&data](TFormMain& main) { OpenGuide(main, data); };
     // "添加事项" under the task list.
     hooks.openTaskAdd = [&data](TFormMain& main) { OpenTaskAddDialog(main, data); };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Feature.h"
+
 #include <QString>
 
 #include <functional>
@@ -15,8 +17,8 @@ struct MainHooks
     std::function<bool(TFormMain&)> login;
     // The planning wizard, modal.
     std::function<void(TFormMain&)> openGuide;
-    // The window of a feature that is not a portal page (2-6, 8-12), by its number.
-    std::function<void(TFormMain&, int feature)> openFeature;
+    // The window of a feature that is neither the wizard nor a portal page.
+    std::function<void(TFormMain&, Feature feature)> openFeature;
     // The add-task dialog and the preparer picker of a task.
     std::function<void(TFormMain&)> openTaskAdd;
     std::function<void(TFormMain&, qint64 taskId)> openPreparerPicker;

@@ -48,8 +48,8 @@ public:
     // Hides the task pane and the features while a window such as the wizard stands in.
     void ShowContentPanel(bool shown);
     bool isCompactLayout() const { return m_compact; }
-    // Opens feature 1-15 as its picture, its label and its menu item do.
-    void OpenFeature(int feature);
+    // Opens a feature as its picture, its label and its menu item do.
+    void OpenFeature(Feature feature);
     void ApplyHeartbeatRule(const TXMLClientReceive& message);
     void ShowPushMessage(const TXMLClientReceive& message);
     void ShowPushMessage(const QString& text, const QString& link);
@@ -88,7 +88,8 @@ private:
     void buildMenu();
     QAction* addAction(QMenu* menu, const QString& name, const QString& text,
                        void (TFormMain::*slot)());
-    QAction* addFeatureAction(QMenu* menu, const QString& name, const QString& text, int feature);
+    QAction* addFeatureAction(QMenu* menu, const QString& name, const QString& text,
+                              Feature feature);
     void buildTimers();
 
     // Start-up (TFormMain.cpp).
@@ -105,7 +106,7 @@ private:
 
     // Feature pane (TFormMainFeatures.cpp).
     void SelectPage(int page);
-    void ShowFeatureHint(int feature);
+    void ShowFeatureHint(Feature feature);
     void onTaskWindowRequested(TaskAction action);
 
     // Layouts and ear (TFormMainLayout.cpp).
@@ -157,7 +158,7 @@ private:
     QTimer* m_timerEar = nullptr;          // ear animation
     QTimer* m_timerDeferredOpen = nullptr; // a task link's window, after the grid's click
     QTimer* m_timerFirstBubble = nullptr;  // until the window is on screen
-    int m_deferredFeature = 0;
+    Feature m_deferredFeature = Feature::None;
     CloseStage m_closeStage = CloseStage::Open;
 
     QPixmap m_background;

@@ -14,19 +14,36 @@
 
 using namespace Qt::StringLiterals;
 
-void TFormMain::OpenFeature(int feature)
+namespace {
+
+// The portal page a feature opens in the user's browser; empty for the program's own windows.
+QString PortalPage(Feature feature)
+{
+    switch (feature) {
+    case Feature::Announcement:
+        return u"/weddingzone/index.php"_s;
+    case Feature::Album:
+        return u"/album/"_s;
+    case Feature::Invitation:
+        return u"/card/"_s;
+    case Feature::Forum:
+        return u"/bbs/?source=soft"_s;
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+void TFormMain::OpenFeature(Feature feature)
 {
     // Portal pages open in the user's browser; the others are windows of the program.
-    static const QHash<int, QString> portalPages = {{7, u"/weddingzone/index.php"_s},
-                                                    {13, u"/album/"_s},
-                                                    {14, u"/card/"_s},
-                                                    {15, u"/bbs/?source=soft"_s}};
-    if (portalPages.contains(feature)) {
-        OpenPortalLink(PortalUrl(portalPages.value(feature)));
+    if (const QString page = PortalPage(feature); !page.isEmpty()) {
+        OpenPortalLink(PortalUrl(page));
         return;
     }
     // A window that cannot read its data says why and stays closed; the main window goes on.
-    if (feature == 1) {
+    if (feature == Feature::Guide) {
         if (m_hooks.openGuide)
             RunGuarded([this] { m_hooks.openGuide(*this); });
         return;
@@ -45,37 +62,37 @@ void TFormMain::SelectPage(int page)
     }
 }
 
-void TFormMain::ShowFeatureHint(int feature)
+void TFormMain::ShowFeatureHint(Feature feature)
 {
-    if (feature == 0) {
+    if (feature == Feature::None) {
         m_status[0]->hide();
         m_status[1]->hide();
         return;
     }
     m_status[0]->show();
     m_status[1]->show();
-    m_status[feature <= 8 ? 0 : 1]->setText(FeatureInfo(feature).hint);
+    m_status[FeaturePage::pageOf(feature)]->setText(FeatureInfo(feature).hint);
 }
 
 void TFormMain::onTaskWindowRequested(TaskAction action)
 {
     switch (action) {
     case TaskAction::SelectDate:
-        OpenFeature(11);
+        OpenFeature(Feature::Days);
         break;
     case TaskAction::Desk:
         ActionDeskExecute();
         break;
     case TaskAction::Cash:
-        OpenFeature(10);
+        OpenFeature(Feature::Cash);
         break;
     case TaskAction::Guest:
-        OpenFeature(9);
+        OpenFeature(Feature::Guests);
         break;
     case TaskAction::Budget:
     case TaskAction::Dispatch:
         // Opened once the grid's click has finished.
-        m_deferredFeature = action == TaskAction::Budget ? 3 : 5;
+        m_deferredFeature = action == TaskAction::Budget ? Feature::Budget : Feature::Dispatch;
         m_timerDeferredOpen->start();
         break;
     case TaskAction::Portal:

@@ -27,7 +27,7 @@ QAction* TFormMain::addAction(QMenu* menu, const QString& name, const QString& t
 }
 
 QAction* TFormMain::addFeatureAction(QMenu* menu, const QString& name, const QString& text,
-                                     int feature)
+                                     Feature feature)
 {
     // Items that appear in two menus share one action.
     QAction* action = findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
@@ -52,28 +52,28 @@ void TFormMain::buildMenu()
     addAction(system, u"ActionExit"_s, u"退出(&X)"_s, &TFormMain::ActionExitExecute);
 
     QMenu* flow = bar->addMenu(u"结婚流程(&V)"_s);
-    addFeatureAction(flow, u"ActionGuide"_s, u"结婚向导(&V)"_s, 1);
-    addFeatureAction(flow, u"ActionTask"_s, u"结婚事项管理(&Y)"_s, 2);
-    addFeatureAction(flow, u"ActionBudget"_s, u"结婚预算管理(&Z)"_s, 3);
-    addFeatureAction(flow, u"ActionPerson"_s, u"筹备人员管理(&W)"_s, 4);
-    addFeatureAction(flow, u"ActionDispatch"_s, u"筹备人员分工(&X)"_s, 5);
-    addFeatureAction(flow, u"ActionChat"_s, u"在线交流(&U)"_s, 6);
-    addFeatureAction(flow, u"ActionZone"_s, u"结婚告白(&T)"_s, 7);
-    addFeatureAction(flow, u"ActionQuery"_s, u"商家查询(&S)"_s, 8);
+    addFeatureAction(flow, u"ActionGuide"_s, u"结婚向导(&V)"_s, Feature::Guide);
+    addFeatureAction(flow, u"ActionTask"_s, u"结婚事项管理(&Y)"_s, Feature::Tasks);
+    addFeatureAction(flow, u"ActionBudget"_s, u"结婚预算管理(&Z)"_s, Feature::Budget);
+    addFeatureAction(flow, u"ActionPerson"_s, u"筹备人员管理(&W)"_s, Feature::Preparers);
+    addFeatureAction(flow, u"ActionDispatch"_s, u"筹备人员分工(&X)"_s, Feature::Dispatch);
+    addFeatureAction(flow, u"ActionChat"_s, u"在线交流(&U)"_s, Feature::Chat);
+    addFeatureAction(flow, u"ActionZone"_s, u"结婚告白(&T)"_s, Feature::Announcement);
+    addFeatureAction(flow, u"ActionQuery"_s, u"商家查询(&S)"_s, Feature::Shops);
 
     QMenu* helper = bar->addMenu(u"结婚助手(&W)"_s);
-    addFeatureAction(helper, u"ActionGuest"_s, u"客人管理(&Y)"_s, 9);
-    addFeatureAction(helper, u"ActionCash"_s, u"红包记账(&W)"_s, 10);
-    addFeatureAction(helper, u"ActionSelectDay"_s, u"选择吉日(&V)"_s, 11);
-    addFeatureAction(helper, u"ActionDesk"_s, u"座次安排(&Z)"_s, 12);
+    addFeatureAction(helper, u"ActionGuest"_s, u"客人管理(&Y)"_s, Feature::Guests);
+    addFeatureAction(helper, u"ActionCash"_s, u"红包记账(&W)"_s, Feature::Cash);
+    addFeatureAction(helper, u"ActionSelectDay"_s, u"选择吉日(&V)"_s, Feature::Days);
+    addFeatureAction(helper, u"ActionDesk"_s, u"座次安排(&Z)"_s, Feature::Seating);
     // The merchant search appears in both menus; the second item has its own accelerator.
     auto* query = new QAction(u"商家查询(&T)"_s, this);
     query->setObjectName(u"ActionQueryAssistant"_s);
-    connect(query, &QAction::triggered, this, [this] { OpenFeature(8); });
+    connect(query, &QAction::triggered, this, [this] { OpenFeature(Feature::Shops); });
     helper->addAction(query);
-    addFeatureAction(helper, u"ActionPhoto"_s, u"婚礼相册(&U)"_s, 13);
-    addFeatureAction(helper, u"ActionXiTie"_s, u"电子喜帖(&X)"_s, 14);
-    addFeatureAction(helper, u"ActionBbs"_s, u"婚礼论坛(&R)"_s, 15);
+    addFeatureAction(helper, u"ActionPhoto"_s, u"婚礼相册(&U)"_s, Feature::Album);
+    addFeatureAction(helper, u"ActionXiTie"_s, u"电子喜帖(&X)"_s, Feature::Invitation);
+    addFeatureAction(helper, u"ActionBbs"_s, u"婚礼论坛(&R)"_s, Feature::Forum);
     helper->addSeparator();
     addAction(helper, u"ActionRestore"_s, u"数据恢复(&Q)"_s, &TFormMain::ActionRestoreExecute);
 
@@ -137,5 +137,5 @@ void TFormMain::ActionBackupsExecute()
 
 void TFormMain::ActionDeskExecute()
 {
-    OpenFeature(12);
+    OpenFeature(Feature::Seating);
 }

@@ -89,8 +89,8 @@ void TFormMain::FetchNews()
 
 void TFormMain::OpenDeferredFeature()
 {
-    const int feature = std::exchange(m_deferredFeature, 0);
-    if (feature != 0)
+    const Feature feature = std::exchange(m_deferredFeature, Feature::None);
+    if (feature != Feature::None)
         OpenFeature(feature);
 }
 

@@ -41,7 +41,9 @@ public:
             guideOpenedWhileHidden = !window.isVisible();
             ++guideOpened;
         };
-        hooks.openFeature = [this](TFormMain&, int feature) { features << feature; };
+        hooks.openFeature = [this](TFormMain&, Feature feature) {
+            features << FeatureNumber(feature);
+        };
         hooks.sendRequest = [this](const QString& request) { requests << request; };
         hooks.httpGet = [this](const QString& url) {
             gets << url;
