@@ -2,10 +2,10 @@
 
 #include "ClusterDirectory.h"
 #include "Codec.h"
-#include "Gbk.h"
 #include "HtepMessage.h"
 #include "IssuedLinks.h"
 #include "ServerLog.h"
+#include "base/Gbk.h"
 
 #include <QHash>
 #include <QThread>

@@ -1,12 +1,12 @@
 #include "Codec.h"
-#include "Common.h"
-#include "Gbk.h"
 #include "HtepMessage.h"
 #include "IssuedLinks.h"
 #include "Login.h"
 #include "Portal.h"
 #include "ServerLog.h"
 #include "SyncUpload.h"
+#include "base/Gbk.h"
+#include "base/TextHelpers.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -4,8 +4,8 @@
 #include "Codec.h"
 #include "SchemaUpgrade.h"
 #include "ServerLog.h"
-#include "Settings.h"
 #include "VelamoServer.h"
+#include "base/Settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

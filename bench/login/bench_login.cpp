@@ -5,11 +5,11 @@
 #include "DataModule.h"
 #include "E2eSupport.h"
 #include "RealHooks.h"
-#include "Settings.h"
 #include "SyncFlows.h"
 #include "TFormLogin.h"
 #include "TFormMain.h"
 #include "Variable.h"
+#include "base/Settings.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // large message (64 KB) and a sync document (1 MB). The difference is the RC4 pass and the
 // line-breaking, skipping base64.
 #include "Codec.h"
-#include "Gbk.h"
+#include "base/Gbk.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 #include "Dispatcher.h"
 #include "Rudp.h"
 #include "RudpPacket.h"
-#include "Settings.h"
+#include "base/Settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

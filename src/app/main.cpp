@@ -4,8 +4,8 @@
 #include "QtTranslations.h"
 #include "RealHooks.h"
 #include "Rudp.h"
-#include "Settings.h"
 #include "TFormMain.h"
+#include "base/Settings.h"
 
 #include <QApplication>
 #include <QFont>

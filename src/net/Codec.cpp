@@ -1,7 +1,7 @@
 #include "Codec.h"
 
 #include "RC4.h"
-#include "Settings.h"
+#include "base/Settings.h"
 
 #include <zlib.h>
 

@@ -1,13 +1,14 @@
 #include "Dispatcher.h"
 
 #include "Codec.h"
-#include "Common.h"
-#include "Gbk.h"
 #include "HtepBuilders.h"
 #include "HtepMessage.h"
 #include "HtepSession.h"
 #include "Rudp.h"
 #include "RudpPacket.h"
+#include "base/DebugLog.h"
+#include "base/Gbk.h"
+#include "base/LocalAddress.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #include "HtepBuilders.h"
 
-#include "Common.h"
 #include "HtepMessage.h"
+#include "base/DebugLog.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,10 @@
 #include "HtepMessage.h"
 
 #include "Codec.h"
-#include "Common.h"
-#include "Gbk.h"
 #include "HtepSession.h"
-#include "Settings.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
+#include "base/TextHelpers.h"
 
 #include <QXmlStreamReader>
 

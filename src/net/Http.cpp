@@ -1,8 +1,8 @@
 #include "Http.h"
 
 #include "Codec.h"
-#include "Gbk.h"
-#include "Settings.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #include "PackedStream.h"
 
-#include "Settings.h"
+#include "base/Settings.h"
 
 namespace {
 

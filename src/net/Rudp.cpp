@@ -1,8 +1,8 @@
 #include "Rudp.h"
 
-#include "Common.h"
 #include "RudpPacket.h"
-#include "Settings.h"
+#include "base/DebugLog.h"
+#include "base/Settings.h"
 
 #include <QHostInfo>
 #include <QNetworkDatagram>

@@ -1,8 +1,8 @@
 #include "Variable.h"
 
-#include "Common.h"
 #include "HtepSession.h"
-#include "Settings.h"
+#include "base/Settings.h"
+#include "base/TextHelpers.h"
 
 using namespace Qt::StringLiterals;
 

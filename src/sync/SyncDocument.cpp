@@ -1,6 +1,5 @@
 #include "SyncDocument.h"
 
-#include "Common.h"
 #include "Schema.h"
 #include "SqlError.h"
 #include "Statement.h"
@@ -8,6 +7,7 @@
 #include "SyncTables.h"
 #include "SyncValues.h"
 #include "Transaction.h"
+#include "base/TextHelpers.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -1,7 +1,6 @@
 #include "SyncFlows.h"
 
 #include "Backups.h"
-#include "Common.h"
 #include "Dispatcher.h"
 #include "Htep.h"
 #include "Http.h"
@@ -12,6 +11,7 @@
 #include "SyncStop.h"
 #include "Transaction.h"
 #include "Variable.h"
+#include "base/DebugLog.h"
 
 using namespace Qt::StringLiterals;
 

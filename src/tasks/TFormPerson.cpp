@@ -2,8 +2,8 @@
 
 #include "ActionGuard.h"
 #include "Assignments.h"
-#include "Common.h"
 #include "PreparerReports.h"
+#include "base/DebugLog.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -2,12 +2,12 @@
 
 #include "ActionGuard.h"
 #include "Pictures.h"
-#include "Settings.h"
 #include "Statement.h"
 #include "TFormGuide.h"
 #include "TFormHint.h"
 #include "TFormStyleDiy.h"
 #include "Transaction.h"
+#include "base/Settings.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

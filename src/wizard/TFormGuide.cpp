@@ -6,10 +6,10 @@
 #include "Dialogs.h"
 #include "GuidePages.h"
 #include "Pictures.h"
-#include "Settings.h"
 #include "Statement.h"
 #include "TFormGuideComplete.h"
 #include "TFormHint.h"
+#include "base/Settings.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "DataModule.h"
 #include "Htep.h"
-#include "Settings.h"
 #include "Statement.h"
 #include "TFormMain.h"
+#include "base/Settings.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

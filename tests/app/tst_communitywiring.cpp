@@ -6,11 +6,11 @@
 #include "CommunityWindows.h"
 #include "Dispatcher.h"
 #include "FeatureWindows.h"
-#include "Gbk.h"
 #include "MainFixture.h"
 #include "PushMessage.h"
 #include "RealHooks.h"
 #include "Rudp.h"
+#include "base/Gbk.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

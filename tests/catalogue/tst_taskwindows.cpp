@@ -7,7 +7,6 @@
 #include "Catalogue.h"
 #include "Collation.h"
 #include "GuidePages.h"
-#include "Settings.h"
 #include "Shots.h"
 #include "Skin.h"
 #include "Statement.h"
@@ -25,6 +24,7 @@
 #include "TaskEntryDialogs.h"
 #include "TaskPane.h"
 #include "Unnamed.h"
+#include "base/Settings.h"
 
 #include <QAccessible>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "CommunitySend.h"
 #include "Htep.h"
-#include "Settings.h"
+#include "base/Settings.h"
 
 #include <QList>
 #include <QPair>

@@ -3,7 +3,7 @@
 #include "HtepBuilders.h"
 #include "HtepSession.h"
 #include "ServerLog.h"
-#include "Settings.h"
+#include "base/Settings.h"
 
 #include <QCoreApplication>
 #include <QSqlError>

@@ -3,7 +3,7 @@
 #include "E2eSupport.h"
 
 #include "Codec.h"
-#include "Settings.h"
+#include "base/Settings.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,8 +4,8 @@
 #include "E2eSupport.h"
 
 #include "Codec.h"
-#include "Gbk.h"
 #include "RudpPacket.h"
+#include "base/Gbk.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>

@@ -3,13 +3,13 @@
 #include "E2eSupport.h"
 
 #include "Codec.h"
-#include "Common.h"
-#include "Gbk.h"
 #include "HeartbeatRule.h"
 #include "HtepBuilders.h"
 #include "HtepSession.h"
 #include "Http.h"
 #include "Variable.h"
+#include "base/Gbk.h"
+#include "base/TextHelpers.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,9 +3,9 @@
 #include "E2eSupport.h"
 
 #include "Codec.h"
-#include "Gbk.h"
 #include "HtepBuilders.h"
-#include "Settings.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
 
 #include <QDir>
 #include <QFile>

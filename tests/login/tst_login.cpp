@@ -1,20 +1,20 @@
 #include "Codec.h"
-#include "Common.h"
 #include "DataModule.h"
 #include "Dispatcher.h"
 #include "E2eSupport.h"
 #include "FakePortal.h"
-#include "Gbk.h"
 #include "Htep.h"
 #include "Rudp.h"
 #include "ScriptedDialogs.h"
-#include "Settings.h"
 #include "Shell.h"
 #include "Statement.h"
 #include "SynThread.h"
 #include "SyncFlows.h"
 #include "TFormLogin.h"
 #include "Variable.h"
+#include "base/DebugLog.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "Codec.h"
-#include "Gbk.h"
 #include "PackedStream.h"
 #include "RC4.h"
-#include "Settings.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,13 +1,14 @@
 #include "Codec.h"
-#include "Common.h"
 #include "Dispatcher.h"
-#include "Gbk.h"
 #include "HeartbeatRule.h"
 #include "HtepMessage.h"
 #include "HtepSession.h"
 #include "Rudp.h"
 #include "RudpPacket.h"
-#include "Settings.h"
+#include "base/DebugLog.h"
+#include "base/Gbk.h"
+#include "base/LocalAddress.h"
+#include "base/Settings.h"
 
 #include <QNetworkDatagram>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "Codec.h"
-#include "Common.h"
-#include "Gbk.h"
 #include "Htep.h"
+#include "base/DebugLog.h"
+#include "base/Gbk.h"
 
 #include <QTest>
 

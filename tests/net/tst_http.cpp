@@ -1,9 +1,9 @@
 #include "Codec.h"
-#include "Gbk.h"
 #include "Htep.h"
 #include "Http.h"
-#include "Settings.h"
 #include "Variable.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
 
 #include <QTcpServer>
 #include <QTest>

@@ -2,8 +2,8 @@
 
 #include "Collation.h"
 #include "Schema.h"
-#include "Settings.h"
 #include "Statement.h"
+#include "base/Settings.h"
 
 #include <QSqlDatabase>
 #include <QString>

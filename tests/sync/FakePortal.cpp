@@ -1,7 +1,7 @@
 #include "FakePortal.h"
 
 #include "Codec.h"
-#include "Gbk.h"
+#include "base/Gbk.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

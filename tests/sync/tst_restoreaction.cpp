@@ -1,13 +1,13 @@
 #include "Codec.h"
 #include "FakePortal.h"
-#include "Gbk.h"
 #include "Htep.h"
 #include "RestoreAction.h"
 #include "ScriptedDialogs.h"
-#include "Settings.h"
 #include "SyncBase.h"
 #include "SyncDocument.h"
 #include "TempDatabase.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
 
 #include <QTest>
 

@@ -1,15 +1,15 @@
 #include "Codec.h"
-#include "Common.h"
 #include "DataModule.h"
 #include "FakePortal.h"
-#include "Gbk.h"
 #include "Htep.h"
-#include "Settings.h"
 #include "SynThread.h"
 #include "SyncBase.h"
 #include "SyncDocument.h"
 #include "SyncFlows.h"
 #include "TempDatabase.h"
+#include "base/DebugLog.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

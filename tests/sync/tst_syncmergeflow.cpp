@@ -2,9 +2,7 @@
 // with a portal copy that moved on since the base, and a merge that fails changes nothing.
 #include "Codec.h"
 #include "FakePortal.h"
-#include "Gbk.h"
 #include "Htep.h"
-#include "Settings.h"
 #include "SyncBase.h"
 #include "SyncDocument.h"
 #include "SyncFlows.h"
@@ -12,6 +10,8 @@
 #include "TempDatabase.h"
 #include "Transaction.h"
 #include "Variable.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
 
 #include <QTest>
 

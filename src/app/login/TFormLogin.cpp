@@ -1,6 +1,5 @@
 #include "TFormLogin.h"
 
-#include "Common.h"
 #include "Dialogs.h"
 #include "Dispatcher.h"
 #include "Htep.h"
@@ -10,10 +9,12 @@
 #include "PressableLabel.h"
 #include "Reg.h"
 #include "Rudp.h"
-#include "Settings.h"
 #include "Shell.h"
 #include "SynThread.h"
 #include "Variable.h"
+#include "base/DebugLog.h"
+#include "base/LocalAddress.h"
+#include "base/Settings.h"
 
 #include <QComboBox>
 #include <QFormLayout>

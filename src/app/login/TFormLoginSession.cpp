@@ -2,16 +2,16 @@
 // login sync.
 #include "TFormLogin.h"
 
-#include "Common.h"
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "Dispatcher.h"
 #include "Htep.h"
 #include "LoginNames.h"
-#include "Settings.h"
 #include "Shell.h"
 #include "SynThread.h"
 #include "Variable.h"
+#include "base/DebugLog.h"
+#include "base/Settings.h"
 
 #include <QComboBox>
 #include <QDir>

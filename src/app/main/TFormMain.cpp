@@ -9,7 +9,6 @@
 #include "Pictures.h"
 #include "PressableLabel.h"
 #include "PushMessage.h"
-#include "Settings.h"
 #include "Skin.h"
 #include "SqlError.h"
 #include "Statement.h"
@@ -20,6 +19,7 @@
 #include "TaskPane.h"
 #include "Title.h"
 #include "Variable.h"
+#include "base/Settings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

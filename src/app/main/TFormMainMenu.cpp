@@ -2,12 +2,12 @@
 
 #include "About.h"
 #include "ActionGuard.h"
-#include "Common.h"
 #include "DataModule.h"
 #include "Htep.h"
 #include "Shell.h"
 #include "TFormBackups.h"
 #include "Variable.h"
+#include "base/TextHelpers.h"
 
 #include <QAction>
 #include <QMenuBar>
