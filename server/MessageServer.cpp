@@ -1,11 +1,11 @@
 #include "MessageServer.h"
 
 #include "ClusterDirectory.h"
-#include "Codec.h"
-#include "HtepMessage.h"
 #include "IssuedLinks.h"
 #include "ServerLog.h"
 #include "base/Gbk.h"
+#include "protocol/Codec.h"
+#include "protocol/HtepMessage.h"
 
 #include <QHash>
 #include <QThread>

@@ -1,5 +1,3 @@
-#include "Codec.h"
-#include "HtepMessage.h"
 #include "IssuedLinks.h"
 #include "Login.h"
 #include "Portal.h"
@@ -7,6 +5,8 @@
 #include "SyncUpload.h"
 #include "base/Gbk.h"
 #include "base/TextHelpers.h"
+#include "protocol/Codec.h"
+#include "protocol/HtepMessage.h"
 
 #include <QRegularExpression>
 #include <QUrl>

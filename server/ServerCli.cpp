@@ -1,11 +1,11 @@
 #include "ServerCli.h"
 
 #include "AdminEndpoint.h"
-#include "Codec.h"
 #include "SchemaUpgrade.h"
 #include "ServerLog.h"
 #include "VelamoServer.h"
 #include "base/Settings.h"
+#include "protocol/Codec.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

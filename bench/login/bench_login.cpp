@@ -8,8 +8,8 @@
 #include "SyncFlows.h"
 #include "TFormLogin.h"
 #include "TFormMain.h"
-#include "Variable.h"
 #include "base/Settings.h"
+#include "net/Variable.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // The payload codec against the bare zlib + base64 it is built on, for a message (1 KB), a
 // large message (64 KB) and a sync document (1 MB). The difference is the RC4 pass and the
 // line-breaking, skipping base64.
-#include "Codec.h"
 #include "base/Gbk.h"
+#include "protocol/Codec.h"
 
 #include <QString>
 

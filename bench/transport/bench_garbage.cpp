@@ -2,11 +2,11 @@
 // stays flat. A socket on 127.0.0.1 plays the message server and sends each flood in bursts,
 // each closed by a valid DR whose acknowledgement proves the burst has been handled.
 
-#include "Codec.h"
-#include "Dispatcher.h"
-#include "Rudp.h"
-#include "RudpPacket.h"
 #include "base/Settings.h"
+#include "net/Dispatcher.h"
+#include "net/Rudp.h"
+#include "protocol/Codec.h"
+#include "protocol/RudpPacket.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 #include "DataModule.h"
-#include "Dispatcher.h"
 #include "GridAccessibility.h"
 #include "QtTranslations.h"
 #include "RealHooks.h"
-#include "Rudp.h"
 #include "TFormMain.h"
 #include "base/Settings.h"
+#include "net/Dispatcher.h"
+#include "net/Rudp.h"
 
 #include <QApplication>
 #include <QFont>

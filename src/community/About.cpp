@@ -2,8 +2,8 @@
 
 #include "Pictures.h"
 #include "Shell.h"
-#include "Variable.h"
 #include "base/Settings.h"
+#include "net/Variable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,10 +5,10 @@
 #include "ChatSound.h"
 #include "ChatText.h"
 #include "Dialogs.h"
-#include "Dispatcher.h"
 #include "FacePalette.h"
 #include "HashTable.h"
-#include "Htep.h"
+#include "net/Dispatcher.h"
+#include "net/Htep.h"
 
 #include <QApplication>
 #include <QColorDialog>

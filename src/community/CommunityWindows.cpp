@@ -1,10 +1,10 @@
 #include "CommunityWindows.h"
 
 #include "ChatMain.h"
-#include "Dispatcher.h"
-#include "Htep.h"
 #include "Shop.h"
 #include "UserSetInfo.h"
+#include "net/Dispatcher.h"
+#include "net/Htep.h"
 
 CommunityWindows::CommunityWindows(SendRequestFn send, QObject* parent)
     : QObject(parent), m_send(std::move(send))

@@ -1,6 +1,6 @@
 #include "Reg.h"
 
-#include "Variable.h"
+#include "net/Variable.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -3,10 +3,10 @@
 #include "ChatPictures.h"
 #include "ChatText.h"
 #include "Dialogs.h"
-#include "Dispatcher.h"
-#include "Htep.h"
 #include "Pictures.h"
-#include "RudpPacket.h"
+#include "net/Dispatcher.h"
+#include "net/Htep.h"
+#include "protocol/RudpPacket.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

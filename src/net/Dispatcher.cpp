@@ -1,14 +1,14 @@
-#include "Dispatcher.h"
+#include "net/Dispatcher.h"
 
-#include "Codec.h"
-#include "HtepBuilders.h"
-#include "HtepMessage.h"
-#include "HtepSession.h"
-#include "Rudp.h"
-#include "RudpPacket.h"
 #include "base/DebugLog.h"
 #include "base/Gbk.h"
 #include "base/LocalAddress.h"
+#include "net/HtepBuilders.h"
+#include "net/HtepSession.h"
+#include "net/Rudp.h"
+#include "protocol/Codec.h"
+#include "protocol/HtepMessage.h"
+#include "protocol/RudpPacket.h"
 
 #include <limits>
 

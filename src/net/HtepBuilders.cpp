@@ -1,9 +1,42 @@
-#include "HtepBuilders.h"
+#include "net/HtepBuilders.h"
 
-#include "HtepMessage.h"
 #include "base/DebugLog.h"
+#include "base/Settings.h"
+#include "net/HtepSession.h"
+#include "protocol/HtepMessage.h"
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+std::atomic<quint64> requestSeq{0};
+
+// The request as the client sends it, with the given sequence text.
+QString ClientText(TXMLClientSend send, const QString& cid, const QString& seq)
+{
+    send.SetCid(cid);
+    send.SetStamp(AppSettings().requestStamp);
+    return send.GetXmlWithSeq(seq);
+}
+
+} // namespace
+
+quint64 RequestSeq()
+{
+    return requestSeq.load();
+}
+
+void SetRequestSeq(quint64 value)
+{
+    requestSeq.store(value);
+}
+
+QString RequestText(TXMLClientSend send, const QString& cid)
+{
+    return ClientText(std::move(send), cid, FormatSeq(++requestSeq));
+}
 
 QString BuildLogin(const QString& uname, const QString& upass, const QString& uip,
                    const QString& uport)
@@ -15,17 +48,17 @@ QString BuildLogin(const QString& uname, const QString& upass, const QString& ui
     send.AddPara(u"upass"_s, upass);
     send.AddPara(u"uip"_s, uip);
     send.AddPara(u"uport"_s, uport);
-    return send.GetXml();
+    return RequestText(send, SessionCid());
 }
 
 QString BuildLogout()
 {
-    return TXMLClientSend(u"LOGOUT"_s).GetXml();
+    return RequestText(TXMLClientSend(u"LOGOUT"_s), SessionCid());
 }
 
 QString BuildImOnlineList()
 {
-    return TXMLClientSend(u"IM_ONLINE_LIST"_s).GetXml();
+    return RequestText(TXMLClientSend(u"IM_ONLINE_LIST"_s), SessionCid());
 }
 
 namespace {
@@ -73,36 +106,37 @@ QString BuildImTalk(const QString& funame, const QString& tuname, const QString&
                     const QString& fontSize, const QString& color, const QString& style,
                     const QString& cnt)
 {
-    return ImTalk(funame, tuname, font, fontSize, color, style, cnt).GetXml();
+    return RequestText(ImTalk(funame, tuname, font, fontSize, color, style, cnt), SessionCid());
 }
 
 QString PreviewImTalk(const QString& funame, const QString& tuname, const QString& font,
                       const QString& fontSize, const QString& color, const QString& style,
                       const QString& cnt)
 {
-    return ImTalk(funame, tuname, font, fontSize, color, style, cnt).GetXmlWithSeq(NextSeqText());
+    return ClientText(ImTalk(funame, tuname, font, fontSize, color, style, cnt), SessionCid(),
+                      NextSeqText());
 }
 
 QString BuildUserSetInfo(const UserInfo& info)
 {
-    return UserSetInfo(info).GetXml();
+    return RequestText(UserSetInfo(info), SessionCid());
 }
 
 QString PreviewUserSetInfo(const UserInfo& info)
 {
-    return UserSetInfo(info).GetXmlWithSeq(NextSeqText());
+    return ClientText(UserSetInfo(info), SessionCid(), NextSeqText());
 }
 
 QString BuildUserGetInfo(const QString& uname)
 {
     TXMLClientSend send(u"USER_GET_INFO"_s);
     send.AddPara(u"uname"_s, uname);
-    return send.GetXml();
+    return RequestText(send, SessionCid());
 }
 
 QString BuildHeartBeat()
 {
-    return TXMLClientSend(u"HEART_BEAT"_s).GetXml();
+    return RequestText(TXMLClientSend(u"HEART_BEAT"_s), SessionCid());
 }
 
 QString BuildImPush1Resp(const QString& res, const QString& funame, const QString& tuname,
@@ -113,7 +147,7 @@ QString BuildImPush1Resp(const QString& res, const QString& funame, const QStrin
     send.AddPara(u"funame"_s, funame);
     send.AddPara(u"tuname"_s, tuname);
     send.AddPara(u"msg_type"_s, msgType);
-    const QString text = send.GetXmlWithSeq(seq);
+    const QString text = ClientText(send, SessionCid(), seq);
     DebugLog(QString(34, u'%') + text);
     return text;
 }

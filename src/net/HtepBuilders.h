@@ -2,6 +2,16 @@
 
 #include <QString>
 
+class TXMLClientSend;
+
+// The request counter: 0 at start, never reset, raised by one before each request text.
+quint64 RequestSeq();
+void SetRequestSeq(quint64 value); // tests start the counter where they need it
+
+// The text of a client request: the next value of RequestSeq, the stamp of the settings and
+// the given cid.
+QString RequestText(TXMLClientSend send, const QString& cid);
+
 // Finished request texts, one builder per request the client sends. Each takes the next
 // RequestSeq except BuildImPush1Resp, which answers with the push's own sequence.
 

@@ -1,4 +1,4 @@
-#include "HtepSession.h"
+#include "net/HtepSession.h"
 
 #include <QMutex>
 

@@ -1,8 +1,8 @@
-#include "Http.h"
+#include "net/Http.h"
 
-#include "Codec.h"
 #include "base/Gbk.h"
 #include "base/Settings.h"
+#include "protocol/Codec.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

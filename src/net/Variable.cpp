@@ -1,8 +1,8 @@
-#include "Variable.h"
+#include "net/Variable.h"
 
-#include "HtepSession.h"
 #include "base/Settings.h"
 #include "base/TextHelpers.h"
+#include "net/HtepSession.h"
 
 using namespace Qt::StringLiterals;
 

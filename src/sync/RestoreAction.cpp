@@ -2,11 +2,11 @@
 
 #include "Backups.h"
 #include "Dialogs.h"
-#include "Http.h"
 #include "SyncBase.h"
 #include "SyncDocument.h"
 #include "SyncFlows.h"
 #include "Transaction.h"
+#include "net/Http.h"
 
 using namespace Qt::StringLiterals;
 

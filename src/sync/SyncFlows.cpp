@@ -1,17 +1,17 @@
 #include "SyncFlows.h"
 
 #include "Backups.h"
-#include "Dispatcher.h"
-#include "Htep.h"
-#include "Http.h"
 #include "Statement.h"
 #include "SyncBase.h"
 #include "SyncDocument.h"
 #include "SyncMergeFlow.h"
 #include "SyncStop.h"
 #include "Transaction.h"
-#include "Variable.h"
 #include "base/DebugLog.h"
+#include "net/Dispatcher.h"
+#include "net/Htep.h"
+#include "net/Http.h"
+#include "net/Variable.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,10 @@
 #include "SyncValues.h"
 
-#include "Codec.h"
 #include "Money.h"
 #include "Statement.h"
 #include "SyncDocument.h"
 #include "base/Gbk.h"
+#include "protocol/Codec.h"
 
 #include <QDateTime>
 

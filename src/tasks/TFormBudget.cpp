@@ -10,8 +10,8 @@
 #include "ReportFormats.h"
 #include "Shell.h"
 #include "TFormPayments.h"
-#include "Variable.h"
 #include "base/DebugLog.h"
+#include "net/Variable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "SqlError.h"
 #include "TaskGrid.h"
 #include "TaskStore.h"
-#include "Variable.h"
+#include "net/Variable.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "Shell.h"
 
-#include "Variable.h"
+#include "net/Variable.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "DataModule.h"
-#include "Htep.h"
 #include "Statement.h"
 #include "TFormMain.h"
 #include "base/Settings.h"
+#include "net/Htep.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

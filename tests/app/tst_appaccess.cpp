@@ -3,18 +3,18 @@
 // screen reader; and, for looking at them under a real X server, the same windows saved as
 // pictures in both skins.
 #include "About.h"
-#include "Dispatcher.h"
 #include "Display.h"
 #include "MainFixture.h"
 #include "News.h"
 #include "Reg.h"
-#include "Rudp.h"
 #include "ScriptedDialogs.h"
 #include "Shop.h"
 #include "Shots.h"
 #include "Skin.h"
 #include "TFormLogin.h"
 #include "Unnamed.h"
+#include "net/Dispatcher.h"
+#include "net/Rudp.h"
 
 #include <QAbstractButton>
 #include <QtTest>

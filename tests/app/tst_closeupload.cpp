@@ -3,7 +3,6 @@
 // second pass.
 #include "E2eSupport.h"
 #include "FakePortal.h"
-#include "Http.h"
 #include "MainFixture.h"
 #include "RealHooks.h"
 #include "SyncBase.h"
@@ -11,6 +10,7 @@
 #include "TFormLogin.h"
 #include "TaskPane.h"
 #include "Transaction.h"
+#include "net/Http.h"
 
 #include <QApplication>
 #include <QComboBox>

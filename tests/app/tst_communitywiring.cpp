@@ -2,15 +2,17 @@
 // dispatcher's chat, profile and push messages reach their windows.
 #include "ChatMain.h"
 #include "ChatView.h"
-#include "Codec.h"
 #include "CommunityWindows.h"
-#include "Dispatcher.h"
 #include "FeatureWindows.h"
 #include "MainFixture.h"
 #include "PushMessage.h"
 #include "RealHooks.h"
-#include "Rudp.h"
 #include "base/Gbk.h"
+#include "net/Dispatcher.h"
+#include "net/HtepBuilders.h"
+#include "net/HtepSession.h"
+#include "net/Rudp.h"
+#include "protocol/Codec.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -41,7 +43,7 @@ public:
         TXMLClientSend message(cmd);
         for (const auto& [name, value] : paras)
             message.AddPara(name, value);
-        deliver('\x02' + PackBody(Gbk::encode(message.GetXml())) + '\x03');
+        deliver('\x02' + PackBody(Gbk::encode(RequestText(message, SessionCid()))) + '\x03');
     }
     int count(const QString& cmd) const
     {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CommunitySend.h"
-#include "Htep.h"
 #include "base/Settings.h"
+#include "net/Htep.h"
 
 #include <QList>
 #include <QPair>
@@ -61,7 +61,7 @@ inline TXMLClientReceive ServerMessage(const QString& cmd,
     TXMLClientSend message(cmd);
     for (const auto& [name, value] : paras)
         message.AddPara(name, value);
-    return TXMLClientReceive(message.GetXml());
+    return TXMLClientReceive(RequestText(message, SessionCid()));
 }
 
 // The server's answer to a request: cmd and its parameters, with the request's sequence.

@@ -6,7 +6,7 @@
 #include "Shop.h"
 #include "Unnamed.h"
 #include "UserSetInfo.h"
-#include "Variable.h"
+#include "net/Variable.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "E2eSupport.h"
 
-#include "HtepBuilders.h"
-#include "HtepSession.h"
 #include "ServerLog.h"
 #include "base/Settings.h"
+#include "net/HtepBuilders.h"
+#include "net/HtepSession.h"
 
 #include <QCoreApplication>
 #include <QSqlError>

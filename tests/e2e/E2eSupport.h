@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Dispatcher.h"
-#include "HtepMessage.h"
-#include "Rudp.h"
 #include "VelamoServer.h"
+#include "net/Dispatcher.h"
+#include "net/Rudp.h"
+#include "protocol/HtepMessage.h"
 
 #include <QList>
 #include <QSqlDatabase>

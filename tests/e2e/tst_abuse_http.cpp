@@ -2,8 +2,8 @@
 // from /proc. The attacker connects from 127.0.0.2, the member from 127.0.0.1.
 #include "E2eSupport.h"
 
-#include "Codec.h"
 #include "base/Settings.h"
+#include "protocol/Codec.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 // Each case ends by itself within seconds.
 #include "E2eSupport.h"
 
-#include "Codec.h"
-#include "RudpPacket.h"
 #include "base/Gbk.h"
+#include "protocol/Codec.h"
+#include "protocol/RudpPacket.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>

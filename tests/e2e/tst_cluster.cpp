@@ -6,7 +6,7 @@
 
 #include "ClusterDirectory.h"
 
-#include "HtepBuilders.h"
+#include "net/HtepBuilders.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,14 +2,14 @@
 // dispatcher, htep builders and HTTP helpers against it.
 #include "E2eSupport.h"
 
-#include "Codec.h"
-#include "HeartbeatRule.h"
-#include "HtepBuilders.h"
-#include "HtepSession.h"
-#include "Http.h"
-#include "Variable.h"
 #include "base/Gbk.h"
 #include "base/TextHelpers.h"
+#include "net/HeartbeatRule.h"
+#include "net/HtepBuilders.h"
+#include "net/HtepSession.h"
+#include "net/Http.h"
+#include "net/Variable.h"
+#include "protocol/Codec.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -59,7 +59,7 @@ QString loginText(const QString& name, const QString& password, const QString& t
     login.AddPara(u"upass"_s, password);
     login.AddPara(u"uip"_s, u"127.0.0.1"_s);
     login.AddPara(u"uport"_s, u"0"_s);
-    return login.GetXml();
+    return RequestText(login, SessionCid());
 }
 
 } // namespace

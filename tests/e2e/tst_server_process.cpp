@@ -2,10 +2,10 @@
 // by a client and by the operator's push.
 #include "E2eSupport.h"
 
-#include "Codec.h"
-#include "HtepBuilders.h"
 #include "base/Gbk.h"
 #include "base/Settings.h"
+#include "net/HtepBuilders.h"
+#include "protocol/Codec.h"
 
 #include <QDir>
 #include <QFile>

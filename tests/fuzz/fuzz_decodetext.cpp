@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to DecodeText: it must return or throw CodecError, never crash, hang
 // or grow past its limit. An odd first byte selects the sync document's limit.
-#include "Codec.h"
+#include "protocol/Codec.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,20 +1,20 @@
-#include "Codec.h"
 #include "DataModule.h"
-#include "Dispatcher.h"
 #include "E2eSupport.h"
 #include "FakePortal.h"
-#include "Htep.h"
-#include "Rudp.h"
 #include "ScriptedDialogs.h"
 #include "Shell.h"
 #include "Statement.h"
 #include "SynThread.h"
 #include "SyncFlows.h"
 #include "TFormLogin.h"
-#include "Variable.h"
 #include "base/DebugLog.h"
 #include "base/Gbk.h"
 #include "base/Settings.h"
+#include "net/Dispatcher.h"
+#include "net/Htep.h"
+#include "net/Rudp.h"
+#include "net/Variable.h"
+#include "protocol/Codec.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -80,10 +80,9 @@ TXMLClientReceive loginResponse(const QList<std::pair<QString, QString>>& paras,
                                 const QString& cid = u"CID-X"_s)
 {
     TXMLClientSend answer(u"LOGIN_RESP"_s);
-    answer.SetCid(cid);
     for (const auto& [name, value] : paras)
         answer.AddPara(name, value);
-    return TXMLClientReceive(answer.GetXml());
+    return TXMLClientReceive(RequestText(answer, cid));
 }
 
 // The login sync the window runs now, once it has started (it is the window's child until it

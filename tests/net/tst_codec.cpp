@@ -1,8 +1,8 @@
-#include "Codec.h"
-#include "PackedStream.h"
-#include "RC4.h"
 #include "base/Gbk.h"
 #include "base/Settings.h"
+#include "protocol/Codec.h"
+#include "protocol/PackedStream.h"
+#include "protocol/RC4.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,14 +1,14 @@
-#include "Codec.h"
-#include "Dispatcher.h"
-#include "HeartbeatRule.h"
-#include "HtepMessage.h"
-#include "HtepSession.h"
-#include "Rudp.h"
-#include "RudpPacket.h"
 #include "base/DebugLog.h"
 #include "base/Gbk.h"
 #include "base/LocalAddress.h"
 #include "base/Settings.h"
+#include "net/Dispatcher.h"
+#include "net/HeartbeatRule.h"
+#include "net/HtepSession.h"
+#include "net/Rudp.h"
+#include "protocol/Codec.h"
+#include "protocol/HtepMessage.h"
+#include "protocol/RudpPacket.h"
 
 #include <QNetworkDatagram>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "Codec.h"
-#include "Htep.h"
 #include "base/DebugLog.h"
 #include "base/Gbk.h"
+#include "net/Htep.h"
+#include "protocol/Codec.h"
 
 #include <QTest>
 
@@ -155,7 +155,7 @@ void TestHtep::cidFromSessionOrSetter()
     QVERIFY(BuildLogout().contains(u"<cid>8812</cid>"_s));
     TXMLClientSend send(u"LOGIN_RESP"_s);
     send.SetCid(u"a<b"_s); // a peer's text cannot add elements
-    const TXMLClientReceive message(send.GetXml());
+    const TXMLClientReceive message(send.GetXmlWithSeq(u"00001"_s));
     QCOMPARE(message.GetCid(), u"a<b"_s);
 }
 
@@ -205,7 +205,7 @@ void TestHtep::gbkSurvivesBothSides()
     const QString nickname = u"小明 & 丽丽 <新人>"_s;
     TXMLClientSend send(u"USER_GET_INFO_RESP"_s);
     send.AddPara(u"nickname"_s, nickname);
-    QCOMPARE(TXMLClientReceive(send.GetXml()).GetValue(u"nickname"_s), nickname);
+    QCOMPARE(TXMLClientReceive(send.GetXmlWithSeq(u"00001"_s)).GetValue(u"nickname"_s), nickname);
 }
 
 void TestHtep::malformedTextThrows_data()

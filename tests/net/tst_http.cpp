@@ -1,9 +1,9 @@
-#include "Codec.h"
-#include "Htep.h"
-#include "Http.h"
-#include "Variable.h"
 #include "base/Gbk.h"
 #include "base/Settings.h"
+#include "net/Htep.h"
+#include "net/Http.h"
+#include "net/Variable.h"
+#include "protocol/Codec.h"
 
 #include <QTcpServer>
 #include <QTest>

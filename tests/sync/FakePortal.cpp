@@ -1,7 +1,7 @@
 #include "FakePortal.h"
 
-#include "Codec.h"
 #include "base/Gbk.h"
+#include "protocol/Codec.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

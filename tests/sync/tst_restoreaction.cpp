@@ -1,6 +1,4 @@
-#include "Codec.h"
 #include "FakePortal.h"
-#include "Htep.h"
 #include "RestoreAction.h"
 #include "ScriptedDialogs.h"
 #include "SyncBase.h"
@@ -8,6 +6,8 @@
 #include "TempDatabase.h"
 #include "base/Gbk.h"
 #include "base/Settings.h"
+#include "net/Htep.h"
+#include "protocol/Codec.h"
 
 #include <QTest>
 

@@ -1,7 +1,5 @@
-#include "Codec.h"
 #include "DataModule.h"
 #include "FakePortal.h"
-#include "Htep.h"
 #include "SynThread.h"
 #include "SyncBase.h"
 #include "SyncDocument.h"
@@ -10,6 +8,8 @@
 #include "base/DebugLog.h"
 #include "base/Gbk.h"
 #include "base/Settings.h"
+#include "net/Htep.h"
+#include "protocol/Codec.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,17 +1,17 @@
 // Two machines on one account: the close-time upload and the login sync merge the local data
 // with a portal copy that moved on since the base, and a merge that fails changes nothing.
-#include "Codec.h"
 #include "FakePortal.h"
-#include "Htep.h"
 #include "SyncBase.h"
 #include "SyncDocument.h"
 #include "SyncFlows.h"
 #include "SyncStop.h"
 #include "TempDatabase.h"
 #include "Transaction.h"
-#include "Variable.h"
 #include "base/Gbk.h"
 #include "base/Settings.h"
+#include "net/Htep.h"
+#include "net/Variable.h"
+#include "protocol/Codec.h"
 
 #include <QTest>
 

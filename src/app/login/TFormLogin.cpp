@@ -1,20 +1,20 @@
 #include "TFormLogin.h"
 
 #include "Dialogs.h"
-#include "Dispatcher.h"
-#include "Htep.h"
-#include "Http.h"
 #include "LoginNames.h"
 #include "Pictures.h"
 #include "PressableLabel.h"
 #include "Reg.h"
-#include "Rudp.h"
 #include "Shell.h"
 #include "SynThread.h"
-#include "Variable.h"
 #include "base/DebugLog.h"
 #include "base/LocalAddress.h"
 #include "base/Settings.h"
+#include "net/Dispatcher.h"
+#include "net/Htep.h"
+#include "net/Http.h"
+#include "net/Rudp.h"
+#include "net/Variable.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -4,14 +4,14 @@
 
 #include "DataModule.h"
 #include "Dialogs.h"
-#include "Dispatcher.h"
-#include "Htep.h"
 #include "LoginNames.h"
 #include "Shell.h"
 #include "SynThread.h"
-#include "Variable.h"
 #include "base/DebugLog.h"
 #include "base/Settings.h"
+#include "net/Dispatcher.h"
+#include "net/Htep.h"
+#include "net/Variable.h"
 
 #include <QComboBox>
 #include <QDir>

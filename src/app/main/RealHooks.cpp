@@ -2,16 +2,16 @@
 
 #include "CommunityWindows.h"
 #include "DataModule.h"
-#include "Dispatcher.h"
 #include "FeatureWindows.h"
-#include "Http.h"
 #include "RestoreAction.h"
-#include "Rudp.h"
 #include "SyncFlows.h"
 #include "TFormLogin.h"
 #include "TFormMain.h"
 #include "TaskPane.h"
 #include "TaskScheduleReport.h"
+#include "net/Dispatcher.h"
+#include "net/Http.h"
+#include "net/Rudp.h"
 
 #include <QCoreApplication>
 

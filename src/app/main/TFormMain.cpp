@@ -4,7 +4,6 @@
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "FeaturePage.h"
-#include "Htep.h"
 #include "News.h"
 #include "Pictures.h"
 #include "PressableLabel.h"
@@ -18,8 +17,9 @@
 #include "TaskBrowser.h"
 #include "TaskPane.h"
 #include "Title.h"
-#include "Variable.h"
 #include "base/Settings.h"
+#include "net/Htep.h"
+#include "net/Variable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,11 +3,11 @@
 #include "About.h"
 #include "ActionGuard.h"
 #include "DataModule.h"
-#include "Htep.h"
 #include "Shell.h"
 #include "TFormBackups.h"
-#include "Variable.h"
 #include "base/TextHelpers.h"
+#include "net/Htep.h"
+#include "net/Variable.h"
 
 #include <QAction>
 #include <QMenuBar>

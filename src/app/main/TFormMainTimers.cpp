@@ -1,12 +1,12 @@
 #include "TFormMain.h"
 
-#include "HeartbeatRule.h"
-#include "Htep.h"
 #include "News.h"
 #include "PushMessage.h"
 #include "TaskPane.h"
-#include "Variable.h"
 #include "base/DebugLog.h"
+#include "net/HeartbeatRule.h"
+#include "net/Htep.h"
+#include "net/Variable.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

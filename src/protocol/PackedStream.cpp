@@ -1,4 +1,4 @@
-#include "PackedStream.h"
+#include "protocol/PackedStream.h"
 
 #include "base/Settings.h"
 

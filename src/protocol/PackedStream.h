@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Codec.h"
-#include "RC4.h"
+#include "protocol/Codec.h"
+#include "protocol/RC4.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

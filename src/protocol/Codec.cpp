@@ -1,7 +1,7 @@
-#include "Codec.h"
+#include "protocol/Codec.h"
 
-#include "RC4.h"
 #include "base/Settings.h"
+#include "protocol/RC4.h"
 
 #include <zlib.h>
 
