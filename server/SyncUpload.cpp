@@ -1,7 +1,7 @@
 #include "SyncUpload.h"
 
+#include "PostedDocument.h"
 #include "ServerLog.h"
-#include "SyncDocument.h"
 
 namespace {
 

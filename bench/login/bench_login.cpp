@@ -9,7 +9,7 @@
 #include "TFormLogin.h"
 #include "TFormMain.h"
 #include "base/Settings.h"
-#include "net/Variable.h"
+#include "net/PortalUrls.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "Pictures.h"
 #include "Shell.h"
 #include "base/Settings.h"
-#include "net/Variable.h"
+#include "net/PortalUrls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

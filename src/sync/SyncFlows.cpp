@@ -11,7 +11,7 @@
 #include "net/Dispatcher.h"
 #include "net/Htep.h"
 #include "net/Http.h"
-#include "net/Variable.h"
+#include "net/PortalUrls.h"
 
 using namespace Qt::StringLiterals;
 

@@ -11,7 +11,7 @@
 #include "Shell.h"
 #include "TFormPayments.h"
 #include "base/DebugLog.h"
-#include "net/Variable.h"
+#include "net/PortalUrls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

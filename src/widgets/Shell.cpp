@@ -1,6 +1,6 @@
 #include "Shell.h"
 
-#include "net/Variable.h"
+#include "net/PortalUrls.h"
 
 #include <QDesktopServices>
 #include <QUrl>

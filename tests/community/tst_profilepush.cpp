@@ -6,7 +6,7 @@
 #include "Shop.h"
 #include "Unnamed.h"
 #include "UserSetInfo.h"
-#include "net/Variable.h"
+#include "net/PortalUrls.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 #include "E2eSupport.h"
 #include "TipsContent.h"
 #include "net/Http.h"
-#include "net/Variable.h"
+#include "net/PortalUrls.h"
 
 #include <QDir>
 #include <QRegularExpression>

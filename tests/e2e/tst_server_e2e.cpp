@@ -8,7 +8,7 @@
 #include "net/HtepBuilders.h"
 #include "net/HtepSession.h"
 #include "net/Http.h"
-#include "net/Variable.h"
+#include "net/PortalUrls.h"
 #include "protocol/Codec.h"
 
 #include <QSignalSpy>

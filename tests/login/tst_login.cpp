@@ -12,8 +12,8 @@
 #include "base/Settings.h"
 #include "net/Dispatcher.h"
 #include "net/Htep.h"
+#include "net/PortalUrls.h"
 #include "net/Rudp.h"
-#include "net/Variable.h"
 #include "protocol/Codec.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "base/Settings.h"
 #include "net/Htep.h"
 #include "net/Http.h"
-#include "net/Variable.h"
+#include "net/PortalUrls.h"
 #include "protocol/Codec.h"
 
 #include <QTcpServer>

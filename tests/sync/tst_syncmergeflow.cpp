@@ -10,7 +10,7 @@
 #include "base/Gbk.h"
 #include "base/Settings.h"
 #include "net/Htep.h"
-#include "net/Variable.h"
+#include "net/PortalUrls.h"
 #include "protocol/Codec.h"
 
 #include <QTest>

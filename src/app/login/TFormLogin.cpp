@@ -13,8 +13,8 @@
 #include "net/Dispatcher.h"
 #include "net/Htep.h"
 #include "net/Http.h"
+#include "net/PortalUrls.h"
 #include "net/Rudp.h"
-#include "net/Variable.h"
 
 #include <QComboBox>
 #include <QFormLayout>

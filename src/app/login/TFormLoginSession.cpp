@@ -11,7 +11,7 @@
 #include "base/Settings.h"
 #include "net/Dispatcher.h"
 #include "net/Htep.h"
-#include "net/Variable.h"
+#include "net/PortalUrls.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -19,7 +19,7 @@
 #include "Title.h"
 #include "base/Settings.h"
 #include "net/Htep.h"
-#include "net/Variable.h"
+#include "net/PortalUrls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

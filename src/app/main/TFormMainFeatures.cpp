@@ -5,7 +5,7 @@
 #include "Shell.h"
 #include "Skin.h"
 #include "TaskRules.h"
-#include "net/Variable.h"
+#include "net/PortalUrls.h"
 
 #include <QLabel>
 #include <QPushButton>

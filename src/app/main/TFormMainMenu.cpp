@@ -7,7 +7,7 @@
 #include "TFormBackups.h"
 #include "base/TextHelpers.h"
 #include "net/Htep.h"
-#include "net/Variable.h"
+#include "net/PortalUrls.h"
 
 #include <QAction>
 #include <QMenuBar>

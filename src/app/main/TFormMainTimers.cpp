@@ -6,7 +6,7 @@
 #include "base/DebugLog.h"
 #include "net/HeartbeatRule.h"
 #include "net/Htep.h"
-#include "net/Variable.h"
+#include "net/PortalUrls.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

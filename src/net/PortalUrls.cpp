@@ -1,4 +1,4 @@
-#include "net/Variable.h"
+#include "net/PortalUrls.h"
 
 #include "base/Settings.h"
 #include "base/TextHelpers.h"

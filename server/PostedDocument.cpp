@@ -1,4 +1,4 @@
-#include "SyncDocument.h"
+#include "PostedDocument.h"
 
 #include "protocol/SyncTables.h"
 
