@@ -44,8 +44,8 @@ QWidget* WithMark(QWidget* field, bool stretch)
 
 } // namespace
 
-TFormUserSetInfo::TFormUserSetInfo(SendRequestFn send, QWidget* parent)
-    : QDialog(parent), m_send(std::move(send))
+TFormUserSetInfo::TFormUserSetInfo(SendRequestFn send, LoginSession& session, QWidget* parent)
+    : QDialog(parent), m_send(std::move(send)), m_session(session)
 {
     setObjectName(u"FormUserSetInfo"_s);
     setWindowTitle(u"修改我的资料"_s);
@@ -140,10 +140,10 @@ QLineEdit* TFormUserSetInfo::AddField(const QString& name, const QString& captio
 
 void TFormUserSetInfo::Prepare()
 {
-    RzEditName->setText(SessionUserName());
+    RzEditName->setText(m_session.userName());
     m_loaded = false;
     m_awaitedSeq.clear();
-    if (m_send(BuildUserGetInfo(RzEditName->text())))
+    if (m_send(BuildUserGetInfo(m_session.cid(), RzEditName->text())))
         m_awaitedSeq = FormatSeq(RequestSeq());
     // One set of avatars, however often the window opens.
     RzImageComboBoxHead->clear();
@@ -154,7 +154,7 @@ void TFormUserSetInfo::Prepare()
 
 void TFormUserSetInfo::showEvent(QShowEvent* event)
 {
-    RzEditLocation->setText(SessionLocation());
+    RzEditLocation->setText(m_session.location());
     QDialog::showEvent(event);
 }
 
@@ -212,8 +212,9 @@ void TFormUserSetInfo::ButtonOkClick()
     info.qq = RzEditQQ->text().trimmed();
     info.msn = RzEditMsn->text().trimmed();
     info.site = RzEditSite->text().trimmed();
-    if (TMessageDispatcher::DatagramSize(PreviewUserSetInfo(info)) > RudpPacket::MaxDatagramSize ||
-        !m_send(BuildUserSetInfo(info)))
+    if (TMessageDispatcher::DatagramSize(PreviewUserSetInfo(m_session.cid(), info)) >
+            RudpPacket::MaxDatagramSize ||
+        !m_send(BuildUserSetInfo(m_session.cid(), info)))
         ShowWarning(TooLong);
 }
 
@@ -224,7 +225,7 @@ void TFormUserSetInfo::ShowSaveResult(const TXMLClientReceive& response)
         return;
     }
     ShowInfo(u"更新成功"_s);
-    SetSessionNickname(RzEditNick->text());
+    m_session.setNickname(RzEditNick->text());
     emit profileSaved(RzEditNick->text());
     accept();
 }

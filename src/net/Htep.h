@@ -2,5 +2,5 @@
 
 // The htep message layer: message classes, request builders and the session values.
 #include "net/HtepBuilders.h"
-#include "net/HtepSession.h"
+#include "net/LoginSession.h"
 #include "protocol/HtepMessage.h"

@@ -2,7 +2,6 @@
 
 #include "base/DebugLog.h"
 #include "base/Settings.h"
-#include "net/HtepSession.h"
 #include "protocol/HtepMessage.h"
 
 #include <atomic>
@@ -38,8 +37,8 @@ QString RequestText(TXMLClientSend send, const QString& cid)
     return ClientText(std::move(send), cid, FormatSeq(++requestSeq));
 }
 
-QString BuildLogin(const QString& uname, const QString& upass, const QString& uip,
-                   const QString& uport)
+QString BuildLogin(const QString& cid, const QString& uname, const QString& upass,
+                   const QString& uip, const QString& uport)
 {
     TXMLClientSend send(u"LOGIN"_s);
     send.AddPara(u"uname"_s, uname);
@@ -48,17 +47,17 @@ QString BuildLogin(const QString& uname, const QString& upass, const QString& ui
     send.AddPara(u"upass"_s, upass);
     send.AddPara(u"uip"_s, uip);
     send.AddPara(u"uport"_s, uport);
-    return RequestText(send, SessionCid());
+    return RequestText(send, cid);
 }
 
-QString BuildLogout()
+QString BuildLogout(const QString& cid)
 {
-    return RequestText(TXMLClientSend(u"LOGOUT"_s), SessionCid());
+    return RequestText(TXMLClientSend(u"LOGOUT"_s), cid);
 }
 
-QString BuildImOnlineList()
+QString BuildImOnlineList(const QString& cid)
 {
-    return RequestText(TXMLClientSend(u"IM_ONLINE_LIST"_s), SessionCid());
+    return RequestText(TXMLClientSend(u"IM_ONLINE_LIST"_s), cid);
 }
 
 namespace {
@@ -102,52 +101,52 @@ QString NextSeqText()
 
 } // namespace
 
-QString BuildImTalk(const QString& funame, const QString& tuname, const QString& font,
-                    const QString& fontSize, const QString& color, const QString& style,
-                    const QString& cnt)
+QString BuildImTalk(const QString& cid, const QString& funame, const QString& tuname,
+                    const QString& font, const QString& fontSize, const QString& color,
+                    const QString& style, const QString& cnt)
 {
-    return RequestText(ImTalk(funame, tuname, font, fontSize, color, style, cnt), SessionCid());
+    return RequestText(ImTalk(funame, tuname, font, fontSize, color, style, cnt), cid);
 }
 
-QString PreviewImTalk(const QString& funame, const QString& tuname, const QString& font,
-                      const QString& fontSize, const QString& color, const QString& style,
-                      const QString& cnt)
+QString PreviewImTalk(const QString& cid, const QString& funame, const QString& tuname,
+                      const QString& font, const QString& fontSize, const QString& color,
+                      const QString& style, const QString& cnt)
 {
-    return ClientText(ImTalk(funame, tuname, font, fontSize, color, style, cnt), SessionCid(),
+    return ClientText(ImTalk(funame, tuname, font, fontSize, color, style, cnt), cid,
                       NextSeqText());
 }
 
-QString BuildUserSetInfo(const UserInfo& info)
+QString BuildUserSetInfo(const QString& cid, const UserInfo& info)
 {
-    return RequestText(UserSetInfo(info), SessionCid());
+    return RequestText(UserSetInfo(info), cid);
 }
 
-QString PreviewUserSetInfo(const UserInfo& info)
+QString PreviewUserSetInfo(const QString& cid, const UserInfo& info)
 {
-    return ClientText(UserSetInfo(info), SessionCid(), NextSeqText());
+    return ClientText(UserSetInfo(info), cid, NextSeqText());
 }
 
-QString BuildUserGetInfo(const QString& uname)
+QString BuildUserGetInfo(const QString& cid, const QString& uname)
 {
     TXMLClientSend send(u"USER_GET_INFO"_s);
     send.AddPara(u"uname"_s, uname);
-    return RequestText(send, SessionCid());
+    return RequestText(send, cid);
 }
 
-QString BuildHeartBeat()
+QString BuildHeartBeat(const QString& cid)
 {
-    return RequestText(TXMLClientSend(u"HEART_BEAT"_s), SessionCid());
+    return RequestText(TXMLClientSend(u"HEART_BEAT"_s), cid);
 }
 
-QString BuildImPush1Resp(const QString& res, const QString& funame, const QString& tuname,
-                         const QString& msgType, const QString& seq)
+QString BuildImPush1Resp(const QString& cid, const QString& res, const QString& funame,
+                         const QString& tuname, const QString& msgType, const QString& seq)
 {
     TXMLClientSend send(u"IM_PUSH1_RESP"_s);
     send.AddPara(u"res"_s, res);
     send.AddPara(u"funame"_s, funame);
     send.AddPara(u"tuname"_s, tuname);
     send.AddPara(u"msg_type"_s, msgType);
-    const QString text = ClientText(send, SessionCid(), seq);
+    const QString text = ClientText(send, cid, seq);
     DebugLog(QString(34, u'%') + text);
     return text;
 }

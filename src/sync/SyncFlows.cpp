@@ -158,9 +158,9 @@ Reconcile reconcile(const PortalDigest& portal, const QString& localDigest, bool
 
 } // namespace
 
-SyncSession SyncSession::current()
+SyncSession SyncSession::of(const LoginSession& session)
 {
-    return {SessionCid(), SyncGetUrl(), SyncSetUrl()};
+    return {session.cid(), session.syncGetUrl(), session.syncSetUrl()};
 }
 
 QString SyncSession::digestUrl() const
@@ -319,9 +319,10 @@ bool UploadOnClose(const QSqlDatabase& db, const SyncSession& session)
     return false;
 }
 
-bool CloseTimeUpload(const QSqlDatabase& db, TMessageDispatcher& dispatcher)
+bool CloseTimeUpload(const QSqlDatabase& db, TMessageDispatcher& dispatcher,
+                     const LoginSession& session)
 {
-    const bool uploaded = UploadOnClose(db, SyncSession::current());
-    dispatcher.SendRequest(BuildLogout());
+    const bool uploaded = UploadOnClose(db, SyncSession::of(session));
+    dispatcher.SendRequest(BuildLogout(session.cid()));
     return uploaded;
 }

@@ -24,12 +24,12 @@ public:
         settings.programDir = qEnvironmentVariable("VELAMO_BIN_DIR");
         settings.accountDir = dir.path();
         SetAppSettings(settings);
-        SetSessionUserName(QStringLiteral("张三"));
-        SetSessionLocation(QString());
-        SetSessionCid(QStringLiteral("c1"));
+        session.setUserName(QStringLiteral("张三"));
+        session.setLocation(QString());
+        session.setCid(QStringLiteral("c1"));
 
         hooks.login = [this](TFormMain&) {
-            const QString name = TDataModule1::UserDatabaseName(SessionUserName());
+            const QString name = TDataModule1::UserDatabaseName(session.userName());
             bool created = false;
             data.CreateUserDatabase(name, created);
             data.ConnectUserDatabase(name);
@@ -53,7 +53,7 @@ public:
 
     TFormMain& create()
     {
-        window = std::make_unique<TFormMain>(data, hooks);
+        window = std::make_unique<TFormMain>(data, session, hooks);
         created = window->FormCreate();
         return *window;
     }
@@ -74,6 +74,7 @@ public:
 
     QTemporaryDir dir;
     TDataModule1 data;
+    LoginSession session;
     MainHooks hooks;
     std::function<void()> prepare;
     bool loginSucceeds = true;

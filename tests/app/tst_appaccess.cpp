@@ -32,7 +32,7 @@ struct AppWorld
     MainFixture main;
     TDataModuleRudp transport;
     TDataModule1 loginData;
-    TMessageDispatcher dispatcher{transport};
+    TMessageDispatcher dispatcher{transport, main.session};
 };
 
 // Makes one window of the table (owned by the caller) and gives it back shown.
@@ -40,7 +40,8 @@ using WindowMaker = std::function<std::unique_ptr<QWidget>(AppWorld&)>;
 
 std::unique_ptr<QWidget> Login(AppWorld& world)
 {
-    return std::make_unique<TFormLogin>(world.transport, world.dispatcher, world.loginData);
+    return std::make_unique<TFormLogin>(world.transport, world.dispatcher, world.main.session,
+                                        world.loginData);
 }
 
 // The main window belongs to the fixture: nothing made for the caller.

@@ -110,8 +110,9 @@ void TestKeyboardAccess::loginLinksWithoutMouse()
 {
     TDataModuleRudp transport;
     TDataModule1 data;
-    TMessageDispatcher dispatcher(transport);
-    TFormLogin form(transport, dispatcher, data);
+    LoginSession session;
+    TMessageDispatcher dispatcher(transport, session);
+    TFormLogin form(transport, dispatcher, session, data);
     QStringList opened;
     SetUrlOpener([&opened](const QString& url) { opened << url; });
     press(form.LabelForget, u"keyboard"_s, u"忘记密码？"_s);

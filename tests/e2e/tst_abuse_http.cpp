@@ -137,7 +137,7 @@ QByteArray documentBomb(const QString& cid, qsizetype decodedSize)
     QByteArray plain = "<?xml version=\"1.0\" standalone=\"yes\"?><syn version=\"2.00\"><cid>"_ba +
                        cid.toLatin1() + "</cid><tab name=\"task\"><row><name>"_ba;
     plain.append(QByteArray(decodedSize - plain.size(), 'A'));
-    return PackBody(plain);
+    return PackBody(plain, AppSettings().codecKey);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ QLabel* linkLabel(const QString& text, const QString& name, QWidget* parent)
 } // namespace
 
 TFormLogin::TFormLogin(MessageTransport& transport, TMessageDispatcher& dispatcher,
-                       TDataModule1& data, QWidget* parent)
+                       LoginSession& session, TDataModule1& data, QWidget* parent)
     : QDialog(parent), UserName(new QComboBox(this)), UserPass(new QLineEdit(this)),
       BtnLogin(plainButton(u"登录"_s, u"BtnLogin"_s, this)),
       BtnClose(plainButton(u"关闭"_s, u"BtnClose"_s, this)),
@@ -62,7 +62,7 @@ TFormLogin::TFormLogin(MessageTransport& transport, TMessageDispatcher& dispatch
       LabelWait(new QLabel(u"登录中，请稍候..."_s, PanelWaiting)),
       ImageWait(new QLabel(PanelWaiting)),
       BtnCancel(plainButton(u"取消"_s, u"BtnCancel"_s, PanelWaiting)), m_transport(transport),
-      m_dispatcher(dispatcher), m_data(data), m_abandoned(data)
+      m_dispatcher(dispatcher), m_session(session), m_data(data), m_abandoned(data)
 {
     setObjectName(u"FormLogin"_s);
     setWindowTitle(u"用户登录"_s);
@@ -221,13 +221,15 @@ void TFormLogin::BtnLoginClick()
 
 void TFormLogin::sendLogin(const QString& address, const QString& port)
 {
-    m_dispatcher.SendRequest(BuildLogin(UserName->currentText(), UserPass->text(), address, port));
+    m_dispatcher.SendRequest(
+        BuildLogin(m_session.cid(), UserName->currentText(), UserPass->text(), address, port));
 }
 
 void TFormLogin::PostLoginOverHttp()
 {
     TimerHttpFallback.stop();
-    const QString request = BuildLogin(UserName->currentText(), UserPass->text(), {}, {});
+    const QString request =
+        BuildLogin(m_session.cid(), UserName->currentText(), UserPass->text(), {}, {});
     const QString reply = PostPackedQuiet(GetPostUrl(), request);
     if (m_handled) {
         // A UDP answer was handled while the post waited and won; this reply only brings its

@@ -99,7 +99,8 @@ void TFormMain::ActionPrintExecute()
 
 void TFormMain::ActionChangePassExecute()
 {
-    OpenUrl(PortalUrl(u"/member/chgpswd.php?f=client&n="_s) + UrlEncode(SessionUserName(), true));
+    OpenUrl(PortalUrl(u"/member/chgpswd.php?f=client&n="_s) +
+            UrlEncode(m_session.userName(), true));
 }
 
 void TFormMain::ActionShopExecute()
