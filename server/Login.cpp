@@ -1,7 +1,7 @@
 #include "Login.h"
 
-#include "HtepMessage.h"
 #include "ServerLog.h"
+#include "protocol/HtepMessage.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "MessageServer.h"
 
 #include "ClusterDirectory.h"
-#include "Codec.h"
-#include "Gbk.h"
-#include "HtepMessage.h"
 #include "IssuedLinks.h"
 #include "ServerLog.h"
+#include "base/Gbk.h"
+#include "protocol/Codec.h"
+#include "protocol/HtepMessage.h"
 
 #include <QHash>
 #include <QThread>
@@ -37,9 +37,9 @@ const QStringList kProfileFields = {QStringLiteral("uname"),    QStringLiteral("
                                     QStringLiteral("qq"),       QStringLiteral("msn"),
                                     QStringLiteral("bday"),     QStringLiteral("site")};
 
-QByteArray frame(const QString& text)
+QByteArray frame(const QString& text, const QString& key)
 {
-    return kStx + PackBody(Gbk::encode(text)) + kEtx;
+    return kStx + PackBody(Gbk::encode(text), key) + kEtx;
 }
 
 // The online list separates its fields with "|": a field must not carry one.
@@ -112,7 +112,7 @@ QString MessageServer::nextSeq()
 
 bool MessageServer::sendText(const Endpoint& to, const QString& text)
 {
-    return m_rudp.send(to, frame(text));
+    return m_rudp.send(to, frame(text, m_config.payloadKey()));
 }
 
 void MessageServer::handlePayload(const Endpoint& from, const QByteArray& payload)
@@ -121,7 +121,8 @@ void MessageServer::handlePayload(const Endpoint& from, const QByteArray& payloa
         return;
     try {
         // STX and ETX around a packed body; the text is GBK.
-        const QByteArray plain = UnpackBody(payload.mid(1, payload.size() - 2));
+        const QByteArray plain =
+            UnpackBody(payload.mid(1, payload.size() - 2), m_config.payloadKey());
         const TXMLClientReceive request(Gbk::decode(plain));
         handleRequest(from, request);
     } catch (const std::exception& error) {
@@ -269,7 +270,7 @@ void MessageServer::answerOnlineList(const Session& session, const TXMLClientRec
         for (qsizetype i = 0; i < count; ++i)
             answer.AddPara(QStringLiteral("user_%1").arg(i), entries[i]);
         const QString text = answer.GetXmlWithSeq(request.GetSeq());
-        if (frame(text).size() + 10 <= kMaxAnswerDatagram || count == 0) {
+        if (frame(text, m_config.payloadKey()).size() + 10 <= kMaxAnswerDatagram || count == 0) {
             if (count < entries.size())
                 LogRefused(QStringLiteral("online list cut to %1 of %2 members to fit a datagram")
                                .arg(count)
@@ -361,7 +362,7 @@ bool MessageServer::deliverTalk(const Session& target, const QJsonObject& talk)
     message.SetCid(target.cid);
     for (const char* field : {"funame", "tuname", "font", "font_size", "color", "style", "cnt"})
         message.AddPara(QLatin1String(field), talk.value(QLatin1String(field)).toString());
-    const QByteArray datagram = frame(message.GetXmlWithSeq(nextSeq()));
+    const QByteArray datagram = frame(message.GetXmlWithSeq(nextSeq()), m_config.payloadKey());
     if (datagram.size() + 10 > kMaxAnswerDatagram)
         return false;
     return !target.endpoint.isValid() || m_rudp.send(target.endpoint, datagram);

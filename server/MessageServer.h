@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QThreadPool>
 
-#include "HtepMessage.h"
+#include "protocol/HtepMessage.h"
 
 class ClusterDirectory;
 class IssuedLinks;

@@ -1,12 +1,12 @@
-#include "Codec.h"
-#include "Common.h"
-#include "Gbk.h"
-#include "HtepMessage.h"
 #include "IssuedLinks.h"
 #include "Login.h"
 #include "Portal.h"
 #include "ServerLog.h"
 #include "SyncUpload.h"
+#include "base/Gbk.h"
+#include "base/TextHelpers.h"
+#include "protocol/Codec.h"
+#include "protocol/HtepMessage.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -66,14 +66,16 @@ void answerFetch(PortalContext& context, const http::Request& request, http::Res
     const auto document = context.documents.load(session->name);
     if (document.failed)
         return refuse(response, 500, QStringLiteral("database failure"));
-    response.setContent(PackBody(document.value_or(QByteArray())).toStdString(), kText);
+    response.setContent(
+        PackBody(document.value_or(QByteArray()), context.config.payloadKey()).toStdString(),
+        kText);
 }
 
 void answerLogin(PortalContext& context, const http::Request& request, const QByteArray& body,
                  http::Response& response)
 {
     try {
-        const QByteArray plain = UnpackBody(body);
+        const QByteArray plain = UnpackBody(body, context.config.payloadKey());
         const TXMLClientReceive login(Gbk::decode(plain));
         if (login.GetCmd() != QLatin1String("LOGIN"))
             return refuse(response, 400, QStringLiteral("only LOGIN is served here"));
@@ -91,7 +93,8 @@ void answerLogin(PortalContext& context, const http::Request& request, const QBy
             outcome = RefusedLogin();
         }
         const QString text = LoginResponseText(outcome, context.config, login.GetSeq());
-        response.setContent(PackBody(Gbk::encode(text)).toStdString(), kText);
+        response.setContent(PackBody(Gbk::encode(text), context.config.payloadKey()).toStdString(),
+                            kText);
     } catch (const std::exception& error) {
         LogRefused(QStringLiteral("login post that does not decode refused (%1)")
                        .arg(QString::fromUtf8(error.what())));

@@ -1,8 +1,8 @@
-#include "Gbk.h"
 #include "Login.h"
 #include "Portal.h"
 #include "ServerLog.h"
 #include "TipsPages.h"
+#include "base/Gbk.h"
 
 #include "HttpListener.h"
 

@@ -1,7 +1,7 @@
 #include "RudpServer.h"
 
-#include "RudpPacket.h"
 #include "ServerLog.h"
+#include "protocol/RudpPacket.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RudpPacket.h"
 #include "SessionRegistry.h"
+#include "protocol/RudpPacket.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "SchemaUpgrade.h"
 
-#include "Common.h"
 #include "ServerDatabase.h"
 #include "ServerLog.h"
+#include "base/TextHelpers.h"
 
 #include <QDateTime>
 #include <QDir>

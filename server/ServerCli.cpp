@@ -1,11 +1,11 @@
 #include "ServerCli.h"
 
 #include "AdminEndpoint.h"
-#include "Codec.h"
 #include "SchemaUpgrade.h"
 #include "ServerLog.h"
-#include "Settings.h"
 #include "VelamoServer.h"
+#include "base/Settings.h"
+#include "protocol/Codec.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -237,11 +237,9 @@ bool buildConfig(const QCommandLineParser& parser, const Options& o, ServerConfi
             return false;
         }
     }
-    if (!config.codecKey.isEmpty()) {
-        Settings settings = AppSettings();
-        settings.codecKey = config.codecKey;
-        SetAppSettings(settings);
-    }
+    // Without a key of its own the server reads the one velamo.conf names, as the program does.
+    if (config.codecKey.isEmpty())
+        config.codecKey = Settings::load(QString()).codecKey;
     return readPort(parser, o.udpPort, config.udpPort) &&
            readPort(parser, o.httpPort, config.httpPort) &&
            readPort(parser, o.shopPort, config.shopPort) &&
@@ -402,7 +400,7 @@ QByteArray packedTextOf(QByteArray input)
     return input;
 }
 
-int runCodec(bool encode)
+int runCodec(bool encode, const QString& key)
 {
     QFile input;
     QFile output;
@@ -410,7 +408,8 @@ int runCodec(bool encode)
     output.open(stdout, QIODevice::WriteOnly);
     try {
         const QByteArray in = input.readAll();
-        output.write(encode ? EncodeText(in) : DecodeText(packedTextOf(in), kDocumentDecodeLimit));
+        output.write(encode ? EncodeText(in, key)
+                            : DecodeText(packedTextOf(in), key, kDocumentDecodeLimit));
         return 0;
     } catch (const std::exception& error) {
         err() << "does not decode: " << error.what() << "\n";
@@ -487,7 +486,7 @@ int RunServerCli(const QStringList& arguments)
     if (command == QLatin1String("push"))
         return runPush(parser, options, config);
     if (command == QLatin1String("encode") || command == QLatin1String("decode"))
-        return runCodec(command == QLatin1String("encode"));
+        return runCodec(command == QLatin1String("encode"), config.payloadKey());
     err() << "unknown command " << command << "; see --help\n";
     return 2;
 }

@@ -1,9 +1,16 @@
 #include "ServerConfig.h"
 
+#include "base/Settings.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+QString ServerConfig::payloadKey() const
+{
+    return codecKey.isEmpty() ? Settings().codecKey : codecKey;
+}
 
 QString ServerConfig::portalUrl() const
 {

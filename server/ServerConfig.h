@@ -70,12 +70,15 @@ struct ServerConfig
     int httpConnectionsPerAddress = 32;
     int httpConnections = 1000;
     int httpThreads = 4;
-    // The payload codec key shared with the clients; empty keeps the key of the settings.
+    // The payload codec key shared with the clients; empty takes the compiled-in key.
     QString codecKey;
     PasswordCost passwordCost;
 
     // The portal's own base URL without a trailing slash.
     QString portalUrl() const;
+
+    // The key the server packs and unpacks payloads with (codecKey, or the compiled-in key).
+    QString payloadKey() const;
 
     // What database names, read against the data folder; false with a reason when malformed.
     bool databaseLocation(DatabaseLocation* location, QString* error) const

@@ -1,7 +1,7 @@
 #include "SyncUpload.h"
 
+#include "PostedDocument.h"
 #include "ServerLog.h"
-#include "SyncDocument.h"
 
 namespace {
 
@@ -56,7 +56,8 @@ void DecodeBudget::give(qsizetype bytes)
 }
 
 SyncUpload::SyncUpload(PortalContext context)
-    : m_context(context), m_budget(context.uploads), m_decoder(kHeadLimit)
+    : m_context(context), m_budget(context.uploads),
+      m_decoder(kHeadLimit, context.config.payloadKey())
 {
 }
 

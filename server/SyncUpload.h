@@ -1,8 +1,8 @@
 #pragma once
 
 #include "HttpListener.h"
-#include "PackedStream.h"
 #include "Portal.h"
+#include "protocol/PackedStream.h"
 
 #include <QByteArray>
 #include <QString>

@@ -5,11 +5,11 @@
 #include "DataModule.h"
 #include "E2eSupport.h"
 #include "RealHooks.h"
-#include "Settings.h"
 #include "SyncFlows.h"
 #include "TFormLogin.h"
 #include "TFormMain.h"
-#include "Variable.h"
+#include "base/Settings.h"
+#include "net/PortalUrls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,14 +33,15 @@ struct LoginRun
 // "退出(&X)" (no upload) unless uploadAtClose, which stores the local data on the portal.
 LoginRun runLogin(bool uploadAtClose)
 {
+    LoginSession session;
     TDataModuleRudp transport;
     TDataModule1 data;
-    TMessageDispatcher dispatcher(transport);
-    MainHooks hooks = RealHooks(data, transport, dispatcher);
+    TMessageDispatcher dispatcher(transport, session);
+    MainHooks hooks = RealHooks(data, transport, dispatcher, session);
     hooks.quit = [] {};
     hooks.openGuide = {};
-    TFormMain window(data, hooks);
-    ConnectServerMessages(dispatcher, window);
+    TFormMain window(data, session, hooks);
+    ConnectServerMessages(dispatcher, session, window);
     if (!QTest::qWaitFor([&] { return transport.isConnected(); }, 5000))
         return {};
 
@@ -62,7 +63,7 @@ LoginRun runLogin(bool uploadAtClose)
     run.loggedIn = window.FormCreate();
     run.seconds = double(clock.nsecsElapsed()) / 1e9;
     if (run.loggedIn && uploadAtClose)
-        CloseTimeUpload(data.database(), dispatcher);
+        CloseTimeUpload(data.database(), dispatcher, session);
     window.ActionExitExecute();
     return run;
 }

@@ -1,8 +1,9 @@
 // The payload codec against the bare zlib + base64 it is built on, for a message (1 KB), a
 // large message (64 KB) and a sync document (1 MB). The difference is the RC4 pass and the
 // line-breaking, skipping base64.
-#include "Codec.h"
-#include "Gbk.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
+#include "protocol/Codec.h"
 
 #include <QString>
 
@@ -50,16 +51,16 @@ void BM_EncodeText(benchmark::State& state)
 {
     const QByteArray plain = sampleText(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(EncodeText(plain));
+        benchmark::DoNotOptimize(EncodeText(plain, AppSettings().codecKey));
     state.SetBytesProcessed(state.iterations() * plain.size());
 }
 
 void BM_DecodeText(benchmark::State& state)
 {
     const QByteArray plain = sampleText(state.range(0));
-    const QByteArray packed = EncodeText(plain);
+    const QByteArray packed = EncodeText(plain, AppSettings().codecKey);
     for (auto _ : state)
-        benchmark::DoNotOptimize(DecodeText(packed, kDocumentDecodeLimit));
+        benchmark::DoNotOptimize(DecodeText(packed, AppSettings().codecKey, kDocumentDecodeLimit));
     state.SetBytesProcessed(state.iterations() * plain.size());
 }
 

@@ -5,10 +5,10 @@
 #include "DeskItems.h"
 #include "Schema.h"
 #include "SeatingPlanner.h"
-#include "Settings.h"
 #include "Statement.h"
 #include "TFormDesk.h"
 #include "Transaction.h"
+#include "base/Settings.h"
 
 #include <QApplication>
 #include <QGraphicsView>

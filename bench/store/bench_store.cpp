@@ -2,9 +2,9 @@
 // Measures id allocation and opening the account database at login (with its damage check).
 #include "DataModule.h"
 #include "Money.h"
-#include "Settings.h"
 #include "Statement.h"
 #include "Transaction.h"
+#include "base/Settings.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -2,11 +2,12 @@
 // stays flat. A socket on 127.0.0.1 plays the message server and sends each flood in bursts,
 // each closed by a valid DR whose acknowledgement proves the burst has been handled.
 
-#include "Codec.h"
-#include "Dispatcher.h"
-#include "Rudp.h"
-#include "RudpPacket.h"
-#include "Settings.h"
+#include "base/Settings.h"
+#include "net/Dispatcher.h"
+#include "net/LoginSession.h"
+#include "net/Rudp.h"
+#include "protocol/Codec.h"
+#include "protocol/RudpPacket.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -68,7 +69,8 @@ QByteArray Garbage(QRandomGenerator& random, int index)
     case 4:
         return "DR" + RandomSeq(random) + RandomBytes(random, random.bounded(1, 600));
     case 5:
-        return "DR" + RandomSeq(random) + '\x02' + PackBody(RandomBytes(random, 200)) + '\x03';
+        return "DR" + RandomSeq(random) + '\x02' +
+               PackBody(RandomBytes(random, 200), AppSettings().codecKey) + '\x03';
     default:
         return "DR" + RandomSeq(random) + '\x02' + QByteArray(32, '0') +
                RandomBytes(random, 300).toBase64() + '\x03';
@@ -85,7 +87,7 @@ public:
         settings.serverPort = m_server.localPort();
         SetAppSettings(settings);
         m_transport = std::make_unique<TDataModuleRudp>(RudpHooks{&m_clock, true, {}});
-        m_dispatcher = std::make_unique<TMessageDispatcher>(*m_transport);
+        m_dispatcher = std::make_unique<TMessageDispatcher>(*m_transport, m_session);
         m_transport->SendData("waiting"); // one message stays queued throughout
         send("BA000000000");
         // Made in advance, so the loop-gap figure holds the client's work and not ours.
@@ -142,6 +144,7 @@ private:
 
     QUdpSocket m_server;
     ManualClock m_clock;
+    LoginSession m_session;
     std::unique_ptr<TDataModuleRudp> m_transport;
     std::unique_ptr<TMessageDispatcher> m_dispatcher;
     QRandomGenerator m_random{20261212};

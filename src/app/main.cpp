@@ -1,11 +1,14 @@
 #include "DataModule.h"
-#include "Dispatcher.h"
 #include "GridAccessibility.h"
 #include "QtTranslations.h"
 #include "RealHooks.h"
-#include "Rudp.h"
-#include "Settings.h"
+#include "Shell.h"
 #include "TFormMain.h"
+#include "base/Settings.h"
+#include "net/Dispatcher.h"
+#include "net/LoginSession.h"
+#include "net/PortalUrls.h"
+#include "net/Rudp.h"
 
 #include <QApplication>
 #include <QFont>
@@ -41,12 +44,16 @@ int main(int argc, char* argv[])
     PreferChineseSansFont();
     InstallGridAccessibility();
 
+    // The login of this run: the login window fills it in, everything that talks to the
+    // server or the portal is handed it.
+    LoginSession session;
+    SetPortalLinker([&session](const QString& target) { return PortalLinkUrl(session, target); });
     // The transport starts its handshake at once; the data module and the window follow.
     TDataModuleRudp transport;
     TDataModule1 data;
-    TMessageDispatcher dispatcher(transport);
-    TFormMain window(data, RealHooks(data, transport, dispatcher));
-    ConnectServerMessages(dispatcher, window);
+    TMessageDispatcher dispatcher(transport, session);
+    TFormMain window(data, session, RealHooks(data, transport, dispatcher, session));
+    ConnectServerMessages(dispatcher, session, window);
     if (!window.FormCreate())
         return 0;
     window.show();

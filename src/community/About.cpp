@@ -1,9 +1,9 @@
 #include "About.h"
 
 #include "Pictures.h"
-#include "Settings.h"
 #include "Shell.h"
-#include "Variable.h"
+#include "base/Settings.h"
+#include "net/PortalUrls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,10 +5,10 @@
 #include "ChatSound.h"
 #include "ChatText.h"
 #include "Dialogs.h"
-#include "Dispatcher.h"
 #include "FacePalette.h"
 #include "HashTable.h"
-#include "Htep.h"
+#include "net/Dispatcher.h"
+#include "net/Htep.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -39,8 +39,8 @@ const QColor PeerMark(0xFF, 0xF0, 0xB8);
 
 } // namespace
 
-TFormChatMain::TFormChatMain(SendRequestFn send)
-    : QWidget(nullptr, Qt::Window), m_send(std::move(send)),
+TFormChatMain::TFormChatMain(SendRequestFn send, LoginSession& session)
+    : QWidget(nullptr, Qt::Window), m_send(std::move(send)), m_session(session),
       m_ownFont(ChatText::DefaultFontName, ChatText::DefaultFontSize),
       m_ownStyle(ChatView::NormalFormat()), m_sound(new ArrivalSound(this))
 {
@@ -62,15 +62,15 @@ void TFormChatMain::Prepare()
     m_currentPeer.clear();
     m_unread.clear();
     ListMembers->clear();
-    m_send(BuildImOnlineList());
-    m_send(BuildUserGetInfo(SessionUserName()));
+    m_send(BuildImOnlineList(m_session.cid()));
+    m_send(BuildUserGetInfo(m_session.cid(), m_session.userName()));
     TimerGetUserList->start();
-    LabelLocation->setText(SessionLocation());
+    LabelLocation->setText(m_session.location());
 }
 
 void TFormChatMain::TimerGetUserListTimer()
 {
-    m_send(BuildImOnlineList());
+    m_send(BuildImOnlineList(m_session.cid()));
 }
 
 void TFormChatMain::UpdateOnlineList(const TXMLClientReceive& response)
@@ -83,7 +83,7 @@ void TFormChatMain::UpdateOnlineList(const TXMLClientReceive& response)
         if (value.isEmpty())
             break;
         const ChatText::OnlineEntry entry = ChatText::ParseOnlineEntry(value);
-        if (entry.userName.isEmpty() || entry.userName == SessionUserName())
+        if (entry.userName.isEmpty() || entry.userName == m_session.userName())
             continue;
         seen.Put(entry.userName, u"1"_s);
         if (m_onlineUsers->Contains(entry.userName)) {
@@ -219,13 +219,14 @@ QString TFormChatMain::Recipient() const
 
 ChatParty TFormChatMain::Self() const
 {
-    const QString nickname = SessionNickname();
-    return {nickname.isEmpty() ? SessionUserName() : nickname, SessionUserName(), true};
+    const QString nickname = m_session.nickname();
+    const QString userName = m_session.userName();
+    return {nickname.isEmpty() ? userName : nickname, userName, true};
 }
 
 ChatParty TFormChatMain::RecipientParty() const
 {
-    return {ComboRecipient->currentText(), Recipient(), Recipient() == SessionUserName()};
+    return {ComboRecipient->currentText(), Recipient(), Recipient() == m_session.userName()};
 }
 
 void TFormChatMain::ButtonSendClick()
@@ -255,7 +256,7 @@ void TFormChatMain::ButtonSendClick()
 QString TFormChatMain::TalkRequest(const QString& text, bool preview) const
 {
     const auto build = preview ? &PreviewImTalk : &BuildImTalk;
-    return build(SessionUserName(), Recipient(), m_ownFont.family(),
+    return build(m_session.cid(), m_session.userName(), Recipient(), m_ownFont.family(),
                  QString::number(m_ownFont.pointSize()), ChatText::ColourValue(m_ownColour),
                  ChatText::StyleText(m_ownFont), text);
 }
@@ -282,8 +283,8 @@ void TFormChatMain::SendPhrase(const QString& phrase)
         ShowInfo(NoRecipient);
         return;
     }
-    if (!m_send(BuildImTalk(SessionUserName(), Recipient(), u"fontName"_s, u"12"_s, u"000000"_s,
-                            QString(), phrase))) {
+    if (!m_send(BuildImTalk(m_session.cid(), m_session.userName(), Recipient(), u"fontName"_s,
+                            u"12"_s, u"000000"_s, QString(), phrase))) {
         ShowInfo(TooLong);
         return;
     }

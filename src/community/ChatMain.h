@@ -22,6 +22,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class THashTable;
+class LoginSession;
 class TXMLClientReceive;
 
 // The chat room: who is online, the conversation and the editor. A top-level window of its
@@ -31,7 +32,8 @@ class TFormChatMain : public QWidget
     Q_OBJECT
 
 public:
-    explicit TFormChatMain(SendRequestFn send);
+    // The session gives the own name and the cid of every request; it outlives the window.
+    TFormChatMain(SendRequestFn send, LoginSession& session);
     ~TFormChatMain() override;
 
     // Empties the online list, asks for it and for the user's profile, and follows the list
@@ -112,6 +114,7 @@ private:
     void ApplyOwnFont();
 
     SendRequestFn m_send;
+    LoginSession& m_session;
     std::unique_ptr<THashTable> m_onlineUsers; // OnlineUsers
     QString m_currentPeer;                     // CurrentPeer
     QFont m_ownFont;

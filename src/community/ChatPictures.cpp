@@ -1,7 +1,7 @@
 #include "ChatPictures.h"
 
 #include "Pictures.h"
-#include "Settings.h"
+#include "base/Settings.h"
 
 #include <QFileInfo>
 

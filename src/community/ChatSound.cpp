@@ -1,7 +1,7 @@
 #include "ChatSound.h"
 
 #include "Pictures.h"
-#include "Settings.h"
+#include "base/Settings.h"
 
 #include <QAudioDevice>
 #include <QFileInfo>

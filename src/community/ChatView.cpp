@@ -2,7 +2,7 @@
 
 #include "ChatPictures.h"
 #include "ChatText.h"
-#include "Common.h"
+#include "base/TextHelpers.h"
 
 #include <QScrollBar>
 #include <QTextBlock>

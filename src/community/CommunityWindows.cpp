@@ -1,13 +1,13 @@
 #include "CommunityWindows.h"
 
 #include "ChatMain.h"
-#include "Dispatcher.h"
-#include "Htep.h"
 #include "Shop.h"
 #include "UserSetInfo.h"
+#include "net/Dispatcher.h"
+#include "net/Htep.h"
 
-CommunityWindows::CommunityWindows(SendRequestFn send, QObject* parent)
-    : QObject(parent), m_send(std::move(send))
+CommunityWindows::CommunityWindows(SendRequestFn send, LoginSession& session, QObject* parent)
+    : QObject(parent), m_send(std::move(send)), m_session(session)
 {
 }
 
@@ -48,7 +48,7 @@ void CommunityWindows::Listen(TMessageDispatcher& dispatcher)
 TFormChatMain& CommunityWindows::Chat()
 {
     if (!m_chat) {
-        m_chat = new TFormChatMain(m_send);
+        m_chat = new TFormChatMain(m_send, m_session);
         connect(m_chat, &TFormChatMain::editProfileRequested, this, &CommunityWindows::OpenProfile);
     }
     return *m_chat;
@@ -74,7 +74,7 @@ void CommunityWindows::OpenShop()
 void CommunityWindows::OpenProfile()
 {
     if (!m_profile) {
-        m_profile = new TFormUserSetInfo(m_send);
+        m_profile = new TFormUserSetInfo(m_send, m_session);
         connect(m_profile, &TFormUserSetInfo::profileSaved, this, [this](const QString& nickname) {
             if (m_chat)
                 m_chat->SetNickname(nickname);
@@ -109,7 +109,7 @@ void CommunityWindows::OnTalkResult(const TXMLClientReceive& response)
 void CommunityWindows::OnUserGetInfo(const TXMLClientReceive& response)
 {
     if (m_chat)
-        m_chat->SetOwnNames(SessionUserName(), SessionNickname());
+        m_chat->SetOwnNames(m_session.userName(), m_session.nickname());
     if (m_profile)
         m_profile->FillProfile(response);
 }

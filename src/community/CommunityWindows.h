@@ -9,6 +9,7 @@ class TFormChatMain;
 class TFormShop;
 class TFormUserSetInfo;
 class TMessageDispatcher;
+class LoginSession;
 class TXMLClientReceive;
 
 // The community's top-level windows (chat, profile, merchant search), each created on first
@@ -19,7 +20,8 @@ class CommunityWindows : public QObject
     Q_OBJECT
 
 public:
-    explicit CommunityWindows(SendRequestFn send, QObject* parent = nullptr);
+    // The windows read and update session, which outlives them.
+    CommunityWindows(SendRequestFn send, LoginSession& session, QObject* parent = nullptr);
     ~CommunityWindows() override;
 
     // Hands the dispatcher's chat and profile messages to the windows.
@@ -47,6 +49,7 @@ private:
     TFormChatMain& Chat();
 
     SendRequestFn m_send;
+    LoginSession& m_session;
     QPointer<TFormChatMain> m_chat;
     QPointer<TFormUserSetInfo> m_profile;
     QPointer<TFormShop> m_shop;

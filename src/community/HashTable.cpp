@@ -1,6 +1,6 @@
 #include "HashTable.h"
 
-#include "Gbk.h"
+#include "base/Gbk.h"
 
 THashTable::THashTable(int bucketCount) : m_buckets(std::size_t(qMax(1, bucketCount)), nullptr) {}
 

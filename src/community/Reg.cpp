@@ -1,6 +1,6 @@
 #include "Reg.h"
 
-#include "Variable.h"
+#include "net/PortalUrls.h"
 
 #include <QLabel>
 #include <QPointer>

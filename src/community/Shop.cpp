@@ -1,7 +1,7 @@
 #include "Shop.h"
 
 #include "Shell.h"
-#include "Variable.h"
+#include "net/PortalUrls.h"
 
 #include <QUrl>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "Title.h"
 
 #include "Pictures.h"
-#include "Settings.h"
+#include "base/Settings.h"
 
 #include <QBitmap>
 #include <QImage>

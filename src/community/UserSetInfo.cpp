@@ -3,11 +3,11 @@
 #include "ChatPictures.h"
 #include "ChatText.h"
 #include "Dialogs.h"
-#include "Dispatcher.h"
-#include "Htep.h"
 #include "NamedControls.h"
 #include "Pictures.h"
-#include "RudpPacket.h"
+#include "net/Dispatcher.h"
+#include "net/Htep.h"
+#include "protocol/RudpPacket.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -45,8 +45,8 @@ QWidget* WithMark(QWidget* field, bool stretch)
 
 } // namespace
 
-TFormUserSetInfo::TFormUserSetInfo(SendRequestFn send, QWidget* parent)
-    : QDialog(parent), m_send(std::move(send))
+TFormUserSetInfo::TFormUserSetInfo(SendRequestFn send, LoginSession& session, QWidget* parent)
+    : QDialog(parent), m_send(std::move(send)), m_session(session)
 {
     setObjectName(u"FormUserSetInfo"_s);
     setWindowTitle(u"修改我的资料"_s);
@@ -138,10 +138,10 @@ QLineEdit* TFormUserSetInfo::AddField(const QString& name, const QString& captio
 
 void TFormUserSetInfo::Prepare()
 {
-    EditUserName->setText(SessionUserName());
+    EditUserName->setText(m_session.userName());
     m_loaded = false;
     m_awaitedSeq.clear();
-    if (m_send(BuildUserGetInfo(EditUserName->text())))
+    if (m_send(BuildUserGetInfo(m_session.cid(), EditUserName->text())))
         m_awaitedSeq = FormatSeq(RequestSeq());
     // One set of avatars, however often the window opens.
     ComboAvatar->clear();
@@ -152,7 +152,7 @@ void TFormUserSetInfo::Prepare()
 
 void TFormUserSetInfo::showEvent(QShowEvent* event)
 {
-    EditLocation->setText(SessionLocation());
+    EditLocation->setText(m_session.location());
     QDialog::showEvent(event);
 }
 
@@ -207,8 +207,9 @@ void TFormUserSetInfo::ButtonOkClick()
     info.qq = EditQQ->text().trimmed();
     info.msn = EditMsn->text().trimmed();
     info.site = EditHomepage->text().trimmed();
-    if (TMessageDispatcher::DatagramSize(PreviewUserSetInfo(info)) > RudpPacket::MaxDatagramSize ||
-        !m_send(BuildUserSetInfo(info)))
+    if (TMessageDispatcher::DatagramSize(PreviewUserSetInfo(m_session.cid(), info)) >
+            RudpPacket::MaxDatagramSize ||
+        !m_send(BuildUserSetInfo(m_session.cid(), info)))
         ShowWarning(TooLong);
 }
 
@@ -219,7 +220,7 @@ void TFormUserSetInfo::ShowSaveResult(const TXMLClientReceive& response)
         return;
     }
     ShowInfo(u"更新成功"_s);
-    SetSessionNickname(EditNick->text());
+    m_session.setNickname(EditNick->text());
     emit profileSaved(EditNick->text());
     accept();
 }

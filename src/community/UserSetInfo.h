@@ -7,6 +7,7 @@
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class LoginSession;
 class TXMLClientReceive;
 
 // "修改我的资料": the member profile others see in the chat. Read with USER_GET_INFO, saved
@@ -16,7 +17,9 @@ class TFormUserSetInfo : public QDialog
     Q_OBJECT
 
 public:
-    explicit TFormUserSetInfo(SendRequestFn send, QWidget* parent = nullptr);
+    // The session gives the user name, the region and the cid of every request and takes the
+    // saved nickname; it outlives the window.
+    TFormUserSetInfo(SendRequestFn send, LoginSession& session, QWidget* parent = nullptr);
 
     // Fills the user name, asks the server for the profile, fills the avatar chooser.
     void Prepare();
@@ -46,6 +49,7 @@ private:
     QLineEdit* AddField(const QString& name, const QString& caption);
 
     SendRequestFn m_send;
+    LoginSession& m_session;
     QString m_awaitedSeq; // the sequence of the USER_GET_INFO not answered yet
     bool m_loaded = false;
     QLineEdit* EditUserName = nullptr;

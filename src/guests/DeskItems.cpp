@@ -3,7 +3,7 @@
 #include "DeskNameLayout.h"
 #include "DeskStore.h"
 #include "Pictures.h"
-#include "Settings.h"
+#include "base/Settings.h"
 
 #include <QCursor>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "Spreadsheet.h"
 
-#include "Gbk.h"
+#include "base/Gbk.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,13 +1,15 @@
-#include "Dispatcher.h"
+#include "net/Dispatcher.h"
 
-#include "Codec.h"
-#include "Common.h"
-#include "Gbk.h"
-#include "HtepBuilders.h"
-#include "HtepMessage.h"
-#include "HtepSession.h"
-#include "Rudp.h"
-#include "RudpPacket.h"
+#include "base/DebugLog.h"
+#include "base/Gbk.h"
+#include "base/LocalAddress.h"
+#include "base/Settings.h"
+#include "net/HtepBuilders.h"
+#include "net/LoginSession.h"
+#include "net/Rudp.h"
+#include "protocol/Codec.h"
+#include "protocol/HtepMessage.h"
+#include "protocol/RudpPacket.h"
 
 #include <limits>
 
@@ -23,7 +25,8 @@ const QString SessionUnknown = u"4"_s;
 
 } // namespace
 
-TMessageDispatcher::TMessageDispatcher(MessageTransport& transport, QObject* parent)
+TMessageDispatcher::TMessageDispatcher(MessageTransport& transport, LoginSession& session,
+                                       QObject* parent)
     : QObject(parent), m_transport(transport),
       m_handlers{
           {u"LOGIN_RESP"_s, &TMessageDispatcher::loginResponse},
@@ -38,7 +41,8 @@ TMessageDispatcher::TMessageDispatcher(MessageTransport& transport, QObject* par
           {u"HEART_BEAT_RESP"_s, &TMessageDispatcher::heartbeatResponse},
           {u"LOGIN_RU_RESP"_s, &TMessageDispatcher::OnLoginRu},
           {u"IM_PUSH1"_s, &TMessageDispatcher::OnPush},
-      }
+      },
+      m_session(session)
 {
     m_transport.setDataHandler([this](const QByteArray& payload) { HandleServerMessage(payload); });
 }
@@ -52,7 +56,7 @@ bool TMessageDispatcher::SendText(const QByteArray& text)
 bool TMessageDispatcher::SendRequest(const QString& request)
 {
     try {
-        if (SendText(PackBody(Gbk::encode(request))))
+        if (SendText(PackBody(Gbk::encode(request), AppSettings().codecKey)))
             return true;
         DebugLog(u"request not sent: too large for one datagram"_s);
     } catch (const std::exception& error) {
@@ -64,7 +68,8 @@ bool TMessageDispatcher::SendRequest(const QString& request)
 qsizetype TMessageDispatcher::DatagramSize(const QString& request)
 {
     try {
-        return RudpPacket::HeaderSize + 2 + PackBody(Gbk::encode(request)).size();
+        return RudpPacket::HeaderSize + 2 +
+               PackBody(Gbk::encode(request), AppSettings().codecKey).size();
     } catch (const std::exception&) {
         return std::numeric_limits<qsizetype>::max(); // a text that does not pack never fits
     }
@@ -85,7 +90,7 @@ void TMessageDispatcher::Dispatch(const QByteArray& payload)
     // The frame bytes are not looked at: whatever stands first and last is dropped.
     const QByteArray body = payload.size() >= 2 ? payload.mid(1, payload.size() - 2) : QByteArray();
     DebugLog(u"<<<<<<<<<<"_s + Gbk::decode(body));
-    const TXMLClientReceive response(Gbk::decode(UnpackBody(body)));
+    const TXMLClientReceive response(Gbk::decode(UnpackBody(body, AppSettings().codecKey)));
     if (response.GetRes() == SessionUnknown) {
         Relogin();
         return;
@@ -99,25 +104,26 @@ void TMessageDispatcher::Dispatch(const QByteArray& payload)
 // answer comes back as an ordinary LOGIN_RESP.
 void TMessageDispatcher::Relogin()
 {
-    SendRequest(BuildLogin(SessionUserName(), SessionPassword(), GetLocalIp(),
-                           QString::number(m_transport.localPort())));
+    SendRequest(BuildLogin(m_session.cid(), m_session.userName(), m_session.password(),
+                           GetLocalIp(), QString::number(m_transport.localPort())));
 }
 
 void TMessageDispatcher::OnUserGetInfo(const TXMLClientReceive& response)
 {
-    SetSessionNickname(response.GetValue(u"nickname"_s));
+    m_session.setNickname(response.GetValue(u"nickname"_s));
     emit userGetInfoResponse(response);
 }
 
 void TMessageDispatcher::OnLoginRu(const TXMLClientReceive&)
 {
-    SendRequest(BuildUserGetInfo(SessionUserName()));
+    SendRequest(BuildUserGetInfo(m_session.cid(), m_session.userName()));
 }
 
 // The push is answered with its own sequence before anything is shown.
 void TMessageDispatcher::OnPush(const TXMLClientReceive& push)
 {
-    SendRequest(BuildImPush1Resp(u"0"_s, push.GetValue(u"funame"_s), push.GetValue(u"tuname"_s),
-                                 push.GetValue(u"msg_type"_s), push.GetSeq()));
+    SendRequest(BuildImPush1Resp(m_session.cid(), u"0"_s, push.GetValue(u"funame"_s),
+                                 push.GetValue(u"tuname"_s), push.GetValue(u"msg_type"_s),
+                                 push.GetSeq()));
     emit pushReceived(push);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class MessageTransport;
+class LoginSession;
 class TXMLClientReceive;
 
 // The single door between the program and the message server. The send path packs an htep
@@ -20,8 +21,11 @@ class TMessageDispatcher : public QObject
     Q_OBJECT
 
 public:
-    // Registers itself as the transport's receiver; the transport must outlive it.
-    explicit TMessageDispatcher(MessageTransport& transport, QObject* parent = nullptr);
+    // Registers itself as the transport's receiver; the transport and the session must outlive
+    // it. The session's cid goes on the dispatcher's own answers, its name and password on the
+    // automatic re-login.
+    TMessageDispatcher(MessageTransport& transport, LoginSession& session,
+                       QObject* parent = nullptr);
 
     // Frames text (GBK bytes) with STX and ETX and queues it. Delivery happens later, from
     // the transport's timer. False when the transport refused it (too large for a datagram).
@@ -47,7 +51,7 @@ signals:
     // IM_TALK_RESP: res "1" nobody took the message, "2" it was too long to pass on.
     void talkResponse(const TXMLClientReceive& response);
     void userSetInfoResponse(const TXMLClientReceive& response); // USER_SET_INFO_RESP
-    // USER_GET_INFO_RESP, after SessionNickname has taken the response's nickname.
+    // USER_GET_INFO_RESP, after the session's nickname has taken the response's nickname.
     void userGetInfoResponse(const TXMLClientReceive& response);
     void heartbeatResponse(const TXMLClientReceive& response); // HEART_BEAT_RESP
     // IM_PUSH1, after its IM_PUSH1_RESP has been queued.
@@ -65,4 +69,5 @@ private:
 
     MessageTransport& m_transport;
     const QHash<QString, Handler> m_handlers;
+    LoginSession& m_session;
 };

@@ -1,6 +1,6 @@
-#include "HeartbeatRule.h"
+#include "net/HeartbeatRule.h"
 
-#include "HtepMessage.h"
+#include "protocol/HtepMessage.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
 // The htep message layer: message classes, request builders and the session values.
-#include "HtepBuilders.h"
-#include "HtepMessage.h"
-#include "HtepSession.h"
+#include "net/HtepBuilders.h"
+#include "net/LoginSession.h"
+#include "protocol/HtepMessage.h"

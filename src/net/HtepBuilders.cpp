@@ -1,12 +1,44 @@
-#include "HtepBuilders.h"
+#include "net/HtepBuilders.h"
 
-#include "Common.h"
-#include "HtepMessage.h"
+#include "base/DebugLog.h"
+#include "base/Settings.h"
+#include "protocol/HtepMessage.h"
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
-QString BuildLogin(const QString& uname, const QString& upass, const QString& uip,
-                   const QString& uport)
+namespace {
+
+std::atomic<quint64> requestSeq{0};
+
+// The request as the client sends it, with the given sequence text.
+QString ClientText(TXMLClientSend send, const QString& cid, const QString& seq)
+{
+    send.SetCid(cid);
+    send.SetStamp(AppSettings().requestStamp);
+    return send.GetXmlWithSeq(seq);
+}
+
+} // namespace
+
+quint64 RequestSeq()
+{
+    return requestSeq.load();
+}
+
+void SetRequestSeq(quint64 value)
+{
+    requestSeq.store(value);
+}
+
+QString RequestText(TXMLClientSend send, const QString& cid)
+{
+    return ClientText(std::move(send), cid, FormatSeq(++requestSeq));
+}
+
+QString BuildLogin(const QString& cid, const QString& uname, const QString& upass,
+                   const QString& uip, const QString& uport)
 {
     TXMLClientSend send(u"LOGIN"_s);
     send.AddPara(u"uname"_s, uname);
@@ -15,17 +47,17 @@ QString BuildLogin(const QString& uname, const QString& upass, const QString& ui
     send.AddPara(u"upass"_s, upass);
     send.AddPara(u"uip"_s, uip);
     send.AddPara(u"uport"_s, uport);
-    return send.GetXml();
+    return RequestText(send, cid);
 }
 
-QString BuildLogout()
+QString BuildLogout(const QString& cid)
 {
-    return TXMLClientSend(u"LOGOUT"_s).GetXml();
+    return RequestText(TXMLClientSend(u"LOGOUT"_s), cid);
 }
 
-QString BuildImOnlineList()
+QString BuildImOnlineList(const QString& cid)
 {
-    return TXMLClientSend(u"IM_ONLINE_LIST"_s).GetXml();
+    return RequestText(TXMLClientSend(u"IM_ONLINE_LIST"_s), cid);
 }
 
 namespace {
@@ -69,51 +101,52 @@ QString NextSeqText()
 
 } // namespace
 
-QString BuildImTalk(const QString& funame, const QString& tuname, const QString& font,
-                    const QString& fontSize, const QString& color, const QString& style,
-                    const QString& cnt)
+QString BuildImTalk(const QString& cid, const QString& funame, const QString& tuname,
+                    const QString& font, const QString& fontSize, const QString& color,
+                    const QString& style, const QString& cnt)
 {
-    return ImTalk(funame, tuname, font, fontSize, color, style, cnt).GetXml();
+    return RequestText(ImTalk(funame, tuname, font, fontSize, color, style, cnt), cid);
 }
 
-QString PreviewImTalk(const QString& funame, const QString& tuname, const QString& font,
-                      const QString& fontSize, const QString& color, const QString& style,
-                      const QString& cnt)
+QString PreviewImTalk(const QString& cid, const QString& funame, const QString& tuname,
+                      const QString& font, const QString& fontSize, const QString& color,
+                      const QString& style, const QString& cnt)
 {
-    return ImTalk(funame, tuname, font, fontSize, color, style, cnt).GetXmlWithSeq(NextSeqText());
+    return ClientText(ImTalk(funame, tuname, font, fontSize, color, style, cnt), cid,
+                      NextSeqText());
 }
 
-QString BuildUserSetInfo(const UserInfo& info)
+QString BuildUserSetInfo(const QString& cid, const UserInfo& info)
 {
-    return UserSetInfo(info).GetXml();
+    return RequestText(UserSetInfo(info), cid);
 }
 
-QString PreviewUserSetInfo(const UserInfo& info)
+QString PreviewUserSetInfo(const QString& cid, const UserInfo& info)
 {
-    return UserSetInfo(info).GetXmlWithSeq(NextSeqText());
+    return ClientText(UserSetInfo(info), cid, NextSeqText());
 }
 
-QString BuildUserGetInfo(const QString& uname)
+QString BuildUserGetInfo(const QString& cid, const QString& uname)
 {
     TXMLClientSend send(u"USER_GET_INFO"_s);
     send.AddPara(u"uname"_s, uname);
-    return send.GetXml();
+    return RequestText(send, cid);
 }
 
-QString BuildHeartBeat()
+QString BuildHeartBeat(const QString& cid)
 {
-    return TXMLClientSend(u"HEART_BEAT"_s).GetXml();
+    return RequestText(TXMLClientSend(u"HEART_BEAT"_s), cid);
 }
 
-QString BuildImPush1Resp(const QString& res, const QString& funame, const QString& tuname,
-                         const QString& msgType, const QString& seq)
+QString BuildImPush1Resp(const QString& cid, const QString& res, const QString& funame,
+                         const QString& tuname, const QString& msgType, const QString& seq)
 {
     TXMLClientSend send(u"IM_PUSH1_RESP"_s);
     send.AddPara(u"res"_s, res);
     send.AddPara(u"funame"_s, funame);
     send.AddPara(u"tuname"_s, tuname);
     send.AddPara(u"msg_type"_s, msgType);
-    const QString text = send.GetXmlWithSeq(seq);
+    const QString text = ClientText(send, cid, seq);
     DebugLog(QString(34, u'%') + text);
     return text;
 }

@@ -1,8 +1,8 @@
-#include "Http.h"
+#include "net/Http.h"
 
-#include "Codec.h"
-#include "Gbk.h"
-#include "Settings.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
+#include "protocol/Codec.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -83,13 +83,13 @@ QString replyText(const HttpResult& result)
 
 HttpResult postPacked(const QString& url, const QString& text)
 {
-    const QByteArray body = PackBody(Gbk::encode(text));
+    const QByteArray body = PackBody(Gbk::encode(text), AppSettings().codecKey);
     return runRequest(url, &body);
 }
 
 QString unpackText(const QByteArray& body, qsizetype limit)
 {
-    return Gbk::decode(UnpackBody(body, limit));
+    return Gbk::decode(UnpackBody(body, AppSettings().codecKey, limit));
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #include "DataModule.h"
 
-#include "Common.h"
 #include "Connection.h"
-#include "Settings.h"
 #include "SqlError.h"
 #include "Statement.h"
+#include "base/DebugLog.h"
+#include "base/Settings.h"
+#include "base/TextHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>

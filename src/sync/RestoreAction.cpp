@@ -2,27 +2,29 @@
 
 #include "Backups.h"
 #include "Dialogs.h"
-#include "Http.h"
 #include "SyncBase.h"
 #include "SyncDocument.h"
 #include "SyncFlows.h"
 #include "Transaction.h"
+#include "net/Http.h"
+#include "net/LoginSession.h"
 
 using namespace Qt::StringLiterals;
 
-void RestoreOnDemand(const QSqlDatabase& db, const std::function<void()>& reloadTasks)
+void RestoreOnDemand(const QSqlDatabase& db, const LoginSession& session,
+                     const std::function<void()>& reloadTasks)
 {
     if (!AskYesNo(u"提示"_s,
                   u"本功能可以帮你把本软件恢复到你最后一次登录的状态，是否真的要恢复系统？"
                   u"(注:本功能不可逆)"_s))
         return;
-    const SyncSession session = SyncSession::current();
-    if (session.getUrl.isEmpty())
+    const SyncSession sync = SyncSession::of(session);
+    if (sync.getUrl.isEmpty())
         return;
     try {
         // One fetch, no retry; an empty reply is no document and fails the read. The copy
         // read in is the base of later merges, landed with the rows or not at all.
-        const QString copy = HttpGetPacked(session.fetchUrl());
+        const QString copy = HttpGetPacked(sync.fetchUrl());
         Backups::Take(db, Backups::Reason::Restore);
         Transaction transaction(db);
         ReplaceSyncTables(db, copy, nullptr, false);

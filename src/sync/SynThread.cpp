@@ -7,9 +7,10 @@
 
 using namespace Qt::StringLiterals;
 
-TSynThread::TSynThread(bool newDatabase, const QString& databaseName, QObject* parent)
+TSynThread::TSynThread(bool newDatabase, const QString& databaseName, SyncSession session,
+                       QObject* parent)
     : QThread(parent), m_newDatabase(newDatabase), m_databaseName(databaseName),
-      m_session(SyncSession::current())
+      m_session(std::move(session))
 {
 }
 

@@ -22,7 +22,9 @@ class TSynThread final : public QThread
     Q_OBJECT
 
 public:
-    TSynThread(bool newDatabase, const QString& databaseName, QObject* parent = nullptr);
+    // session: the portal values of the login, read by the owner on the GUI thread.
+    TSynThread(bool newDatabase, const QString& databaseName, SyncSession session,
+               QObject* parent = nullptr);
     ~TSynThread() override;
 
     bool newDatabase() const { return m_newDatabase; }

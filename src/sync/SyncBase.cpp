@@ -2,8 +2,8 @@
 
 #include "Statement.h"
 #include "SyncDocument.h"
-#include "SyncTables.h"
 #include "Transaction.h"
+#include "protocol/SyncTables.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,13 +1,13 @@
 #include "SyncDocument.h"
 
-#include "Common.h"
 #include "Schema.h"
 #include "SqlError.h"
 #include "Statement.h"
 #include "SyncStop.h"
-#include "SyncTables.h"
 #include "SyncValues.h"
 #include "Transaction.h"
+#include "base/TextHelpers.h"
+#include "protocol/SyncTables.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -181,7 +181,7 @@ void insertRow(Statement& insert, const std::vector<ReadColumn>& columns,
     for (size_t i = 0; i < columns.size(); ++i) {
         const ReadColumn& column = columns[i];
         if (column.readKind == SyncTables::ReadKind::Derived) {
-            insert.bind(SyncTables::GoImageOf(defineId));
+            insert.bind(SyncValues::GoImageOf(defineId));
             continue;
         }
         const QVariant value =

@@ -1,17 +1,17 @@
 #include "SyncFlows.h"
 
 #include "Backups.h"
-#include "Common.h"
-#include "Dispatcher.h"
-#include "Htep.h"
-#include "Http.h"
 #include "Statement.h"
 #include "SyncBase.h"
 #include "SyncDocument.h"
 #include "SyncMergeFlow.h"
 #include "SyncStop.h"
 #include "Transaction.h"
-#include "Variable.h"
+#include "base/DebugLog.h"
+#include "net/Dispatcher.h"
+#include "net/Htep.h"
+#include "net/Http.h"
+#include "net/PortalUrls.h"
 
 using namespace Qt::StringLiterals;
 
@@ -158,9 +158,9 @@ Reconcile reconcile(const PortalDigest& portal, const QString& localDigest, bool
 
 } // namespace
 
-SyncSession SyncSession::current()
+SyncSession SyncSession::of(const LoginSession& session)
 {
-    return {SessionCid(), SyncGetUrl(), SyncSetUrl()};
+    return {session.cid(), session.syncGetUrl(), session.syncSetUrl()};
 }
 
 QString SyncSession::digestUrl() const
@@ -319,9 +319,10 @@ bool UploadOnClose(const QSqlDatabase& db, const SyncSession& session)
     return false;
 }
 
-bool CloseTimeUpload(const QSqlDatabase& db, TMessageDispatcher& dispatcher)
+bool CloseTimeUpload(const QSqlDatabase& db, TMessageDispatcher& dispatcher,
+                     const LoginSession& session)
 {
-    const bool uploaded = UploadOnClose(db, SyncSession::current());
-    dispatcher.SendRequest(BuildLogout());
+    const bool uploaded = UploadOnClose(db, SyncSession::of(session));
+    dispatcher.SendRequest(BuildLogout(session.cid()));
     return uploaded;
 }

@@ -3,18 +3,20 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class LoginSession;
 class SyncStop;
 class TMessageDispatcher;
 
 // The portal values a sync run works with, read once on the GUI thread so that a worker never
-// sees them change half-way (a late LOGIN_RESP still replaces SessionCid).
+// sees them change half-way (a late LOGIN_RESP still replaces the session's cid).
 struct SyncSession
 {
     QString cid;
     QString getUrl; // syn_get of the login response
     QString setUrl; // syn_set of the login response
 
-    static SyncSession current();
+    // The values session holds now.
+    static SyncSession of(const LoginSession& session);
 
     // The portal's digest query, the fetch of its copy and the post of the local copy.
     QString digestUrl() const;
@@ -85,8 +87,9 @@ LoginSyncOutcome RunLoginSync(const QSqlDatabase& db, bool newDatabase, const Sy
 bool UploadOnClose(const QSqlDatabase& db, const SyncSession& session);
 
 // The close-time upload followed by LOGOUT, as the main window's close runs it after it has
-// closed its task tables. True when the portal holds the local data.
-bool CloseTimeUpload(const QSqlDatabase& db, TMessageDispatcher& dispatcher);
+// closed its task tables, for session. True when the portal holds the local data.
+bool CloseTimeUpload(const QSqlDatabase& db, TMessageDispatcher& dispatcher,
+                     const LoginSession& session);
 
 // The result texts the login sync shows.
 inline const QString kPortalBusyWarning = QStringLiteral("网络繁忙，请稍后再试");

@@ -4,8 +4,8 @@
 #include "SyncDocument.h"
 #include "SyncMergeCells.h"
 #include "SyncMergeRules.h"
-#include "SyncTables.h"
 #include "SyncValues.h"
+#include "protocol/SyncTables.h"
 
 #include <algorithm>
 #include <set>

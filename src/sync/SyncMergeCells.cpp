@@ -1,8 +1,8 @@
 #include "SyncMergeCells.h"
 
-#include "Codec.h"
 #include "SyncDocument.h"
 #include "SyncValues.h"
+#include "protocol/Codec.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SyncMerge.h"
-#include "SyncTables.h"
+#include "protocol/SyncTables.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "SyncDocument.h"
 #include "SyncMerge.h"
 #include "SyncMergeCells.h"
-#include "SyncTables.h"
+#include "protocol/SyncTables.h"
 
 #include <QXmlStreamReader>
 

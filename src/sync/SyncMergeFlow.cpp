@@ -1,11 +1,11 @@
 #include "SyncMergeFlow.h"
 
 #include "Backups.h"
-#include "Http.h"
 #include "SyncDocument.h"
 #include "SyncMerge.h"
 #include "SyncStop.h"
 #include "Transaction.h"
+#include "net/Http.h"
 
 using namespace Qt::StringLiterals;
 

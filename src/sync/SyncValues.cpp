@@ -1,12 +1,14 @@
 #include "SyncValues.h"
 
-#include "Codec.h"
-#include "Gbk.h"
 #include "Money.h"
 #include "Statement.h"
 #include "SyncDocument.h"
+#include "base/Gbk.h"
+#include "protocol/Codec.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -156,6 +158,18 @@ QByteArray Encode(const QString& text)
 QString Decode(const QString& elementText)
 {
     return Gbk::decode(DecodeBase64(elementText.toLatin1()));
+}
+
+int GoImageOf(qint64 defineId)
+{
+    static constexpr qint64 windowTasks[] = {1, 3, 6, 7, 22, 31, 44};
+    static constexpr qint64 portalTasks[] = {5,  9,  10, 11, 12, 13, 14, 15, 16,
+                                             17, 18, 20, 21, 24, 28, 29, 32};
+    if (std::ranges::find(windowTasks, defineId) != std::end(windowTasks))
+        return 1;
+    if (std::ranges::find(portalTasks, defineId) != std::end(portalTasks))
+        return 2;
+    return 0;
 }
 
 } // namespace SyncValues

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Schema.h"
-#include "SyncTables.h"
+#include "protocol/SyncTables.h"
 
 #include <QString>
 #include <QVariant>
@@ -17,6 +17,10 @@ QString TextOf(const QVariant& stored, Schema::Kind kind);
 // hold (a count that is no whole number, money or a date of another shape) raises SyncError.
 QVariant BoundValue(const QString& text, SyncTables::ReadKind readKind, Schema::Kind kind,
                     const QString& column);
+
+// The picture of a restored task's action cell, derived from its catalogue row: 1 for tasks a
+// window of the program does, 2 for tasks a portal page does, 0 otherwise.
+int GoImageOf(qint64 defineId);
 
 // The element text of a value: base64 of its GBK bytes with CR LF after every 76 characters.
 QByteArray Encode(const QString& text);

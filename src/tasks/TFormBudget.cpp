@@ -6,12 +6,12 @@
 #include "BudgetGrid.h"
 #include "BudgetRuleDialog.h"
 #include "BudgetSheetReport.h"
-#include "Common.h"
 #include "PaymentPlanReport.h"
 #include "ReportFormats.h"
 #include "Shell.h"
 #include "TFormPayments.h"
-#include "Variable.h"
+#include "base/DebugLog.h"
+#include "net/PortalUrls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

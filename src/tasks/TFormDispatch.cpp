@@ -4,13 +4,13 @@
 #include "Assignments.h"
 #include "Banner.h"
 #include "Collation.h"
-#include "Common.h"
 #include "Dialogs.h"
 #include "NamedControls.h"
 #include "NamedLabel.h"
 #include "PreparerCheckList.h"
 #include "PreparerReports.h"
 #include "Statement.h"
+#include "base/DebugLog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -2,9 +2,9 @@
 
 #include "ActionGuard.h"
 #include "Assignments.h"
-#include "Common.h"
 #include "PreparerFields.h"
 #include "PreparerReports.h"
+#include "base/DebugLog.h"
 
 #include <QVBoxLayout>
 

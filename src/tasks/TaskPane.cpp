@@ -9,7 +9,7 @@
 #include "SqlError.h"
 #include "TaskGrid.h"
 #include "TaskStore.h"
-#include "Variable.h"
+#include "net/PortalUrls.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

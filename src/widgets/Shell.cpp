@@ -1,13 +1,15 @@
 #include "Shell.h"
 
-#include "Variable.h"
+#include "net/LoginSession.h"
+#include "net/PortalUrls.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
 namespace {
 std::function<void(const QString&)> urlOpener;
-}
+std::function<QString(const QString&)> portalLinker;
+} // namespace
 
 void OpenUrl(const QString& url)
 {
@@ -25,5 +27,15 @@ void SetUrlOpener(std::function<void(const QString&)> opener)
 
 void OpenPortalLink(const QString& target)
 {
-    OpenUrl(PortalLinkUrl(target));
+    if (portalLinker) {
+        OpenUrl(portalLinker(target));
+        return;
+    }
+    const LoginSession nobody;
+    OpenUrl(PortalLinkUrl(nobody, target));
+}
+
+void SetPortalLinker(std::function<QString(const QString& target)> linker)
+{
+    portalLinker = std::move(linker);
 }

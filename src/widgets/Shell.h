@@ -14,3 +14,8 @@ void SetUrlOpener(std::function<void(const QString&)> opener);
 // Opens a portal page through the portal link, which signs the user in and forwards to
 // target (a full URL, e.g. PortalUrl("/album/")).
 void OpenPortalLink(const QString& target);
+
+// What OpenPortalLink opens for a target: the program installs the portal link of the session
+// it logged in (PortalLinkUrl); until then, or after an empty function, the link signs nobody
+// in.
+void SetPortalLinker(std::function<QString(const QString& target)> linker);

@@ -3,12 +3,12 @@
 #include "ActionGuard.h"
 #include "NamedControls.h"
 #include "Pictures.h"
-#include "Settings.h"
 #include "Statement.h"
 #include "TFormGuide.h"
 #include "TFormHint.h"
 #include "TFormStyleDiy.h"
 #include "Transaction.h"
+#include "base/Settings.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -7,10 +7,10 @@
 #include "GuidePages.h"
 #include "NamedControls.h"
 #include "Pictures.h"
-#include "Settings.h"
 #include "Statement.h"
 #include "TFormGuideComplete.h"
 #include "TFormHint.h"
+#include "base/Settings.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -3,18 +3,18 @@
 // screen reader; and, for looking at them under a real X server, the same windows saved as
 // pictures in both skins.
 #include "About.h"
-#include "Dispatcher.h"
 #include "Display.h"
 #include "MainFixture.h"
 #include "News.h"
 #include "Reg.h"
-#include "Rudp.h"
 #include "ScriptedDialogs.h"
 #include "Shop.h"
 #include "Shots.h"
 #include "Skin.h"
 #include "TFormLogin.h"
 #include "Unnamed.h"
+#include "net/Dispatcher.h"
+#include "net/Rudp.h"
 
 #include <QAbstractButton>
 #include <QtTest>
@@ -32,7 +32,7 @@ struct AppWorld
     MainFixture main;
     TDataModuleRudp transport;
     TDataModule1 loginData;
-    TMessageDispatcher dispatcher{transport};
+    TMessageDispatcher dispatcher{transport, main.session};
 };
 
 // Makes one window of the table (owned by the caller) and gives it back shown.
@@ -40,7 +40,8 @@ using WindowMaker = std::function<std::unique_ptr<QWidget>(AppWorld&)>;
 
 std::unique_ptr<QWidget> Login(AppWorld& world)
 {
-    return std::make_unique<TFormLogin>(world.transport, world.dispatcher, world.loginData);
+    return std::make_unique<TFormLogin>(world.transport, world.dispatcher, world.main.session,
+                                        world.loginData);
 }
 
 // The main window belongs to the fixture: nothing made for the caller.

@@ -3,7 +3,6 @@
 // second pass.
 #include "E2eSupport.h"
 #include "FakePortal.h"
-#include "Http.h"
 #include "MainFixture.h"
 #include "RealHooks.h"
 #include "SyncBase.h"
@@ -11,6 +10,7 @@
 #include "TFormLogin.h"
 #include "TaskPane.h"
 #include "Transaction.h"
+#include "net/Http.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,11 +44,11 @@ void TestCloseUpload::logIn(TestClient& client)
     QCOMPARE(client.login(u"demo"_s, u"demo"_s), u"0"_s);
     const std::optional<TXMLClientReceive> response = client.last(u"LOGIN_RESP"_s);
     QVERIFY(response);
-    SetSessionUserName(u"demo"_s);
-    SetSessionCid(client.cid);
-    SetSyncSetUrl(response->GetValue(u"syn_set"_s));
-    SetSyncGetUrl(response->GetValue(u"syn_get"_s));
-    QVERIFY(!SyncSetUrl().isEmpty());
+    client.session.setUserName(u"demo"_s);
+    client.session.setCid(client.cid);
+    client.session.setSyncSetUrl(response->GetValue(u"syn_set"_s));
+    client.session.setSyncGetUrl(response->GetValue(u"syn_get"_s));
+    QVERIFY(!client.session.syncSetUrl().isEmpty());
 }
 
 void TestCloseUpload::closeAndFinish(MainFixture& f)
@@ -68,13 +68,13 @@ void TestCloseUpload::realLoginOpensTheWindow()
     TestServer server;
     QVERIFY(server.start());
     TDataModuleRudp transport;
-    TMessageDispatcher dispatcher(transport);
-    MainHooks hooks = RealHooks(f.data, transport, dispatcher);
+    TMessageDispatcher dispatcher(transport, f.session);
+    MainHooks hooks = RealHooks(f.data, transport, dispatcher, f.session);
     hooks.openGuide = {}; // a new account would be led through the wizard, modally
     int quits = 0;
     hooks.quit = [&quits] { ++quits; };
-    TFormMain window(f.data, hooks);
-    ConnectServerMessages(dispatcher, window);
+    TFormMain window(f.data, f.session, hooks);
+    ConnectServerMessages(dispatcher, f.session, window);
 
     // The user types the demo account into the login window; a login that never ends is
     // cancelled so the test stops by itself.
@@ -96,7 +96,7 @@ void TestCloseUpload::realLoginOpensTheWindow()
     QVERIFY(f.data.databaseFile().endsWith(TDataModule1::UserDatabaseName(u"demo"_s) + u".ini"_s));
 
     // The profile request was answered: the server's nickname arrived.
-    QTRY_VERIFY(!SessionNickname().isEmpty());
+    QTRY_VERIFY(!f.session.nickname().isEmpty());
 
     QVERIFY(!window.close());
     auto* finalClose = window.findChild<QTimer*>(u"TimerFinalClose"_s);
@@ -113,7 +113,7 @@ void TestCloseUpload::closeUploadsChangedData()
     TestClient client;
     logIn(client);
     f.hooks.closeUpload = [&](TFormMain&) {
-        CloseTimeUpload(f.data.database(), client.dispatcher);
+        CloseTimeUpload(f.data.database(), client.dispatcher, client.session);
     };
     f.prepare = [&] {
         f.exec(u"INSERT INTO TASK (ID, NAME, ITEM_ID, DEFINE_ID, FACT) VALUES (1, '预订酒店', 30, "
@@ -122,7 +122,7 @@ void TestCloseUpload::closeUploadsChangedData()
     };
     f.create();
     f.window->show();
-    QCOMPARE(HttpGet(SyncSession::current().digestUrl()), u"NULL"_s);
+    QCOMPARE(HttpGet(SyncSession::of(client.session).digestUrl()), u"NULL"_s);
 
     closeAndFinish(f);
     QCOMPARE(
@@ -133,7 +133,8 @@ void TestCloseUpload::closeUploadsChangedData()
     QTRY_COMPARE(client.transport.queueLength(), 0);
     TestClient next;
     logIn(next);
-    const PortalDigest portal = PortalDigest::parse(HttpGet(SyncSession::current().digestUrl()));
+    const PortalDigest portal =
+        PortalDigest::parse(HttpGet(SyncSession::of(next.session).digestUrl()));
     QVERIFY(portal.matches(LocalDocument::build(f.data.database(), next.cid).digest));
 }
 
@@ -145,7 +146,7 @@ void TestCloseUpload::closeWithPortalUnreachable()
     TestClient client;
     logIn(client);
     f.hooks.closeUpload = [&](TFormMain&) {
-        CloseTimeUpload(f.data.database(), client.dispatcher);
+        CloseTimeUpload(f.data.database(), client.dispatcher, client.session);
     };
     f.prepare = [&] { f.exec(u"INSERT INTO PARAM VALUES ('UPLOAD_SUCCESS', '1')"_s); };
     f.create();
@@ -176,15 +177,15 @@ void TestCloseUpload::exitEndsAtOnceThroughTheRealQuit()
     settings.serverAddress = u"127.0.0.1"_s;
     settings.serverPort = silentServer.localPort();
     SetAppSettings(settings);
-    SetSyncSetUrl(portal.baseUrl() + u"/sync/set"_s);
+    f.session.setSyncSetUrl(portal.baseUrl() + u"/sync/set"_s);
     f.prepare = [&] { f.exec(u"INSERT INTO PARAM VALUES ('UPLOAD_SUCCESS', '0')"_s); };
 
     TDataModuleRudp transport;
-    TMessageDispatcher dispatcher(transport);
-    MainHooks hooks = RealHooks(f.data, transport, dispatcher);
+    TMessageDispatcher dispatcher(transport, f.session);
+    MainHooks hooks = RealHooks(f.data, transport, dispatcher, f.session);
     hooks.openGuide = {};        // a new account would be led through the wizard, modally
     hooks.login = f.hooks.login; // the account database without a server
-    TFormMain window(f.data, hooks);
+    TFormMain window(f.data, f.session, hooks);
     QVERIFY(window.FormCreate());
     window.show();
     const int queued = transport.queueLength(); // the profile request, unanswered

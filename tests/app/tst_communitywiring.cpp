@@ -2,15 +2,18 @@
 // dispatcher's chat, profile and push messages reach their windows.
 #include "ChatMain.h"
 #include "ChatView.h"
-#include "Codec.h"
 #include "CommunityWindows.h"
-#include "Dispatcher.h"
 #include "FeatureWindows.h"
-#include "Gbk.h"
 #include "MainFixture.h"
 #include "PushMessage.h"
 #include "RealHooks.h"
-#include "Rudp.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
+#include "net/Dispatcher.h"
+#include "net/HtepBuilders.h"
+#include "net/LoginSession.h"
+#include "net/Rudp.h"
+#include "protocol/Codec.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -30,7 +33,8 @@ public:
     bool SendData(const QByteArray& payload) override
     {
         // STX, packed body, ETX.
-        sent.append(TXMLClientReceive(Gbk::decode(UnpackBody(payload.mid(1, payload.size() - 2)))));
+        sent.append(TXMLClientReceive(
+            Gbk::decode(UnpackBody(payload.mid(1, payload.size() - 2), AppSettings().codecKey))));
         return true;
     }
     quint16 localPort() const override { return 4000; }
@@ -41,7 +45,9 @@ public:
         TXMLClientSend message(cmd);
         for (const auto& [name, value] : paras)
             message.AddPara(name, value);
-        deliver('\x02' + PackBody(Gbk::encode(message.GetXml())) + '\x03');
+        deliver('\x02' +
+                PackBody(Gbk::encode(RequestText(message, u"c1"_s)), AppSettings().codecKey) +
+                '\x03');
     }
     int count(const QString& cmd) const
     {
@@ -68,13 +74,13 @@ void TestCommunityWiring::chatOpensFromFeatureAndFromMessages()
 {
     MainFixture f;
     RecordingTransport transport;
-    TMessageDispatcher dispatcher(transport);
+    TMessageDispatcher dispatcher(transport, f.session);
     // Only the feature windows of the program; the wizard stays the fixture's.
     MainHooks program;
     AddFeatureWindows(program, f.data);
     f.hooks.openFeature = program.openFeature;
     TFormMain& window = f.create();
-    ConnectServerMessages(dispatcher, window);
+    ConnectServerMessages(dispatcher, f.session, window);
     auto* community = window.findChild<CommunityWindows*>();
     QVERIFY(community);
 
@@ -108,9 +114,9 @@ void TestCommunityWiring::pushShowsAboveTheTaskbar()
 {
     MainFixture f;
     RecordingTransport transport;
-    TMessageDispatcher dispatcher(transport);
+    TMessageDispatcher dispatcher(transport, f.session);
     TFormMain& window = f.create();
-    ConnectServerMessages(dispatcher, window);
+    ConnectServerMessages(dispatcher, f.session, window);
     transport.receive(u"IM_PUSH1"_s, {{u"funame"_s, u"system"_s},
                                       {u"tuname"_s, u"张三"_s},
                                       {u"msg_type"_s, u"1"_s},

@@ -2,15 +2,15 @@
 // captions, the ear, the skin pictures and the login links pressed from the keyboard and
 // through the accessibility bus.
 #include "Delegates.h"
-#include "Dispatcher.h"
 #include "FeaturePage.h"
 #include "MainFixture.h"
 #include "QtTranslations.h"
-#include "Rudp.h"
 #include "Shell.h"
 #include "TFormLogin.h"
 #include "TaskGrid.h"
 #include "TaskPane.h"
+#include "net/Dispatcher.h"
+#include "net/Rudp.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -110,8 +110,9 @@ void TestKeyboardAccess::loginLinksWithoutMouse()
 {
     TDataModuleRudp transport;
     TDataModule1 data;
-    TMessageDispatcher dispatcher(transport);
-    TFormLogin form(transport, dispatcher, data);
+    LoginSession session;
+    TMessageDispatcher dispatcher(transport, session);
+    TFormLogin form(transport, dispatcher, session, data);
     QStringList opened;
     SetUrlOpener([&opened](const QString& url) { opened << url; });
     press(form.LabelForget, u"keyboard"_s, u"忘记密码？"_s);

@@ -116,7 +116,7 @@ void TestMainWindow::caption()
     QFETCH(QString, location);
     QFETCH(QString, caption);
     MainFixture f;
-    SetSessionLocation(location);
+    f.session.setLocation(location);
     f.create();
     QCOMPARE(f.window->windowTitle(), caption);
 }
@@ -303,7 +303,7 @@ void TestMainWindow::databaseFailuresAreShown()
 void TestMainWindow::startUpWritesAndSends()
 {
     MainFixture f;
-    SetSessionUserName(u"张三 "_s); // typed with a blank; the profile is asked for by the name
+    f.session.setUserName(u"张三 "_s); // typed with a blank; the profile is asked for by the name
     f.prepare = [&] {
         f.exec(
             u"INSERT INTO TASK (ID, NAME, ITEM_ID, DEFINE_ID) VALUES (1, '确定婚礼预算', 30, 1)"_s);

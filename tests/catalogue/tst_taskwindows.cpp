@@ -6,7 +6,6 @@
 #include "Assignments.h"
 #include "Catalogue.h"
 #include "GuidePages.h"
-#include "Settings.h"
 #include "Shots.h"
 #include "Skin.h"
 #include "Statement.h"
@@ -25,6 +24,7 @@
 #include "TaskPane.h"
 #include "TempAccount.h"
 #include "Unnamed.h"
+#include "base/Settings.h"
 
 #include <QAccessible>
 #include <QLabel>

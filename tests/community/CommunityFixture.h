@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CommunitySend.h"
-#include "Htep.h"
-#include "Settings.h"
+#include "base/Settings.h"
+#include "net/Htep.h"
 
 #include <QList>
 #include <QPair>
@@ -25,12 +25,13 @@ struct CommunityFixture
         settings.programDir = qEnvironmentVariable("VELAMO_BIN_DIR");
         settings.dataDir = settings.programDir;
         SetAppSettings(settings);
-        ClearSession();
-        SetSessionUserName(QStringLiteral("demo"));
-        SetSessionNickname(QStringLiteral("小明"));
-        SetSessionLocation(QStringLiteral("上海"));
-        SetSessionCid(QStringLiteral("C1"));
+        session.setUserName(QStringLiteral("demo"));
+        session.setNickname(QStringLiteral("小明"));
+        session.setLocation(QStringLiteral("上海"));
+        session.setCid(QStringLiteral("C1"));
     }
+
+    LoginSession session;
 
     SendRequestFn sender()
     {
@@ -61,7 +62,7 @@ inline TXMLClientReceive ServerMessage(const QString& cmd,
     TXMLClientSend message(cmd);
     for (const auto& [name, value] : paras)
         message.AddPara(name, value);
-    return TXMLClientReceive(message.GetXml());
+    return TXMLClientReceive(RequestText(message, QStringLiteral("C1")));
 }
 
 // The server's answer to a request: cmd and its parameters, with the request's sequence.

@@ -2,7 +2,7 @@
 // chat, see each other come and go, save a profile and receive pushed notices through a
 // velamo-server started in this process on free loopback ports.
 //
-// Both members live in one process, while the program keeps one session: whatever a member's
+// Both members live in one process, each with a session of its own: whatever a member's
 // windows do runs with that member's session values in place (AsMember), and their requests
 // carry their own cid.
 #include "ChatEditor.h"
@@ -46,35 +46,28 @@ struct Member
     std::unique_ptr<CommunityWindows> community;
 };
 
-// The session values of one member for as long as it lives; a nickname the member's windows
-// set (a saved profile) stays with the member.
+// The session values of one member for as long as it lives, in the member's own session; a
+// nickname the member's windows set (a saved profile) stays with the member.
 class AsMember
 {
 public:
-    explicit AsMember(Member& member)
-        : m_member(member), m_cid(SessionCid()), m_name(SessionUserName()),
-          m_nickname(SessionNickname()), m_region(SessionLocation()), m_given(member.nickname)
+    explicit AsMember(Member& member) : m_member(member), m_given(member.nickname)
     {
-        Set(member.client.cid, member.name, member.nickname, member.region);
+        LoginSession& session = member.client.session;
+        session.setCid(member.client.cid);
+        session.setUserName(member.name);
+        session.setNickname(member.nickname);
+        session.setLocation(member.region);
     }
     ~AsMember()
     {
-        if (SessionNickname() != m_given)
-            m_member.nickname = SessionNickname();
-        Set(m_cid, m_name, m_nickname, m_region);
+        const QString nickname = m_member.client.session.nickname();
+        if (nickname != m_given)
+            m_member.nickname = nickname;
     }
 
 private:
-    static void Set(const QString& cid, const QString& name, const QString& nickname,
-                    const QString& region)
-    {
-        SetSessionCid(cid);
-        SetSessionUserName(name);
-        SetSessionNickname(nickname);
-        SetSessionLocation(region);
-    }
     Member& m_member;
-    QString m_cid, m_name, m_nickname, m_region;
     QString m_given; // the member's nickname when this began
 };
 
@@ -87,7 +80,7 @@ void Connect(Member& m)
                      u"<cid>"_s + m.client.cid + u"</cid>"_s);
         return m.client.dispatcher.SendRequest(text);
     };
-    m.community = std::make_unique<CommunityWindows>(send);
+    m.community = std::make_unique<CommunityWindows>(send, m.client.session);
     CommunityWindows* c = m.community.get();
     TMessageDispatcher* d = &m.client.dispatcher;
     auto as = [&m](void (CommunityWindows::*handler)(const TXMLClientReceive&)) {
@@ -230,7 +223,6 @@ void TestChatE2e::cleanup()
     m_demo.reset();
     m_li.reset();
     m_server.reset();
-    ClearSession();
 }
 
 bool TestChatE2e::loginBoth()
@@ -284,7 +276,7 @@ void TestChatE2e::onlineListFollowsWhoComesAndGoes()
         AsMember as(demo);
         demo.community->chat()->SelectRecipient(u"li ming"_s, QString());
     }
-    m_li->client.send([] { return BuildLogout(); });
+    m_li->client.send([](const QString& cid) { return BuildLogout(cid); });
     QTRY_VERIFY_WITH_TIMEOUT(!RowOf(demo, u"li ming"_s), 10000);
     QVERIFY(demo.community->chat()->Recipient().isEmpty());
 
@@ -368,14 +360,14 @@ void TestChatE2e::serverChecksAvatar()
     QFETCH(QString, iconid);
     TestClient& client = m_li->client;
     const int before = client.count(u"USER_SET_INFO_RESP"_s);
-    client.send([&] {
+    client.send([&](const QString& cid) {
         UserInfo info;
         info.uname = u"li ming"_s;
         info.nickname = u"Li"_s;
         info.email = u"li@example.com"_s;
         info.gender = u"1"_s;
         info.iconid = iconid;
-        return BuildUserSetInfo(info);
+        return BuildUserSetInfo(cid, info);
     });
     QTRY_VERIFY_WITH_TIMEOUT(client.count(u"USER_SET_INFO_RESP"_s) > before, 10000);
     QTEST(client.last(u"USER_SET_INFO_RESP"_s)->GetRes(), "res");
@@ -407,8 +399,8 @@ void TestChatE2e::tooLongMessageRefused()
     // refuses to pass it on, and the conversation says so.
     {
         AsMember as(demo);
-        QVERIFY(demo.client.dispatcher.SendRequest(
-            BuildImTalk(u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0000"_s, text)));
+        QVERIFY(demo.client.dispatcher.SendRequest(BuildImTalk(
+            demo.client.cid, u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0000"_s, text)));
     }
     QTRY_VERIFY_WITH_TIMEOUT(Conversation(demo)->lastBlock().text().startsWith(u"消息太长"_s),
                              10000);
@@ -429,16 +421,16 @@ void TestChatE2e::oversizedRequestNeverJamsTheConnection()
 {
     TestClient& demo = m_demo->client;
     bool queued = true;
-    demo.send([&] {
-        const QString talk = BuildImTalk(u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s,
+    demo.send([&](const QString& cid) {
+        const QString talk = BuildImTalk(cid, u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s,
                                          u"0000"_s, RandomText(12000));
         queued = demo.dispatcher.SendRequest(talk);
-        return BuildHeartBeat();
+        return BuildHeartBeat(cid);
     });
     QVERIFY(!queued);
     QTRY_VERIFY_WITH_TIMEOUT(demo.count(u"HEART_BEAT_RESP"_s) == 1, 10000);
-    demo.send([] {
-        return BuildImTalk(u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0000"_s,
+    demo.send([](const QString& cid) {
+        return BuildImTalk(cid, u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0000"_s,
                            u"short"_s);
     });
     QTRY_VERIFY_WITH_TIMEOUT(m_li->client.count(u"IM_TALK"_s) == 1, 10000);
@@ -512,10 +504,12 @@ void TestChatE2e::screenshots()
     li.community->chat()->grab().save(shots.path(u"chat_window.png"_s));
     // The profile window over the chat.
     QString asked;
-    TFormUserSetInfo profile([&asked](const QString& request) {
-        asked = request;
-        return true;
-    });
+    TFormUserSetInfo profile(
+        [&asked](const QString& request) {
+            asked = request;
+            return true;
+        },
+        li.client.session);
     {
         AsMember as(li);
         profile.Prepare();

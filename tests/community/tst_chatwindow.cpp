@@ -105,7 +105,7 @@ private:
     struct Window
     {
         CommunityFixture fixture;
-        TFormChatMain chat{fixture.sender()};
+        TFormChatMain chat{fixture.sender(), fixture.session};
         Window()
         {
             chat.resize(700, 520);
@@ -404,7 +404,7 @@ void TestChatWindow::membersTextNeverReadAsMarkup()
 void TestChatWindow::incomingMessageKeepsTheWindow()
 {
     CommunityFixture fixture;
-    CommunityWindows community(fixture.sender());
+    CommunityWindows community(fixture.sender(), fixture.session);
     community.OpenChat();
     TFormChatMain* chat = community.chat();
     community.OnOnlineList(OnlineList({u"li|3|Li|深圳"_s, u"wang|4|王|北京"_s}));
@@ -521,7 +521,7 @@ void TestChatWindow::quickPhraseSentAtOnce()
 void TestChatWindow::serverMessagesReachTheWindow()
 {
     CommunityFixture fixture;
-    CommunityWindows community(fixture.sender());
+    CommunityWindows community(fixture.sender(), fixture.session);
     // Nothing is created for a list or a profile while no chat window exists.
     community.OnOnlineList(OnlineList({u"li|3|Li|深圳"_s}));
     community.OnUserGetInfo(ServerMessage(u"USER_GET_INFO_RESP"_s, {{u"nickname"_s, u"小明"_s}}));

@@ -6,7 +6,7 @@
 #include "Shop.h"
 #include "Unnamed.h"
 #include "UserSetInfo.h"
-#include "Variable.h"
+#include "net/PortalUrls.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -67,7 +67,7 @@ private:
     struct Profile
     {
         CommunityFixture fixture;
-        TFormUserSetInfo window{fixture.sender()};
+        TFormUserSetInfo window{fixture.sender(), fixture.session};
         Profile()
         {
             window.Prepare();
@@ -230,7 +230,7 @@ void TestProfilePush::onlyItsOwnSuccessfulAnswerFills()
     p.edit(u"EditQQ"_s)->setText(u"typed"_s);
     const TXMLClientReceive own = p.fixture.sentOf(u"USER_GET_INFO"_s).last();
     // Another window's request (the chat's, when a message arrives) takes the next sequence.
-    const TXMLClientReceive other(BuildUserGetInfo(u"demo"_s));
+    const TXMLClientReceive other(BuildUserGetInfo(u"C1"_s, u"demo"_s));
     ScriptedDialogs dialogs;
     if (!box.isEmpty())
         dialogs.expect(DialogService::Kind::Warning);
@@ -267,13 +267,13 @@ void TestProfilePush::saveResult()
     p.window.ShowSaveResult(ServerMessage(u"USER_SET_INFO_RESP"_s, {{u"res"_s, u"1"_s}}));
     QCOMPARE(dialogs.lastText(), u"更新失败"_s);
     QVERIFY(p.window.isVisible());
-    QCOMPARE(SessionNickname(), u"小明"_s);
+    QCOMPARE(p.fixture.session.nickname(), u"小明"_s);
 
     dialogs.expect(DialogService::Kind::Info);
     p.window.ShowSaveResult(ServerMessage(u"USER_SET_INFO_RESP"_s, {{u"res"_s, u"0"_s}}));
     QCOMPARE(dialogs.lastText(), u"更新成功"_s);
     QVERIFY(!p.window.isVisible());
-    QCOMPARE(SessionNickname(), u"小李"_s);
+    QCOMPARE(p.fixture.session.nickname(), u"小李"_s);
     QCOMPARE(savedNickname, u"小李"_s);
 }
 

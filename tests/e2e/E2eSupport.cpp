@@ -1,9 +1,9 @@
 #include "E2eSupport.h"
 
-#include "HtepBuilders.h"
-#include "HtepSession.h"
 #include "ServerLog.h"
-#include "Settings.h"
+#include "base/Settings.h"
+#include "net/HtepBuilders.h"
+#include "net/LoginSession.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -141,20 +141,21 @@ TestClient::TestClient()
           &TMessageDispatcher::heartbeatResponse, &TMessageDispatcher::pushReceived})
         connect(&dispatcher, signal, this, &TestClient::keep);
     // The login answer carries the session's cid (also the one the automatic re-login gets);
-    // like the login window, it becomes SessionCid, which the dispatcher's own answers carry.
+    // like the login window, it becomes the session's cid, which the dispatcher's own answers
+    // carry.
     connect(&dispatcher, &TMessageDispatcher::loginResponse, this,
             [this](const TXMLClientReceive& answer) {
                 if (answer.GetRes() == QLatin1String("0")) {
                     cid = answer.GetCid();
-                    SetSessionCid(cid);
+                    session.setCid(cid);
                 }
             });
 }
 
-void TestClient::send(const std::function<QString()>& build)
+void TestClient::send(const std::function<QString(const QString& cid)>& build)
 {
-    SetSessionCid(cid);
-    dispatcher.SendRequest(build());
+    session.setCid(cid); // a test may hand the client a cid of its own
+    dispatcher.SendRequest(build(cid));
 }
 
 std::optional<TXMLClientReceive> TestClient::last(const QString& cmd) const
@@ -175,8 +176,8 @@ int TestClient::count(const QString& cmd) const
 QString TestClient::login(const QString& name, const QString& password)
 {
     const int before = count(QStringLiteral("LOGIN_RESP"));
-    send([&] {
-        return BuildLogin(name, password, QStringLiteral("127.0.0.1"),
+    send([&](const QString& cid) {
+        return BuildLogin(cid, name, password, QStringLiteral("127.0.0.1"),
                           QString::number(transport.localPort()));
     });
     if (!QTest::qWaitFor([&] { return count(QStringLiteral("LOGIN_RESP")) > before; }, 10000))

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "Dispatcher.h"
-#include "HtepMessage.h"
-#include "Rudp.h"
 #include "VelamoServer.h"
+#include "net/Dispatcher.h"
+#include "net/LoginSession.h"
+#include "net/Rudp.h"
+#include "protocol/HtepMessage.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -59,13 +60,14 @@ class TestClient : public QObject
 public:
     TestClient();
 
+    LoginSession session;
     TDataModuleRudp transport;
-    TMessageDispatcher dispatcher{transport};
+    TMessageDispatcher dispatcher{transport, session};
     QList<TXMLClientReceive> received;
     QString cid;
 
-    // Sends a request built while SessionCid is this client's cid (builders read it).
-    void send(const std::function<QString()>& build);
+    // Sends the request build makes with this client's cid.
+    void send(const std::function<QString(const QString& cid)>& build);
     // The last message with cmd, if any.
     std::optional<TXMLClientReceive> last(const QString& cmd) const;
     int count(const QString& cmd) const;

@@ -2,8 +2,8 @@
 // from /proc. The attacker connects from 127.0.0.2, the member from 127.0.0.1.
 #include "E2eSupport.h"
 
-#include "Codec.h"
-#include "Settings.h"
+#include "base/Settings.h"
+#include "protocol/Codec.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -137,7 +137,7 @@ QByteArray documentBomb(const QString& cid, qsizetype decodedSize)
     QByteArray plain = "<?xml version=\"1.0\" standalone=\"yes\"?><syn version=\"2.00\"><cid>"_ba +
                        cid.toLatin1() + "</cid><tab name=\"task\"><row><name>"_ba;
     plain.append(QByteArray(decodedSize - plain.size(), 'A'));
-    return PackBody(plain);
+    return PackBody(plain, AppSettings().codecKey);
 }
 
 } // namespace

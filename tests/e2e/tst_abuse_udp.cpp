@@ -3,9 +3,10 @@
 // Each case ends by itself within seconds.
 #include "E2eSupport.h"
 
-#include "Codec.h"
-#include "Gbk.h"
-#include "RudpPacket.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
+#include "protocol/Codec.h"
+#include "protocol/RudpPacket.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
@@ -24,12 +25,13 @@ const QHostAddress kAttacker(u"127.0.0.2"_s);
 
 QByteArray framed(const QString& text)
 {
-    return '\x02' + PackBody(Gbk::encode(text)) + '\x03';
+    return '\x02' + PackBody(Gbk::encode(text), AppSettings().codecKey) + '\x03';
 }
 
 TXMLClientReceive unframed(const QByteArray& payload)
 {
-    return TXMLClientReceive(Gbk::decode(UnpackBody(payload.mid(1, payload.size() - 2))));
+    return TXMLClientReceive(
+        Gbk::decode(UnpackBody(payload.mid(1, payload.size() - 2), AppSettings().codecKey)));
 }
 
 // One socket of the attacker: every datagram it sends and receives is counted.

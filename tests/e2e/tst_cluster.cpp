@@ -6,7 +6,7 @@
 
 #include "ClusterDirectory.h"
 
-#include "HtepBuilders.h"
+#include "net/HtepBuilders.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -73,7 +73,7 @@ std::unique_ptr<TestClient> TestCluster::loggedIn(const TestServer& server, cons
 QStringList TestCluster::onlineNames(TestClient& client)
 {
     const int before = client.count(u"IM_ONLINE_LIST_RESP"_s);
-    client.send([] { return BuildImOnlineList(); });
+    client.send([](const QString& cid) { return BuildImOnlineList(cid); });
     if (!QTest::qWaitFor([&] { return client.count(u"IM_ONLINE_LIST_RESP"_s) > before; }, 10000))
         return {u"(no answer)"_s};
     const TXMLClientReceive list = *client.last(u"IM_ONLINE_LIST_RESP"_s);
@@ -97,7 +97,7 @@ void TestCluster::cidGoodAtEveryPortal()
     QCOMPARE(digestStatus(m_second, bride->cid), 200);
     QCOMPARE(digestStatus(m_second, u"0123456789ABCDEF0123456789ABCDEF"_s), 403);
     // A session that ends at its server ends everywhere.
-    bride->send([] { return BuildLogout(); });
+    bride->send([](const QString& cid) { return BuildLogout(cid); });
     QTRY_COMPARE_WITH_TIMEOUT(digestStatus(m_second, bride->cid), 403, 10000);
 }
 
@@ -119,8 +119,8 @@ void TestCluster::chatCrossesServers()
     auto bride = loggedIn(m_first, u"demo"_s, u"demo"_s);
     auto groom = loggedIn(m_second, u"li ming"_s, u"secret"_s);
     QVERIFY(bride && groom);
-    bride->send([] {
-        return BuildImTalk(u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0"_s,
+    bride->send([](const QString& cid) {
+        return BuildImTalk(cid, u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0"_s,
                            u"<b>婚纱照</b>定在周六"_s);
     });
     QTRY_COMPARE_WITH_TIMEOUT(groom->count(u"IM_TALK"_s), 1, 10000);
@@ -132,8 +132,9 @@ void TestCluster::chatCrossesServers()
     QCOMPARE(bride->last(u"IM_TALK_RESP"_s)->GetRes(), u"0"_s);
 
     // And back the other way.
-    groom->send([] {
-        return BuildImTalk(u"li ming"_s, u"demo"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0"_s, u"好"_s);
+    groom->send([](const QString& cid) {
+        return BuildImTalk(cid, u"li ming"_s, u"demo"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0"_s,
+                           u"好"_s);
     });
     QTRY_COMPARE_WITH_TIMEOUT(bride->count(u"IM_TALK"_s), 1, 10000);
     QCOMPARE(bride->last(u"IM_TALK"_s)->GetValue(u"funame"_s), u"li ming"_s);
@@ -167,7 +168,7 @@ void TestCluster::udpSessionStaysWithItsServer()
     m_second.useFromClient();
     TestClient stray;
     stray.cid = bride->cid;
-    stray.send([] { return BuildHeartBeat(); });
+    stray.send([](const QString& cid) { return BuildHeartBeat(cid); });
     QTRY_VERIFY_WITH_TIMEOUT(stray.last(u"LOGIN_RESP"_s).has_value(), 10000);
     QCOMPARE(stray.count(u"HEART_BEAT_RESP"_s), 0);
     QVERIFY(stray.last(u"LOGIN_RESP"_s)->GetCid() != bride->cid);
@@ -221,8 +222,9 @@ void TestCluster::talkToDeadServerIsNotDelivered()
                   u"'gone', ?)"_s);
     query.addBindValue(QDateTime::currentMSecsSinceEpoch());
     QVERIFY(query.exec());
-    bride->send([] {
-        return BuildImTalk(u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0"_s, u"在吗"_s);
+    bride->send([](const QString& cid) {
+        return BuildImTalk(cid, u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0"_s,
+                           u"在吗"_s);
     });
     QTRY_VERIFY_WITH_TIMEOUT(bride->last(u"IM_TALK_RESP"_s).has_value(), 10000);
     QCOMPARE(bride->last(u"IM_TALK_RESP"_s)->GetRes(), u"1"_s);
@@ -252,8 +254,8 @@ void TestCluster::lostConnectionsAreOpenedAgain()
     // Chat across the servers comes back once the receiver listens again (it has no regular
     // look at its queue here).
     for (int attempt = 0; attempt < 30 && groom->count(u"IM_TALK"_s) == 0; ++attempt) {
-        bride->send([] {
-            return BuildImTalk(u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0"_s,
+        bride->send([](const QString& cid) {
+            return BuildImTalk(cid, u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0"_s,
                                u"还在吗"_s);
         });
         QTest::qWait(1000);

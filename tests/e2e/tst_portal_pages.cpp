@@ -1,8 +1,8 @@
 // The advice pages behind the task catalogue's links, served by velamo-server in this process.
 #include "E2eSupport.h"
-#include "Http.h"
 #include "TipsContent.h"
-#include "Variable.h"
+#include "net/Http.h"
+#include "net/PortalUrls.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 // The server side of the reliable UDP transport, driven by a plain UDP socket playing the
 // client so every datagram can be checked.
-#include "RudpPacket.h"
 #include "RudpServer.h"
 #include "ServerLog.h"
+#include "protocol/RudpPacket.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>

@@ -5,8 +5,8 @@
 #include "E2eSupport.h"
 
 #include "Accounts.h"
-#include "Common.h"
 #include "SchemaUpgrade.h"
+#include "base/TextHelpers.h"
 
 #include <QDir>
 #include <QFile>

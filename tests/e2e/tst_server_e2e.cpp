@@ -2,14 +2,14 @@
 // dispatcher, htep builders and HTTP helpers against it.
 #include "E2eSupport.h"
 
-#include "Codec.h"
-#include "Common.h"
-#include "Gbk.h"
-#include "HeartbeatRule.h"
-#include "HtepBuilders.h"
-#include "HtepSession.h"
-#include "Http.h"
-#include "Variable.h"
+#include "base/Gbk.h"
+#include "base/TextHelpers.h"
+#include "net/HeartbeatRule.h"
+#include "net/HtepBuilders.h"
+#include "net/Http.h"
+#include "net/LoginSession.h"
+#include "net/PortalUrls.h"
+#include "protocol/Codec.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -50,7 +50,8 @@ QString postedForm(const QString& cid, const QString& body)
     return kProlog + u"<cid>"_s + cid + u"</cid>"_s + body + u"</syn>"_s;
 }
 
-QString loginText(const QString& name, const QString& password, const QString& toolVersion)
+QString loginText(const QString& cid, const QString& name, const QString& password,
+                  const QString& toolVersion)
 {
     TXMLClientSend login(u"LOGIN"_s);
     login.AddPara(u"uname"_s, name);
@@ -59,7 +60,7 @@ QString loginText(const QString& name, const QString& password, const QString& t
     login.AddPara(u"upass"_s, password);
     login.AddPara(u"uip"_s, u"127.0.0.1"_s);
     login.AddPara(u"uport"_s, u"0"_s);
-    return login.GetXml();
+    return RequestText(login, cid);
 }
 
 } // namespace
@@ -134,7 +135,7 @@ void TestServerE2e::loginResults()
     QFETCH(QString, action);
 
     TestClient client;
-    client.send([&] { return loginText(name, password, toolVersion); });
+    client.send([&](const QString& cid) { return loginText(cid, name, password, toolVersion); });
     QTRY_COMPARE_WITH_TIMEOUT(client.count(u"LOGIN_RESP"_s), 1, 10000);
     const TXMLClientReceive answer = *client.last(u"LOGIN_RESP"_s);
     QCOMPARE(answer.GetRes(), res);
@@ -155,9 +156,8 @@ void TestServerE2e::loginResults()
 
 void TestServerE2e::httpLoginFallback()
 {
-    SetSessionCid(QString());
     const QString accepted =
-        PostPackedQuiet(GetPostUrl(), BuildLogin(u"li ming"_s, u"secret"_s, {}, {}));
+        PostPackedQuiet(GetPostUrl(), BuildLogin(QString(), u"li ming"_s, u"secret"_s, {}, {}));
     const TXMLClientReceive answer(accepted);
     QCOMPARE(answer.GetCmd(), u"LOGIN_RESP"_s);
     QCOMPARE(answer.GetRes(), u"0"_s);
@@ -168,12 +168,13 @@ void TestServerE2e::httpLoginFallback()
     // (LOGIN_RU_RESP), on which the dispatcher asks for the profile.
     TestClient client;
     client.cid = answer.GetCid();
-    client.send([] { return BuildHeartBeat(); });
+    client.send([](const QString& cid) { return BuildHeartBeat(cid); });
     QTRY_COMPARE_WITH_TIMEOUT(client.count(u"USER_GET_INFO_RESP"_s), 1, 10000);
     QCOMPARE(client.last(u"USER_GET_INFO_RESP"_s)->GetValue(u"uname"_s), u"li ming"_s);
     QCOMPARE(client.count(u"HEART_BEAT_RESP"_s), 1);
 
-    const QString refused = PostPackedQuiet(GetPostUrl(), BuildLogin(u"li ming"_s, u"x"_s, {}, {}));
+    const QString refused =
+        PostPackedQuiet(GetPostUrl(), BuildLogin(QString(), u"li ming"_s, u"x"_s, {}, {}));
     QCOMPARE(TXMLClientReceive(refused).GetRes(), u"102"_s);
 }
 
@@ -184,13 +185,13 @@ void TestServerE2e::reloginAfterExpiry()
     TestClient client;
     QCOMPARE(client.login(u"demo"_s, u"demo"_s), u"0"_s);
     const QString firstCid = client.cid;
-    SetSessionUserName(u"demo"_s);
-    SetSessionPassword(u"demo"_s);
+    client.session.setUserName(u"demo"_s);
+    client.session.setPassword(u"demo"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!shortLived.server->sessions().find(firstCid), 5000);
 
     // The heartbeat of the expired session is answered with res "4"; the dispatcher logs in
     // again with the stored name and password and gets a new session.
-    client.send([] { return BuildHeartBeat(); });
+    client.send([](const QString& cid) { return BuildHeartBeat(cid); });
     QTRY_COMPARE_WITH_TIMEOUT(client.count(u"LOGIN_RESP"_s), 2, 10000);
     QCOMPARE(client.last(u"LOGIN_RESP"_s)->GetRes(), u"0"_s);
     QVERIFY(client.cid != firstCid);
@@ -204,8 +205,8 @@ void TestServerE2e::chatRelayedBetweenTransports()
     auto groom = loggedIn(u"li ming"_s, u"secret"_s);
     QVERIFY(bride && groom);
     // The claimed sender is not believed: the relay names the session's member.
-    bride->send([] {
-        return BuildImTalk(u"li ming"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0"_s,
+    bride->send([](const QString& cid) {
+        return BuildImTalk(cid, u"li ming"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0"_s,
                            u"明天去看酒店吧[/微笑]"_s);
     });
     QTRY_COMPARE_WITH_TIMEOUT(groom->count(u"IM_TALK"_s), 1, 10000);
@@ -242,7 +243,7 @@ void TestServerE2e::onlineListHoldsEveryMember()
     auto bride = loggedIn(u"demo"_s, u"demo"_s);
     auto groom = loggedIn(u"li ming"_s, u"secret"_s);
     QVERIFY(bride && groom);
-    bride->send([] { return BuildImOnlineList(); });
+    bride->send([](const QString& cid) { return BuildImOnlineList(cid); });
     QTRY_COMPARE_WITH_TIMEOUT(bride->count(u"IM_ONLINE_LIST_RESP"_s), 1, 10000);
     const TXMLClientReceive list = *bride->last(u"IM_ONLINE_LIST_RESP"_s);
     QStringList users;
@@ -262,11 +263,11 @@ void TestServerE2e::profileSavedAndReadBack()
                   u"5"_s,        u"小新娘"_s,
                   u"杭州"_s,     u"12345"_s,
                   u"demo@msn"_s, u"http://demo.example"_s};
-    client->send([&] { return BuildUserSetInfo(info); });
+    client->send([&](const QString& cid) { return BuildUserSetInfo(cid, info); });
     QTRY_COMPARE_WITH_TIMEOUT(client->count(u"USER_SET_INFO_RESP"_s), 1, 10000);
     QCOMPARE(client->last(u"USER_SET_INFO_RESP"_s)->GetRes(), u"0"_s);
 
-    client->send([] { return BuildUserGetInfo(u"demo"_s); });
+    client->send([](const QString& cid) { return BuildUserGetInfo(cid, u"demo"_s); });
     QTRY_COMPARE_WITH_TIMEOUT(client->count(u"USER_GET_INFO_RESP"_s), 1, 10000);
     const TXMLClientReceive got = *client->last(u"USER_GET_INFO_RESP"_s);
     QCOMPARE(got.GetValue(u"uname"_s), u"demo"_s);
@@ -280,7 +281,7 @@ void TestServerE2e::profileSavedAndReadBack()
 
     // Nobody changes another member's profile.
     info.uname = u"li ming"_s;
-    client->send([&] { return BuildUserSetInfo(info); });
+    client->send([&](const QString& cid) { return BuildUserSetInfo(cid, info); });
     QTRY_COMPARE_WITH_TIMEOUT(client->count(u"USER_SET_INFO_RESP"_s), 2, 10000);
     QCOMPARE(client->last(u"USER_SET_INFO_RESP"_s)->GetRes(), u"1"_s);
     QCOMPARE(m_server.server->accounts().profile(u"li ming"_s)->nickname, u"li ming"_s);
@@ -506,7 +507,7 @@ void TestServerE2e::heartbeatCarriesTheConfiguredRule()
     QVERIFY(ruled.start([](ServerConfig& c) { c.heartbeatRule = u"30|0|0"_s; }));
     TestClient client;
     QCOMPARE(client.login(u"demo"_s, u"demo"_s), u"0"_s);
-    client.send([] { return BuildHeartBeat(); });
+    client.send([](const QString& cid) { return BuildHeartBeat(cid); });
     QTRY_COMPARE_WITH_TIMEOUT(client.count(u"HEART_BEAT_RESP"_s), 1, 10000);
     QCOMPARE(HeartbeatPeriodFromRule(*client.last(u"HEART_BEAT_RESP"_s)), std::optional<int>(30));
     m_server.useFromClient();

@@ -2,10 +2,10 @@
 // by a client and by the operator's push.
 #include "E2eSupport.h"
 
-#include "Codec.h"
-#include "Gbk.h"
-#include "HtepBuilders.h"
-#include "Settings.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
+#include "net/HtepBuilders.h"
+#include "protocol/Codec.h"
 
 #include <QDir>
 #include <QFile>
@@ -270,11 +270,14 @@ void TestServerProcess::codecFilters()
     const QByteArray plain = Gbk::encode(u"<htep>你好，新娘</htep>"_s);
     const Run encoded = runServer({u"encode"_s}, plain);
     QCOMPARE(encoded.exitCode, 0);
-    QCOMPARE(encoded.out, EncodeText(plain)); // the same pipeline and key as the client
+    QCOMPARE(encoded.out,
+             EncodeText(plain, AppSettings().codecKey)); // the same pipeline and key as the client
     const Run decoded = runServer({u"decode"_s}, encoded.out);
     QCOMPARE(decoded.exitCode, 0);
     QCOMPARE(decoded.out, plain);
-    QCOMPARE(runServer({u"decode"_s}, '\x02' + PackBody(plain) + '\x03').out, plain);
+    QCOMPARE(
+        runServer({u"decode"_s}, '\x02' + PackBody(plain, AppSettings().codecKey) + '\x03').out,
+        plain);
     QCOMPARE(runServer({u"decode"_s}, "not packed text").exitCode, 1);
 }
 

@@ -15,8 +15,8 @@ function(velamo_fuzz_replay name source corpus)
 endfunction()
 
 velamo_fuzz_replay(replay_decodetext ${CMAKE_CURRENT_LIST_DIR}/fuzz_decodetext.cpp decodetext
-                   velamo_net)
+                   velamo_protocol)
 velamo_fuzz_replay(replay_htep_receive ${CMAKE_CURRENT_LIST_DIR}/fuzz_htep_receive.cpp htep
-                   velamo_net)
+                   velamo_protocol)
 velamo_fuzz_replay(replay_syncdocument ${CMAKE_CURRENT_LIST_DIR}/fuzz_syncdocument.cpp sync
                    velamo_sync_core Qt6::Sql)

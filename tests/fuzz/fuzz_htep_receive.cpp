@@ -1,6 +1,6 @@
 // Feeds arbitrary text to TXMLClientReceive: it must parse or throw HtepError, and every value
 // it then gives must be readable.
-#include "HtepMessage.h"
+#include "protocol/HtepMessage.h"
 
 #include <QLatin1String>
 

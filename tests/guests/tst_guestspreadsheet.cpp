@@ -1,9 +1,9 @@
 // Guests through spreadsheets: CSV and XLSX round trips (export, import into an empty account,
 // the same rows), a GBK CSV, titles in English, the preview's skipped rows, a file without a
 // name column, a damaged XLSX and a file that is no spreadsheet (nothing written).
-#include "Gbk.h"
 #include "GuestFixture.h"
 #include "GuestSpreadsheet.h"
+#include "base/Gbk.h"
 
 #include <QFile>
 #include <QtTest>

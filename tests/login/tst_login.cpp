@@ -1,20 +1,20 @@
-#include "Codec.h"
-#include "Common.h"
 #include "DataModule.h"
-#include "Dispatcher.h"
 #include "E2eSupport.h"
 #include "FakePortal.h"
-#include "Gbk.h"
-#include "Htep.h"
-#include "Rudp.h"
 #include "ScriptedDialogs.h"
-#include "Settings.h"
 #include "Shell.h"
 #include "Statement.h"
 #include "SynThread.h"
 #include "SyncFlows.h"
 #include "TFormLogin.h"
-#include "Variable.h"
+#include "base/DebugLog.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
+#include "net/Dispatcher.h"
+#include "net/Htep.h"
+#include "net/PortalUrls.h"
+#include "net/Rudp.h"
+#include "protocol/Codec.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -38,10 +38,11 @@ constexpr int kLoginTimeoutMs = 20000;
 // One installation of the program: its transport, data module, dispatcher and login window.
 struct Machine
 {
+    LoginSession session;
     TDataModuleRudp transport;
     TDataModule1 data;
-    TMessageDispatcher dispatcher{transport};
-    TFormLogin form{transport, dispatcher, data};
+    TMessageDispatcher dispatcher{transport, session};
+    TFormLogin form{transport, dispatcher, session, data};
     QSignalSpy finished{&form, &QDialog::finished};
 
     Machine() { form.show(); }
@@ -80,10 +81,9 @@ TXMLClientReceive loginResponse(const QList<std::pair<QString, QString>>& paras,
                                 const QString& cid = u"CID-X"_s)
 {
     TXMLClientSend answer(u"LOGIN_RESP"_s);
-    answer.SetCid(cid);
     for (const auto& [name, value] : paras)
         answer.AddPara(name, value);
-    return TXMLClientReceive(answer.GetXml());
+    return TXMLClientReceive(RequestText(answer, cid));
 }
 
 // The login sync the window runs now, once it has started (it is the window's child until it
@@ -158,7 +158,6 @@ private:
 
 void TestLogin::init()
 {
-    ClearSession();
     m_opened.clear();
     SetUrlOpener([this](const QString& url) { m_opened << url; });
     startServer();
@@ -171,7 +170,6 @@ void TestLogin::cleanup()
     m_server.reset();
     m_portal.reset();
     m_dir.reset();
-    ClearSession();
 }
 
 void TestLogin::startServer(const std::function<void(ServerConfig&)>& adjust)
@@ -214,10 +212,10 @@ void TestLogin::firstLoginOfNewAccount()
     QVERIFY(QFile::exists(accountFile(u"demo"_s)));
     QCOMPARE(machine.param(u"UPLOAD_SUCCESS"_s), u"0"_s);
     QVERIFY(machine.data.isOpen());
-    QCOMPARE(SessionUserName(), u"demo"_s);
-    QCOMPARE(SessionLocation(), u"上海"_s);
-    QVERIFY(!SessionCid().isEmpty());
-    QVERIFY(SyncGetUrl().endsWith(u"/cli/synget.php"_s));
+    QCOMPARE(machine.session.userName(), u"demo"_s);
+    QCOMPARE(machine.session.location(), u"上海"_s);
+    QVERIFY(!machine.session.cid().isEmpty());
+    QVERIFY(machine.session.syncGetUrl().endsWith(u"/cli/synget.php"_s));
     QVERIFY(!machine.form.TimerWaitAnimation.isActive() &&
             !machine.form.TimerSyncWatchdog.isActive());
     QFile names(AccountFile(u"user.ini"_s));
@@ -237,11 +235,10 @@ void TestLogin::secondMachineRestoresWhatFirstPosted()
         first.typeAndLogin(u"li ming"_s, u"secret"_s);
         QTRY_COMPARE_WITH_TIMEOUT(first.finished.count(), 1, kLoginTimeoutMs);
         first.exec(u"INSERT INTO GUEST (ID, NAME) VALUES (1, '王阿姨')"_s);
-        QVERIFY(CloseTimeUpload(first.data.database(), first.dispatcher));
+        QVERIFY(CloseTimeUpload(first.data.database(), first.dispatcher, first.session));
         QCOMPARE(first.param(u"UPLOAD_SUCCESS"_s), u"1"_s);
     }
     newMachineFolder();
-    ClearSession();
     Machine second;
     second.typeAndLogin(u"li ming"_s, u"secret"_s);
     QTRY_COMPARE_WITH_TIMEOUT(second.finished.count(), 1, kLoginTimeoutMs);
@@ -258,7 +255,7 @@ void TestLogin::uploadFlagZeroKeepsLocalData()
         machine.typeAndLogin(u"demo"_s, u"demo"_s);
         QTRY_COMPARE_WITH_TIMEOUT(machine.finished.count(), 1, kLoginTimeoutMs);
         machine.exec(u"INSERT INTO GUEST (ID, NAME) VALUES (1, '上传的')"_s);
-        QVERIFY(CloseTimeUpload(machine.data.database(), machine.dispatcher));
+        QVERIFY(CloseTimeUpload(machine.data.database(), machine.dispatcher, machine.session));
         // The next run ends without its close-time upload: UPLOAD_SUCCESS stays "0".
         machine.exec(u"DELETE FROM PARAM WHERE PARAM_NAME = 'UPLOAD_SUCCESS'"_s);
         machine.exec(u"INSERT INTO PARAM VALUES ('UPLOAD_SUCCESS', '0')"_s);
@@ -417,13 +414,13 @@ void TestLogin::laterAnswerIgnoredButCidTaken()
     machine.form.HandleLoginResponse(loginResponse({{u"res"_s, u"103"_s}}, u"SECOND"_s));
     QCOMPARE(dialogs.shown().size(), 1);
     QCOMPARE(dialogs.lastText(), u"密码错误"_s);
-    QCOMPARE(SessionCid(), u"SECOND"_s);
+    QCOMPARE(machine.session.cid(), u"SECOND"_s);
 }
 
 void TestLogin::trailingBlankNamesAnotherFile()
 {
     useFakePortal();
-    m_portal->answer(u"/cli/synget.php"_s, 200, PackBody(QByteArray()));
+    m_portal->answer(u"/cli/synget.php"_s, 200, PackBody(QByteArray(), AppSettings().codecKey));
     QFile names(AccountFile(u"user.ini"_s));
     QVERIFY(names.open(QIODevice::WriteOnly));
     names.write("b\r\ndemo\r\nc\r\n");
@@ -437,7 +434,7 @@ void TestLogin::trailingBlankNamesAnotherFile()
                        {u"syn_get"_s, m_portal->baseUrl() + u"/cli/synget.php"_s},
                        {u"syn_set"_s, m_portal->baseUrl() + u"/cli/synset.php"_s}}));
     QTRY_COMPARE_WITH_TIMEOUT(machine.finished.count(), 1, kLoginTimeoutMs);
-    QCOMPARE(SessionUserName(), u"demo "_s);
+    QCOMPARE(machine.session.userName(), u"demo "_s);
     QVERIFY(QFile::exists(accountFile(u"demo "_s)));
     QVERIFY(!QFile::exists(accountFile(u"demo"_s)));
     QVERIFY(names.open(QIODevice::ReadOnly));
@@ -713,7 +710,7 @@ void TestLogin::exitWaitsForAbandonedSync()
 void TestLogin::namesFileFailureIsReported()
 {
     useFakePortal();
-    m_portal->answer(u"/cli/synget.php"_s, 200, PackBody(QByteArray()));
+    m_portal->answer(u"/cli/synget.php"_s, 200, PackBody(QByteArray(), AppSettings().codecKey));
     QVERIFY(QDir().mkdir(AccountFile(u"user.ini"_s)));
     ScriptedDialogs dialogs;
     dialogs.expect(Kind::Warning);

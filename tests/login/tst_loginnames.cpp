@@ -1,5 +1,5 @@
-#include "Gbk.h"
 #include "LoginNames.h"
+#include "base/Gbk.h"
 
 #include <QDir>
 #include <QFile>

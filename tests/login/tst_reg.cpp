@@ -1,6 +1,6 @@
 #include "FakePortal.h"
 #include "Reg.h"
-#include "Settings.h"
+#include "base/Settings.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,8 +1,8 @@
-#include "Codec.h"
-#include "Gbk.h"
-#include "PackedStream.h"
-#include "RC4.h"
-#include "Settings.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
+#include "protocol/Codec.h"
+#include "protocol/PackedStream.h"
+#include "protocol/RC4.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -41,12 +41,8 @@ QByteArray withStrayBytes(const QByteArray& packed)
     return out;
 }
 
-void useKey(const QString& key)
-{
-    Settings settings = AppSettings();
-    settings.codecKey = key;
-    SetAppSettings(settings);
-}
+// The compiled-in codec key, which client and server share unless configured otherwise.
+const QString kKey = Settings().codecKey;
 
 } // namespace
 
@@ -55,7 +51,6 @@ class TestCodec : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { useKey(u"hT3p+Wedding"_s); }
 
     void rc4KnownVector();
     void rc4StateLayout();
@@ -188,8 +183,8 @@ void TestCodec::wireFormat()
 {
     QFETCH(QByteArray, plain);
     QFETCH(QByteArray, packed);
-    QCOMPARE(EncodeText(plain), packed);
-    QCOMPARE(DecodeText(packed), plain);
+    QCOMPARE(EncodeText(plain, kKey), packed);
+    QCOMPARE(DecodeText(packed, kKey), plain);
 }
 
 void TestCodec::roundTrip_data()
@@ -204,17 +199,17 @@ void TestCodec::roundTrip_data()
 void TestCodec::roundTrip()
 {
     QFETCH(QByteArray, plain);
-    const QByteArray packed = EncodeText(plain);
+    const QByteArray packed = EncodeText(plain, kKey);
     QVERIFY(packed.contains("\r\n") == (packed.size() > 76));
-    QCOMPARE(DecodeText(packed), plain);
-    QCOMPARE(DecodeText(withoutLineBreaks(packed)), plain);
-    QCOMPARE(DecodeText(withStrayBytes(packed)), plain);
+    QCOMPARE(DecodeText(packed, kKey), plain);
+    QCOMPARE(DecodeText(withoutLineBreaks(packed), kKey), plain);
+    QCOMPARE(DecodeText(withStrayBytes(packed), kKey), plain);
 }
 
 void TestCodec::messageLimitCutsSilently()
 {
     const QByteArray plain = noise(100000);
-    const QByteArray decoded = DecodeText(EncodeText(plain));
+    const QByteArray decoded = DecodeText(EncodeText(plain, kKey), kKey);
     QCOMPARE(decoded.size(), kMessageDecodeLimit);
     QCOMPARE(decoded, plain.left(kMessageDecodeLimit));
 }
@@ -222,16 +217,16 @@ void TestCodec::messageLimitCutsSilently()
 void TestCodec::documentLimitDecodesWholeOrFails()
 {
     const QByteArray plain = QByteArray("<ROW ID=\"1\" NAME=\"x\"/>").repeated(20000); // 440 KB
-    const QByteArray packed = EncodeText(plain);
-    QCOMPARE(DecodeText(packed, kDocumentDecodeLimit), plain);
-    QCOMPARE(DecodeText(packed, plain.size()), plain); // exactly at the cap still fits
-    QVERIFY_THROWS_EXCEPTION(CodecError, DecodeText(packed, plain.size() - 1));
+    const QByteArray packed = EncodeText(plain, kKey);
+    QCOMPARE(DecodeText(packed, kKey, kDocumentDecodeLimit), plain);
+    QCOMPARE(DecodeText(packed, kKey, plain.size()), plain); // exactly at the cap still fits
+    QVERIFY_THROWS_EXCEPTION(CodecError, DecodeText(packed, kKey, plain.size() - 1));
 }
 
 void TestCodec::failures_data()
 {
     QTest::addColumn<QByteArray>("packed");
-    const QByteArray good = EncodeText(noise(3000));
+    const QByteArray good = EncodeText(noise(3000), kKey);
     QTest::newRow("truncated") << good.left(good.size() / 2);
     QTest::newRow("corrupted") << QByteArray(good).replace(40, 8, "AAAAAAAA");
     QTest::newRow("HTML error page") << QByteArray("<html><body>502 Bad Gateway</body></html>");
@@ -241,7 +236,7 @@ void TestCodec::failures()
 {
     QFETCH(QByteArray, packed);
     try {
-        DecodeText(packed);
+        DecodeText(packed, kKey);
         QFAIL("decoding succeeded");
     } catch (const CodecError& error) {
         QVERIFY(qstrlen(error.what()) > 0);
@@ -250,25 +245,23 @@ void TestCodec::failures()
 
 void TestCodec::emptyInputGivesEmptyText()
 {
-    QCOMPARE(DecodeText(QByteArray()), QByteArray());
-    QCOMPARE(DecodeText("\r\n \r\n"), QByteArray());
-    QVERIFY(!EncodeText(QByteArray()).isEmpty());
+    QCOMPARE(DecodeText(QByteArray(), kKey), QByteArray());
+    QCOMPARE(DecodeText("\r\n \r\n", kKey), QByteArray());
+    QVERIFY(!EncodeText(QByteArray(), kKey).isEmpty());
 }
 
 void TestCodec::packedBody()
 {
     const QByteArray plain = Gbk::encode(u"同步文档"_s);
-    const QByteArray body = PackBody(plain);
+    const QByteArray body = PackBody(plain, kKey);
     QCOMPARE(body.left(32), QByteArray(32, '0'));
-    QCOMPARE(body.mid(32), EncodeText(plain));
+    QCOMPARE(body.mid(32), EncodeText(plain, kKey));
     // The receiver ignores whatever stands in the first 32 characters.
-    QCOMPARE(UnpackBody(QByteArray(32, 'Z') + body.mid(32)), plain);
+    QCOMPARE(UnpackBody(QByteArray(32, 'Z') + body.mid(32), kKey), plain);
 
     // Text packed under another key does not decode.
-    useKey(u"another-key!"_s);
-    const QByteArray foreign = PackBody(plain);
-    useKey(u"hT3p+Wedding"_s);
-    QVERIFY_THROWS_EXCEPTION(CodecError, UnpackBody(foreign));
+    const QByteArray foreign = PackBody(plain, u"another-key!"_s);
+    QVERIFY_THROWS_EXCEPTION(CodecError, UnpackBody(foreign, kKey));
 }
 
 namespace {
@@ -276,7 +269,7 @@ namespace {
 // Feeds body to decoder in pieces of the given size; the last piece goes on to finish().
 QByteArray decodeInPieces(const QByteArray& body, qsizetype piece, qsizetype limit)
 {
-    PackedBodyDecoder decoder(limit);
+    PackedBodyDecoder decoder(limit, kKey);
     for (qsizetype at = 0; at < body.size(); at += piece) {
         if (decoder.feed(QByteArrayView(body).sliced(at, qMin(piece, body.size() - at))) ==
             PackedBodyDecoder::Progress::Full)
@@ -294,16 +287,17 @@ void TestCodec::bodyDecodedInPieces_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<qsizetype>("piece");
-    const QByteArray noisy = PackBody(noise(200000));
-    const QByteArray document = PackBody(QByteArray("<row><id>MQ==</id></row>").repeated(40000));
-    QTest::newRow("noise, one byte at a time") << PackBody(noise(3000)) << qsizetype(1);
+    const QByteArray noisy = PackBody(noise(200000), kKey);
+    const QByteArray document =
+        PackBody(QByteArray("<row><id>MQ==</id></row>").repeated(40000), kKey);
+    QTest::newRow("noise, one byte at a time") << PackBody(noise(3000), kKey) << qsizetype(1);
     QTest::newRow("noise, prefix cut") << noisy << qsizetype(31);
     QTest::newRow("noise, odd pieces") << noisy << qsizetype(4097);
     QTest::newRow("repetitive text, small pieces") << document << qsizetype(77);
     QTest::newRow("stray bytes") << QByteArray(32, '0') + withStrayBytes(document.mid(32))
                                  << qsizetype(1000);
     QTest::newRow("whole body at once") << document << qsizetype(1 << 30);
-    QTest::newRow("empty text") << PackBody(QByteArray()) << qsizetype(3);
+    QTest::newRow("empty text") << PackBody(QByteArray(), kKey) << qsizetype(3);
     QTest::newRow("no text at all") << QByteArray(32, '0') << qsizetype(5);
 }
 
@@ -312,15 +306,15 @@ void TestCodec::bodyDecodedInPieces()
     QFETCH(QByteArray, body);
     QFETCH(qsizetype, piece);
     QCOMPARE(decodeInPieces(body, piece, kDocumentDecodeLimit),
-             UnpackBody(body, kDocumentDecodeLimit));
+             UnpackBody(body, kKey, kDocumentDecodeLimit));
 }
 
 // The text stops at the limit, keeping what is not yet inflated; a raised limit goes on.
 void TestCodec::bodyDecodeStopsAtItsLimit()
 {
     const QByteArray plain = QByteArray("<syn><cid>c1</cid>") + QByteArray(1 << 20, 'A');
-    const QByteArray body = PackBody(plain);
-    PackedBodyDecoder decoder(100);
+    const QByteArray body = PackBody(plain, kKey);
+    PackedBodyDecoder decoder(100, kKey);
     QCOMPARE(decoder.feed(body), PackedBodyDecoder::Progress::Full);
     QCOMPARE(decoder.plain(), plain.left(100));
     decoder.setLimit(plain.size() - 1);
@@ -334,7 +328,7 @@ void TestCodec::bodyDecodeStopsAtItsLimit()
 void TestCodec::bodyDecodeFailures_data()
 {
     QTest::addColumn<QByteArray>("body");
-    const QByteArray good = PackBody(noise(3000));
+    const QByteArray good = PackBody(noise(3000), kKey);
     QTest::newRow("truncated") << good.left(good.size() / 2);
     QTest::newRow("corrupted") << QByteArray(good).replace(80, 8, "AAAAAAAA");
     QTest::newRow("HTML error page")
@@ -344,7 +338,7 @@ void TestCodec::bodyDecodeFailures_data()
 void TestCodec::bodyDecodeFailures()
 {
     QFETCH(QByteArray, body);
-    QVERIFY_THROWS_EXCEPTION(CodecError, UnpackBody(body, kDocumentDecodeLimit));
+    QVERIFY_THROWS_EXCEPTION(CodecError, UnpackBody(body, kKey, kDocumentDecodeLimit));
     QVERIFY_THROWS_EXCEPTION(CodecError, decodeInPieces(body, 100, kDocumentDecodeLimit));
 }
 

@@ -1,6 +1,8 @@
-#include "Common.h"
-#include "Gbk.h"
-#include "Settings.h"
+#include "base/DebugLog.h"
+#include "base/Gbk.h"
+#include "base/LocalAddress.h"
+#include "base/Settings.h"
+#include "base/TextHelpers.h"
 
 #include <QDir>
 #include <QFile>

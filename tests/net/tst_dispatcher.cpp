@@ -1,13 +1,14 @@
-#include "Codec.h"
-#include "Common.h"
-#include "Dispatcher.h"
-#include "Gbk.h"
-#include "HeartbeatRule.h"
-#include "HtepMessage.h"
-#include "HtepSession.h"
-#include "Rudp.h"
-#include "RudpPacket.h"
-#include "Settings.h"
+#include "base/DebugLog.h"
+#include "base/Gbk.h"
+#include "base/LocalAddress.h"
+#include "base/Settings.h"
+#include "net/Dispatcher.h"
+#include "net/HeartbeatRule.h"
+#include "net/LoginSession.h"
+#include "net/Rudp.h"
+#include "protocol/Codec.h"
+#include "protocol/HtepMessage.h"
+#include "protocol/RudpPacket.h"
 
 #include <QNetworkDatagram>
 #include <QTest>
@@ -39,7 +40,7 @@ public:
 // A server message: the htep text packed and framed as the server sends it.
 QByteArray ServerPayload(const QString& htep)
 {
-    return '\x02' + PackBody(Gbk::encode(htep)) + '\x03';
+    return '\x02' + PackBody(Gbk::encode(htep), AppSettings().codecKey) + '\x03';
 }
 
 struct Para
@@ -62,7 +63,8 @@ TXMLClientReceive Request(const QByteArray& payload)
 {
     if (payload.size() < 2 || payload.front() != '\x02' || payload.back() != '\x03')
         throw std::runtime_error("not framed");
-    return TXMLClientReceive(Gbk::decode(UnpackBody(payload.mid(1, payload.size() - 2))));
+    return TXMLClientReceive(
+        Gbk::decode(UnpackBody(payload.mid(1, payload.size() - 2), AppSettings().codecKey)));
 }
 
 } // namespace
@@ -94,6 +96,7 @@ private:
     void recordSignals();
 
     FakeTransport m_transport;
+    std::unique_ptr<LoginSession> m_session;
     std::unique_ptr<TMessageDispatcher> m_dispatcher;
     QStringList m_delivered; // "signal:cmd" per emitted signal
     QStringList m_trace;
@@ -101,12 +104,12 @@ private:
 
 void TestDispatcher::init()
 {
-    ClearSession();
+    m_session = std::make_unique<LoginSession>();
     m_transport.sent.clear();
     m_delivered.clear();
     m_trace.clear();
     SetDebugSink([this](const QString& text) { m_trace << text; });
-    m_dispatcher = std::make_unique<TMessageDispatcher>(m_transport);
+    m_dispatcher = std::make_unique<TMessageDispatcher>(m_transport, *m_session);
     recordSignals();
 }
 
@@ -179,8 +182,8 @@ void TestDispatcher::commandsReachTheirReceiver()
 
 void TestDispatcher::unknownSessionLogsInAgain()
 {
-    SetSessionUserName(u"小明 "_s);
-    SetSessionPassword(u"secret"_s);
+    m_session->setUserName(u"小明 "_s);
+    m_session->setPassword(u"secret"_s);
     receive(Response(u"IM_TALK"_s, {{u"res"_s, u"4"_s}, {u"cnt"_s, u"hello"_s}}));
 
     QVERIFY(m_delivered.isEmpty()); // nothing shown
@@ -229,15 +232,15 @@ void TestDispatcher::userInfoSetsNickname()
 {
     QString nicknameWhenDelivered;
     connect(m_dispatcher.get(), &TMessageDispatcher::userGetInfoResponse, this,
-            [&](const TXMLClientReceive&) { nicknameWhenDelivered = SessionNickname(); });
+            [&](const TXMLClientReceive&) { nicknameWhenDelivered = m_session->nickname(); });
     receive(Response(u"USER_GET_INFO_RESP"_s, {{u"uname"_s, u"xm"_s}, {u"nickname"_s, u"小红"_s}}));
-    QCOMPARE(SessionNickname(), u"小红"_s);
+    QCOMPARE(m_session->nickname(), u"小红"_s);
     QCOMPARE(nicknameWhenDelivered, u"小红"_s);
 }
 
 void TestDispatcher::loginRuAsksForUserInfo()
 {
-    SetSessionUserName(u"xm"_s);
+    m_session->setUserName(u"xm"_s);
     receive(Response(u"LOGIN_RU_RESP"_s, {}));
     QCOMPARE(m_transport.sent.size(), 1);
     const TXMLClientReceive request = Request(m_transport.sent.first());
@@ -328,7 +331,8 @@ void TestDispatcher::overTheRealTransport()
     SetAppSettings(settings);
     ManualClock clock;
     TDataModuleRudp transport(RudpHooks{&clock, true, {}});
-    TMessageDispatcher dispatcher(transport);
+    LoginSession session;
+    TMessageDispatcher dispatcher(transport, session);
     QString deliveredCmd;
     connect(&dispatcher, &TMessageDispatcher::loginResponse, this,
             [&](const TXMLClientReceive& r) { deliveredCmd = r.GetCmd(); });

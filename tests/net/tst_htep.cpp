@@ -1,7 +1,7 @@
-#include "Codec.h"
-#include "Common.h"
-#include "Gbk.h"
-#include "Htep.h"
+#include "base/DebugLog.h"
+#include "base/Gbk.h"
+#include "net/Htep.h"
+#include "protocol/Codec.h"
 
 #include <QTest>
 
@@ -29,11 +29,7 @@ class TestHtep : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        ClearSession();
-        SetRequestSeq(0);
-    }
+    void init() { SetRequestSeq(0); }
 
     void loginRequestIsExact();
     void sequence_data();
@@ -55,7 +51,7 @@ private slots:
 
 void TestHtep::loginRequestIsExact()
 {
-    const QString text = BuildLogin(u"li"_s, u"pw"_s, QString(), QString());
+    const QString text = BuildLogin(QString(), u"li"_s, u"pw"_s, QString(), QString());
     QCOMPARE(text, u"<?xml version=\"1.0\" standalone=\"yes\"?><htep version=\"1.0\">"
                    "<seq>00001</seq><cmd>LOGIN</cmd><stamp>1200000000</stamp><cid></cid><para>"
                    "<uname>bGk=</uname><tool_name>aHRlcF9sdW1v</tool_name>"
@@ -79,7 +75,7 @@ void TestHtep::sequence()
     QFETCH(quint64, before);
     QFETCH(QString, seq);
     SetRequestSeq(before);
-    QVERIFY(BuildHeartBeat().contains(u"<seq>"_s + seq + u"</seq>"_s));
+    QVERIFY(BuildHeartBeat(QString()).contains(u"<seq>"_s + seq + u"</seq>"_s));
     QCOMPARE(RequestSeq(), before + 1);
 }
 
@@ -94,7 +90,7 @@ void TestHtep::withSeqLeavesCounter()
 void TestHtep::longValueIsUnbroken()
 {
     const QString value = QString(200, u'x') + u"婚礼"_s;
-    const QString text = BuildUserGetInfo(value);
+    const QString text = BuildUserGetInfo(QString(), value);
     QVERIFY(!text.contains(u'\r') && !text.contains(u'\n'));
     QVERIFY(text.contains(u"<uname>"_s + b64(value) + u"</uname>"_s));
 }
@@ -104,24 +100,27 @@ void TestHtep::buildersKeepParameterOrder_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("cmd");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("LOGIN") << BuildLogin(u"u"_s, u"p"_s, u"1.2.3.4"_s, u"5"_s) << u"LOGIN"_s
+    QTest::newRow("LOGIN") << BuildLogin(QString(), u"u"_s, u"p"_s, u"1.2.3.4"_s, u"5"_s)
+                           << u"LOGIN"_s
                            << QStringList{u"uname"_s, u"tool_name"_s, u"tool_version"_s,
                                           u"upass"_s, u"uip"_s,       u"uport"_s};
-    QTest::newRow("LOGOUT") << BuildLogout() << u"LOGOUT"_s << QStringList{};
-    QTest::newRow("IM_ONLINE_LIST") << BuildImOnlineList() << u"IM_ONLINE_LIST"_s << QStringList{};
-    QTest::newRow("IM_TALK") << BuildImTalk(u"a"_s, u"b"_s, u"f"_s, u"9"_s, u"0"_s, u"0"_s, u"hi"_s)
+    QTest::newRow("LOGOUT") << BuildLogout(QString()) << u"LOGOUT"_s << QStringList{};
+    QTest::newRow("IM_ONLINE_LIST")
+        << BuildImOnlineList(QString()) << u"IM_ONLINE_LIST"_s << QStringList{};
+    QTest::newRow("IM_TALK") << BuildImTalk(QString(), u"a"_s, u"b"_s, u"f"_s, u"9"_s, u"0"_s,
+                                            u"0"_s, u"hi"_s)
                              << u"IM_TALK"_s
                              << QStringList{u"funame"_s, u"tuname"_s, u"font"_s, u"font_size"_s,
                                             u"color"_s,  u"style"_s,  u"cnt"_s};
     QTest::newRow("USER_SET_INFO")
-        << BuildUserSetInfo(UserInfo{u"u"_s, u"e"_s, u"1"_s, u"2000-01-01"_s, u"3"_s, u"n"_s,
-                                     u"l"_s, u"q"_s, u"m"_s, u"s"_s})
+        << BuildUserSetInfo(QString(), UserInfo{u"u"_s, u"e"_s, u"1"_s, u"2000-01-01"_s, u"3"_s,
+                                                u"n"_s, u"l"_s, u"q"_s, u"m"_s, u"s"_s})
         << u"USER_SET_INFO"_s
         << QStringList{u"uname"_s,    u"email"_s,    u"gender"_s, u"bday"_s, u"iconid"_s,
                        u"nickname"_s, u"location"_s, u"qq"_s,     u"msn"_s,  u"site"_s};
     QTest::newRow("USER_GET_INFO")
-        << BuildUserGetInfo(u"u"_s) << u"USER_GET_INFO"_s << QStringList{u"uname"_s};
-    QTest::newRow("HEART_BEAT") << BuildHeartBeat() << u"HEART_BEAT"_s << QStringList{};
+        << BuildUserGetInfo(QString(), u"u"_s) << u"USER_GET_INFO"_s << QStringList{u"uname"_s};
+    QTest::newRow("HEART_BEAT") << BuildHeartBeat(QString()) << u"HEART_BEAT"_s << QStringList{};
 }
 
 void TestHtep::buildersKeepParameterOrder()
@@ -140,7 +139,7 @@ void TestHtep::push1RespAnswersWithGivenSeq()
     QStringList logged;
     SetDebugSink([&](const QString& text) { logged << text; });
     SetRequestSeq(3);
-    const QString text = BuildImPush1Resp(u"0"_s, u"a"_s, u"b"_s, u"2"_s, u"00420"_s);
+    const QString text = BuildImPush1Resp(QString(), u"0"_s, u"a"_s, u"b"_s, u"2"_s, u"00420"_s);
     SetDebugSink({});
     const TXMLClientReceive message(text);
     QCOMPARE(message.GetSeq(), u"00420"_s);
@@ -151,11 +150,10 @@ void TestHtep::push1RespAnswersWithGivenSeq()
 
 void TestHtep::cidFromSessionOrSetter()
 {
-    SetSessionCid(u"8812"_s);
-    QVERIFY(BuildLogout().contains(u"<cid>8812</cid>"_s));
+    QVERIFY(BuildLogout(u"8812"_s).contains(u"<cid>8812</cid>"_s));
     TXMLClientSend send(u"LOGIN_RESP"_s);
     send.SetCid(u"a<b"_s); // a peer's text cannot add elements
-    const TXMLClientReceive message(send.GetXml());
+    const TXMLClientReceive message(send.GetXmlWithSeq(u"00001"_s));
     QCOMPARE(message.GetCid(), u"a<b"_s);
 }
 
@@ -205,7 +203,7 @@ void TestHtep::gbkSurvivesBothSides()
     const QString nickname = u"小明 & 丽丽 <新人>"_s;
     TXMLClientSend send(u"USER_GET_INFO_RESP"_s);
     send.AddPara(u"nickname"_s, nickname);
-    QCOMPARE(TXMLClientReceive(send.GetXml()).GetValue(u"nickname"_s), nickname);
+    QCOMPARE(TXMLClientReceive(send.GetXmlWithSeq(u"00001"_s)).GetValue(u"nickname"_s), nickname);
 }
 
 void TestHtep::malformedTextThrows_data()

@@ -1,9 +1,9 @@
-#include "Codec.h"
-#include "Gbk.h"
-#include "Htep.h"
-#include "Http.h"
-#include "Settings.h"
-#include "Variable.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
+#include "net/Htep.h"
+#include "net/Http.h"
+#include "net/PortalUrls.h"
+#include "protocol/Codec.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -107,7 +107,7 @@ private:
 
 QByteArray packed(const QString& text)
 {
-    return PackBody(Gbk::encode(text));
+    return PackBody(Gbk::encode(text), AppSettings().codecKey);
 }
 
 // A port on 127.0.0.1 where nothing listens.
@@ -150,7 +150,6 @@ private:
 void TestHttp::init()
 {
     SetAppSettings(Settings{});
-    ClearSession();
     portal = std::make_unique<TestPortal>();
 }
 
@@ -321,13 +320,14 @@ void TestHttp::portalLinks()
     settings.portalBaseUrl = u"http://portal.test/"_s; // a trailing slash is not doubled
     settings.shopBaseUrl = u"http://shop.test"_s;
     SetAppSettings(settings);
-    SetSessionCid(u"123"_s);
-    SetSessionUserName(url == u"gbk"_s ? u"李"_s : u"li ming"_s);
+    LoginSession session;
+    session.setCid(u"123"_s);
+    session.setUserName(url == u"gbk"_s ? u"李"_s : u"li ming"_s);
     QString built;
     if (url == u"link"_s)
-        built = PortalLinkUrl(PortalUrl(u"/bbs/?source=soft"_s));
+        built = PortalLinkUrl(session, PortalUrl(u"/bbs/?source=soft"_s));
     else if (url == u"gbk"_s)
-        built = PortalLinkUrl(PortalUrl(u"/card/"_s));
+        built = PortalLinkUrl(session, PortalUrl(u"/card/"_s));
     else if (url == u"post"_s)
         built = GetPostUrl();
     else if (url == u"download"_s)

@@ -1,6 +1,6 @@
-#include "Rudp.h"
-#include "RudpPacket.h"
-#include "Settings.h"
+#include "base/Settings.h"
+#include "net/Rudp.h"
+#include "protocol/RudpPacket.h"
 
 #include <QNetworkDatagram>
 #include <QTest>

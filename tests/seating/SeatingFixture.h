@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Settings.h"
 #include "Statement.h"
 #include "TempAccount.h"
+#include "base/Settings.h"
 
 #include <QSqlDatabase>
 #include <QString>

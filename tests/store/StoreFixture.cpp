@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include "Settings.h"
+#include "base/Settings.h"
 
 #include <QFile>
 #include <QTest>

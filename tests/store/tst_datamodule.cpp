@@ -1,11 +1,11 @@
 #include "Connection.h"
 #include "DataModule.h"
 #include "Money.h"
-#include "Settings.h"
 #include "SqlError.h"
 #include "Statement.h"
 #include "StoreFixture.h"
 #include "Transaction.h"
+#include "base/Settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,8 @@
 #include "FakePortal.h"
 
-#include "Codec.h"
-#include "Gbk.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
+#include "protocol/Codec.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -34,7 +35,7 @@ void FakePortal::answer(const QString& path, int status, const QByteArray& body,
 
 void FakePortal::answerPacked(const QString& path, const QString& text)
 {
-    answer(path, 200, PackBody(Gbk::encode(text)));
+    answer(path, 200, PackBody(Gbk::encode(text), AppSettings().codecKey));
 }
 
 void FakePortal::hold(const QString& path)

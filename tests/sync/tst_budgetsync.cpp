@@ -2,8 +2,8 @@
 // before them still reads, and payments made on two machines are merged without loss.
 #include "SyncDocument.h"
 #include "SyncMerge.h"
-#include "SyncTables.h"
 #include "TempDatabase.h"
+#include "protocol/SyncTables.h"
 
 #include <QSqlQuery>
 #include <QTest>

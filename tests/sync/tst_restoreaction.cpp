@@ -1,13 +1,13 @@
-#include "Codec.h"
 #include "FakePortal.h"
-#include "Gbk.h"
-#include "Htep.h"
 #include "RestoreAction.h"
 #include "ScriptedDialogs.h"
-#include "Settings.h"
 #include "SyncBase.h"
 #include "SyncDocument.h"
 #include "TempDatabase.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
+#include "net/Htep.h"
+#include "protocol/Codec.h"
 
 #include <QTest>
 
@@ -59,9 +59,11 @@ void TestRestoreAction::restore()
     QFETCH(QString, guest);
 
     FakePortal portal;
-    portal.answer(u"/cli/synget.php"_s, fetchStatus, PackBody(Gbk::encode(fetched)));
-    SetSessionCid(u"C7"_s);
-    SetSyncGetUrl(withFetchAddress ? portal.baseUrl() + u"/cli/synget.php"_s : QString());
+    portal.answer(u"/cli/synget.php"_s, fetchStatus,
+                  PackBody(Gbk::encode(fetched), AppSettings().codecKey));
+    LoginSession session;
+    session.setCid(u"C7"_s);
+    session.setSyncGetUrl(withFetchAddress ? portal.baseUrl() + u"/cli/synget.php"_s : QString());
     TempDatabase db;
     db.exec(u"INSERT INTO GUEST (ID, NAME) VALUES (1, '本地')"_s);
 
@@ -71,7 +73,7 @@ void TestRestoreAction::restore()
         dialogs.expect(result == u"恢复成功"_s ? DialogService::Kind::Info
                                                : DialogService::Kind::Warning);
     int reloads = 0;
-    RestoreOnDemand(db.db(), [&reloads] { ++reloads; });
+    RestoreOnDemand(db.db(), session, [&reloads] { ++reloads; });
 
     QVERIFY(dialogs.allShown());
     QCOMPARE(dialogs.shown().first().title, u"提示"_s);
@@ -85,7 +87,6 @@ void TestRestoreAction::restore()
     // The copy read in is the base of later merges; a failed restore keeps the base it had.
     const auto base = LoadSyncBase(db.db());
     QCOMPARE(base ? base->document : QString(), result == u"恢复成功"_s ? fetched : QString());
-    ClearSession();
 }
 
 QTEST_MAIN(TestRestoreAction)

@@ -1,7 +1,7 @@
-#include "Gbk.h"
 #include "SyncDocument.h"
 #include "SyncStop.h"
 #include "TempDatabase.h"
+#include "base/Gbk.h"
 
 #include <QCryptographicHash>
 #include <QTest>

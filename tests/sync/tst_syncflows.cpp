@@ -1,15 +1,16 @@
-#include "Codec.h"
-#include "Common.h"
 #include "DataModule.h"
 #include "FakePortal.h"
-#include "Gbk.h"
-#include "Htep.h"
-#include "Settings.h"
 #include "SynThread.h"
 #include "SyncBase.h"
 #include "SyncDocument.h"
 #include "SyncFlows.h"
 #include "TempDatabase.h"
+#include "base/DebugLog.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
+#include "net/Htep.h"
+#include "net/LoginSession.h"
+#include "protocol/Codec.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -82,6 +83,7 @@ private slots:
 
 private:
     std::unique_ptr<FakePortal> m_portal;
+    std::unique_ptr<LoginSession> m_session;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -95,14 +97,15 @@ void TestSyncFlows::init()
     settings.programDir = m_dir->path();
     settings.accountDir = m_dir->path();
     SetAppSettings(settings);
-    SetSessionCid(u"C42"_s);
-    SetSyncGetUrl(m_portal->baseUrl() + kFetchPath);
-    SetSyncSetUrl(m_portal->baseUrl() + kPostPath);
+    m_session = std::make_unique<LoginSession>();
+    m_session->setCid(u"C42"_s);
+    m_session->setSyncGetUrl(m_portal->baseUrl() + kFetchPath);
+    m_session->setSyncSetUrl(m_portal->baseUrl() + kPostPath);
 }
 
 void TestSyncFlows::cleanup()
 {
-    ClearSession();
+    m_session.reset();
     m_portal.reset();
     m_dir.reset();
 }
@@ -212,12 +215,13 @@ void TestSyncFlows::loginSync()
     const QString before = db.dump(u"GUEST"_s) + db.dump(u"CASH"_s) + db.dump(u"TASK"_s);
     const QString localDigest = LocalDocument::build(db.db(), u"C42"_s).digest;
     m_portal->answer(kDigestPath, digestStatus, digestReply(digest, localDigest));
-    m_portal->answer(kFetchPath, fetchStatus, PackBody(Gbk::encode(fetched)));
+    m_portal->answer(kFetchPath, fetchStatus,
+                     PackBody(Gbk::encode(fetched), AppSettings().codecKey));
     m_portal->answer(kPostPath, postStatus, "success");
 
     SyncStop stop;
     const LoginSyncOutcome outcome =
-        RunLoginSync(db.db(), newDatabase, SyncSession::current(), stop);
+        RunLoginSync(db.db(), newDatabase, SyncSession::of(*m_session), stop);
     QCOMPARE(outcome.done, done);
     QCOMPARE(outcome.warning, warning);
     QCOMPARE(m_portal->calls(), calls);
@@ -226,7 +230,8 @@ void TestSyncFlows::loginSync()
     if (!done)
         QCOMPARE(db.dump(u"GUEST"_s) + db.dump(u"CASH"_s) + db.dump(u"TASK"_s), before);
     if (calls.contains(kPostCall)) {
-        const QString posted = Gbk::decode(UnpackBody(m_portal->requests().last().body, 1 << 26));
+        const QString posted = Gbk::decode(
+            UnpackBody(m_portal->requests().last().body, AppSettings().codecKey, 1 << 26));
         QVERIFY(posted.contains(u"<syn version=\"2.00\"><cid>C42</cid><tab name=\"task\">"_s));
     }
 }
@@ -276,9 +281,9 @@ void TestSyncFlows::uploadOnClose()
     m_portal->answer(kDigestPath, digestStatus, digestReply(digest, localDigest));
     m_portal->answer(kPostPath, 200, postReply);
     if (!withPostAddress)
-        SetSyncSetUrl(QString());
+        m_session->setSyncSetUrl(QString());
 
-    QCOMPARE(UploadOnClose(db.db(), SyncSession::current()), uploaded);
+    QCOMPARE(UploadOnClose(db.db(), SyncSession::of(*m_session)), uploaded);
     QCOMPARE(storedUploadFlag(db), uploaded ? u"1"_s : u"0"_s);
     QCOMPARE(m_portal->calls(), calls);
 }
@@ -291,7 +296,7 @@ void TestSyncFlows::threadReportsSuccess()
     QStringList traces;
     SetDebugSink([&traces](const QString& text) { traces << text; });
 
-    TSynThread thread(true, name);
+    TSynThread thread(true, name, SyncSession::of(*m_session));
     QSignalSpy succeeded(&thread, &TSynThread::succeeded);
     QSignalSpy failed(&thread, &TSynThread::failed);
     thread.start();
@@ -308,7 +313,7 @@ void TestSyncFlows::threadReportsFailureWithItsWarning()
     const QString name = TDataModule1::UserDatabaseName(u"小红"_s);
     TempDatabase db(TDataModule1::UserDatabaseFile(name));
     m_portal->answer(kDigestPath, 503, "busy");
-    TSynThread thread(false, name);
+    TSynThread thread(false, name, SyncSession::of(*m_session));
     QSignalSpy failed(&thread, &TSynThread::failed);
     thread.start();
     QTRY_COMPARE(failed.count(), 1);
@@ -323,7 +328,7 @@ void TestSyncFlows::abandonedThreadChangesNothing()
     m_portal->answerPacked(kFetchPath, documentWithGuest(u"远端"_s));
     m_portal->hold(kFetchPath);
 
-    TSynThread thread(true, name);
+    TSynThread thread(true, name, SyncSession::of(*m_session));
     QSignalSpy succeeded(&thread, &TSynThread::succeeded);
     QSignalSpy failed(&thread, &TSynThread::failed);
     QSignalSpy finished(&thread, &QThread::finished);
@@ -347,7 +352,7 @@ void TestSyncFlows::refusingPortalFailureReachesTheOwner()
     Settings settings = AppSettings();
     settings.portalBaseUrl = u"http://127.0.0.1:1"_s; // nothing listens on port 1
     SetAppSettings(settings);
-    TSynThread thread(false, name);
+    TSynThread thread(false, name, SyncSession::of(*m_session));
     QVERIFY(!thread.isRunning() && !thread.isFinished()); // nothing runs before start()
     QSignalSpy failed(&thread, &TSynThread::failed);
     thread.start();

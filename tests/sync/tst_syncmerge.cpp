@@ -2,9 +2,9 @@
 // reader.
 #include "SyncDocument.h"
 #include "SyncMerge.h"
-#include "SyncTables.h"
 #include "SyncValues.h"
 #include "TempDatabase.h"
+#include "protocol/SyncTables.h"
 
 #include <QTest>
 

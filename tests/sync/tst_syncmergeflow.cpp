@@ -1,17 +1,18 @@
 // Two machines on one account: the close-time upload and the login sync merge the local data
 // with a portal copy that moved on since the base, and a merge that fails changes nothing.
-#include "Codec.h"
 #include "FakePortal.h"
-#include "Gbk.h"
-#include "Htep.h"
-#include "Settings.h"
 #include "SyncBase.h"
 #include "SyncDocument.h"
 #include "SyncFlows.h"
 #include "SyncStop.h"
 #include "TempDatabase.h"
 #include "Transaction.h"
-#include "Variable.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
+#include "net/Htep.h"
+#include "net/LoginSession.h"
+#include "net/PortalUrls.h"
+#include "protocol/Codec.h"
 
 #include <QTest>
 
@@ -66,7 +67,8 @@ QString snapshot(TempDatabase& db)
 // The document of a post, without its <cid> element: the hashed form the portal keeps.
 QString postedHashedForm(const FakePortal::Request& post)
 {
-    QString posted = Gbk::decode(UnpackBody(post.body, kDocumentDecodeLimit));
+    QString posted =
+        Gbk::decode(UnpackBody(post.body, AppSettings().codecKey, kDocumentDecodeLimit));
     const qsizetype cid = posted.indexOf(u"<cid>"_s);
     return posted.remove(cid, posted.indexOf(u"</cid>"_s) - cid + 6);
 }
@@ -92,6 +94,7 @@ private:
     void prepare(const QString& flag, bool portalMovedOn);
 
     std::unique_ptr<FakePortal> m_portal;
+    std::unique_ptr<LoginSession> m_session;
     std::unique_ptr<TempDatabase> m_db;
     QString m_base;
 };
@@ -103,14 +106,15 @@ void TestSyncMergeFlow::init()
     settings.portalBaseUrl = m_portal->baseUrl();
     settings.httpTimeoutMs = 5000;
     SetAppSettings(settings);
-    SetSessionCid(u"C42"_s);
-    SetSyncGetUrl(m_portal->baseUrl() + kFetchPath);
-    SetSyncSetUrl(m_portal->baseUrl() + kPostPath);
+    m_session = std::make_unique<LoginSession>();
+    m_session->setCid(u"C42"_s);
+    m_session->setSyncGetUrl(m_portal->baseUrl() + kFetchPath);
+    m_session->setSyncSetUrl(m_portal->baseUrl() + kPostPath);
 }
 
 void TestSyncMergeFlow::cleanup()
 {
-    ClearSession();
+    m_session.reset();
     m_db.reset();
     m_portal.reset();
 }
@@ -175,9 +179,9 @@ void TestSyncMergeFlow::flows()
     const QString localBefore = documentOf(*m_db);
     if (flow == u"login"_s) {
         SyncStop stop;
-        QVERIFY(RunLoginSync(m_db->db(), false, SyncSession::current(), stop).done);
+        QVERIFY(RunLoginSync(m_db->db(), false, SyncSession::of(*m_session), stop).done);
     } else {
-        QVERIFY(UploadOnClose(m_db->db(), SyncSession::current()));
+        QVERIFY(UploadOnClose(m_db->db(), SyncSession::of(*m_session)));
     }
     QCOMPARE(m_portal->calls(), calls);
     QCOMPARE(uploadFlag(*m_db), flagAfter);
@@ -251,9 +255,9 @@ void TestSyncMergeFlow::failedMergeChangesNothing()
 
     if (flow == u"login"_s) {
         SyncStop stop;
-        QVERIFY(RunLoginSync(m_db->db(), false, SyncSession::current(), stop).done);
+        QVERIFY(RunLoginSync(m_db->db(), false, SyncSession::of(*m_session), stop).done);
     } else {
-        QVERIFY(!UploadOnClose(m_db->db(), SyncSession::current()));
+        QVERIFY(!UploadOnClose(m_db->db(), SyncSession::of(*m_session)));
     }
     QCOMPARE(m_portal->calls(), calls);
     QCOMPARE(snapshot(*m_db), before);
@@ -277,7 +281,7 @@ void TestSyncMergeFlow::rowsChangedOnBothSidesAreNamedOnce()
     m_portal->answerPacked(kFetchPath, copy);
     m_portal->answer(kPostPath, 200, "success");
 
-    QVERIFY(UploadOnClose(m_db->db(), SyncSession::current()));
+    QVERIFY(UploadOnClose(m_db->db(), SyncSession::of(*m_session)));
     QCOMPARE(m_db->value(u"SELECT COME FROM GUEST WHERE ID = 1"_s).toInt(), 1); // local wins
     QCOMPARE(TakeMergeNotice(m_db->db()), QStringList{u"宾客“王芳”"_s});
     QVERIFY(TakeMergeNotice(m_db->db()).isEmpty());

@@ -1,9 +1,9 @@
 #include "AbandonedSyncs.h"
 
-#include "Common.h"
 #include "DataModule.h"
-#include "Settings.h"
 #include "SynThread.h"
+#include "base/DebugLog.h"
+#include "base/Settings.h"
 
 #include <QDeadlineTimer>
 #include <QPointer>

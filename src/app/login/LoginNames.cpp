@@ -1,6 +1,6 @@
 #include "LoginNames.h"
 
-#include "Gbk.h"
+#include "base/Gbk.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,20 +1,21 @@
 #include "TFormLogin.h"
 
-#include "Common.h"
 #include "Dialogs.h"
-#include "Dispatcher.h"
-#include "Htep.h"
-#include "Http.h"
 #include "LoginNames.h"
 #include "NamedControls.h"
 #include "Pictures.h"
 #include "PressableLabel.h"
 #include "Reg.h"
-#include "Rudp.h"
-#include "Settings.h"
 #include "Shell.h"
 #include "SynThread.h"
-#include "Variable.h"
+#include "base/DebugLog.h"
+#include "base/LocalAddress.h"
+#include "base/Settings.h"
+#include "net/Dispatcher.h"
+#include "net/Htep.h"
+#include "net/Http.h"
+#include "net/PortalUrls.h"
+#include "net/Rudp.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -53,7 +54,7 @@ QLabel* linkLabel(const QString& text, const QString& name, QWidget* parent)
 } // namespace
 
 TFormLogin::TFormLogin(MessageTransport& transport, TMessageDispatcher& dispatcher,
-                       TDataModule1& data, QWidget* parent)
+                       LoginSession& session, TDataModule1& data, QWidget* parent)
     : QDialog(parent), UserName(new QComboBox(this)), UserPass(NamedEdit(u"密码"_s, this)),
       BtnLogin(plainButton(u"登录"_s, u"BtnLogin"_s, this)),
       BtnClose(plainButton(u"关闭"_s, u"BtnClose"_s, this)),
@@ -62,7 +63,7 @@ TFormLogin::TFormLogin(MessageTransport& transport, TMessageDispatcher& dispatch
       LabelWait(new QLabel(u"登录中，请稍候..."_s, PanelWaiting)),
       ImageWait(new QLabel(PanelWaiting)),
       BtnCancel(plainButton(u"取消"_s, u"BtnCancel"_s, PanelWaiting)), m_transport(transport),
-      m_dispatcher(dispatcher), m_data(data), m_abandoned(data)
+      m_dispatcher(dispatcher), m_session(session), m_data(data), m_abandoned(data)
 {
     setObjectName(u"FormLogin"_s);
     setWindowTitle(u"用户登录"_s);
@@ -220,13 +221,15 @@ void TFormLogin::BtnLoginClick()
 
 void TFormLogin::sendLogin(const QString& address, const QString& port)
 {
-    m_dispatcher.SendRequest(BuildLogin(UserName->currentText(), UserPass->text(), address, port));
+    m_dispatcher.SendRequest(
+        BuildLogin(m_session.cid(), UserName->currentText(), UserPass->text(), address, port));
 }
 
 void TFormLogin::PostLoginOverHttp()
 {
     TimerHttpFallback.stop();
-    const QString request = BuildLogin(UserName->currentText(), UserPass->text(), {}, {});
+    const QString request =
+        BuildLogin(m_session.cid(), UserName->currentText(), UserPass->text(), {}, {});
     const QString reply = PostPackedQuiet(GetPostUrl(), request);
     if (m_handled) {
         // A UDP answer was handled while the post waited and won; this reply only brings its

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class LoginSession;
 class TDataModule1;
 class TFormReg;
 class TMessageDispatcher;
@@ -23,15 +24,16 @@ class TXMLClientReceive;
 // only when that sync has finished its work; every other ending (关闭, the close box, a refused
 // repair, a template that cannot be copied) gives Rejected and the program ends.
 //
-// Listens to every LOGIN_RESP of the dispatcher for the whole run: only the first answer to an
-// attempt is handled, but each answer's cid becomes SessionCid.
+// Fills in the session of the run (the one the dispatcher holds too). Listens to every
+// LOGIN_RESP of the dispatcher for the whole run: only the first answer to an attempt is
+// handled, but each answer's cid becomes the session's cid.
 class TFormLogin : public QDialog
 {
     Q_OBJECT
 
 public:
-    TFormLogin(MessageTransport& transport, TMessageDispatcher& dispatcher, TDataModule1& data,
-               QWidget* parent = nullptr);
+    TFormLogin(MessageTransport& transport, TMessageDispatcher& dispatcher, LoginSession& session,
+               TDataModule1& data, QWidget* parent = nullptr);
     ~TFormLogin() override;
 
     // The name as it stands in the name box (the main window asks for this user's profile).
@@ -88,6 +90,7 @@ private:
 
     MessageTransport& m_transport;
     TMessageDispatcher& m_dispatcher;
+    LoginSession& m_session;
     TDataModule1& m_data;
     AbandonedSyncs m_abandoned;
     QPointer<TSynThread> m_synThread; // the one current login sync

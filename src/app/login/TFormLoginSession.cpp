@@ -2,16 +2,16 @@
 // login sync.
 #include "TFormLogin.h"
 
-#include "Common.h"
 #include "DataModule.h"
 #include "Dialogs.h"
-#include "Dispatcher.h"
-#include "Htep.h"
 #include "LoginNames.h"
-#include "Settings.h"
 #include "Shell.h"
 #include "SynThread.h"
-#include "Variable.h"
+#include "base/DebugLog.h"
+#include "base/Settings.h"
+#include "net/Dispatcher.h"
+#include "net/Htep.h"
+#include "net/PortalUrls.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 void TFormLogin::HandleLoginResponse(const TXMLClientReceive& response)
 {
     DebugLog(u"rece response"_s);
-    SetSessionCid(response.GetCid());
+    m_session.setCid(response.GetCid());
     if (m_handled)
         return;
     m_handled = true;
@@ -66,20 +66,20 @@ void TFormLogin::handleAction(const TXMLClientReceive& response)
 
 void TFormLogin::loginSucceeded(const TXMLClientReceive& response)
 {
-    SetSessionCid(response.GetCid());
-    SetSessionUserName(UserName->currentText());
-    SetSessionPassword(UserPass->text());
-    SetSessionLocation(response.GetValue(u"location"_s));
-    DebugLog(u"location>>>>>>>>>>>>>>>>>>>>>>>>"_s + SessionLocation());
-    SetSyncSetUrl(response.GetValue(u"syn_set"_s));
-    SetSyncGetUrl(response.GetValue(u"syn_get"_s));
+    m_session.setCid(response.GetCid());
+    m_session.setUserName(UserName->currentText());
+    m_session.setPassword(UserPass->text());
+    m_session.setLocation(response.GetValue(u"location"_s));
+    DebugLog(u"location>>>>>>>>>>>>>>>>>>>>>>>>"_s + m_session.location());
+    m_session.setSyncSetUrl(response.GetValue(u"syn_set"_s));
+    m_session.setSyncGetUrl(response.GetValue(u"syn_get"_s));
 
     const QString trimmed = UserName->currentText().trimmed();
     if (!trimmed.isEmpty())
         rememberName(trimmed);
 
     // The file is named by the name as typed, so "a " and "a" are two accounts' files.
-    const QString databaseName = TDataModule1::UserDatabaseName(SessionUserName());
+    const QString databaseName = TDataModule1::UserDatabaseName(m_session.userName());
     bool created = false;
     if (openUserDatabase(databaseName, created))
         startSync(created, databaseName);
@@ -144,7 +144,7 @@ void TFormLogin::startSync(bool created, const QString& databaseName)
 {
     abandonSync(false);
     TimerSyncWatchdog.start();
-    m_synThread = new TSynThread(created, databaseName, this);
+    m_synThread = new TSynThread(created, databaseName, SyncSession::of(m_session), this);
     // Connected before it runs: a portal that refuses at once fails within microseconds.
     connect(m_synThread, &TSynThread::succeeded, this, &TFormLogin::SynThreadSucceeded);
     connect(m_synThread, &TSynThread::failed, this, &TFormLogin::SynThreadFailed);

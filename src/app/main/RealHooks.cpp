@@ -2,31 +2,32 @@
 
 #include "CommunityWindows.h"
 #include "DataModule.h"
-#include "Dispatcher.h"
 #include "FeatureWindows.h"
-#include "Http.h"
 #include "RestoreAction.h"
-#include "Rudp.h"
 #include "SyncFlows.h"
 #include "TFormLogin.h"
 #include "TFormMain.h"
 #include "TaskPane.h"
 #include "TaskScheduleReport.h"
+#include "net/Dispatcher.h"
+#include "net/Http.h"
+#include "net/Rudp.h"
 
 #include <QCoreApplication>
 
-MainHooks RealHooks(TDataModule1& data, TDataModuleRudp& transport, TMessageDispatcher& dispatcher)
+MainHooks RealHooks(TDataModule1& data, TDataModuleRudp& transport, TMessageDispatcher& dispatcher,
+                    LoginSession& session)
 {
     MainHooks hooks;
     hooks.login = [&](TFormMain& window) {
         // The login window lives for the run: it answers every later LOGIN_RESP too.
-        auto* login = new TFormLogin(transport, dispatcher, data, &window);
+        auto* login = new TFormLogin(transport, dispatcher, session, data, &window);
         login->setObjectName(QStringLiteral("FormLogin"));
         return login->exec() == QDialog::Accepted;
     };
-    hooks.closeUpload = [&](TFormMain&) { CloseTimeUpload(data.database(), dispatcher); };
+    hooks.closeUpload = [&](TFormMain&) { CloseTimeUpload(data.database(), dispatcher, session); };
     hooks.restore = [&](TFormMain& window) {
-        RestoreOnDemand(data.database(), [&window] { window.ReloadTasks(); });
+        RestoreOnDemand(data.database(), session, [&window] { window.ReloadTasks(); });
     };
     hooks.sendRequest = [&dispatcher](const QString& request) { dispatcher.SendRequest(request); };
     hooks.httpGet = [](const QString& url) { return HttpGet(url); };
@@ -42,7 +43,7 @@ MainHooks RealHooks(TDataModule1& data, TDataModuleRudp& transport, TMessageDisp
     return hooks;
 }
 
-void ConnectServerMessages(TMessageDispatcher& dispatcher, TFormMain& window)
+void ConnectServerMessages(TMessageDispatcher& dispatcher, LoginSession& session, TFormMain& window)
 {
     QObject::connect(&dispatcher, &TMessageDispatcher::heartbeatResponse, &window,
                      &TFormMain::ApplyHeartbeatRule);
@@ -50,6 +51,7 @@ void ConnectServerMessages(TMessageDispatcher& dispatcher, TFormMain& window)
                      qOverload<const TXMLClientReceive&>(&TFormMain::ShowPushMessage));
     // The chat, profile and merchant-search windows live beside the main window.
     auto* community = new CommunityWindows(
-        [&dispatcher](const QString& request) { return dispatcher.SendRequest(request); }, &window);
+        [&dispatcher](const QString& request) { return dispatcher.SendRequest(request); }, session,
+        &window);
     community->Listen(dispatcher);
 }

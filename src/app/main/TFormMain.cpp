@@ -4,12 +4,10 @@
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "FeaturePage.h"
-#include "Htep.h"
 #include "News.h"
 #include "Pictures.h"
 #include "PressableLabel.h"
 #include "PushMessage.h"
-#include "Settings.h"
 #include "Skin.h"
 #include "SqlError.h"
 #include "Statement.h"
@@ -19,7 +17,9 @@
 #include "TaskBrowser.h"
 #include "TaskPane.h"
 #include "Title.h"
-#include "Variable.h"
+#include "base/Settings.h"
+#include "net/Htep.h"
+#include "net/PortalUrls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,8 +34,8 @@
 
 using namespace Qt::StringLiterals;
 
-TFormMain::TFormMain(TDataModule1& data, MainHooks hooks, QWidget* parent)
-    : QMainWindow(parent), m_data(data), m_hooks(std::move(hooks))
+TFormMain::TFormMain(TDataModule1& data, LoginSession& session, MainHooks hooks, QWidget* parent)
+    : QMainWindow(parent), m_data(data), m_session(session), m_hooks(std::move(hooks))
 {
     setObjectName(u"FormMain"_s);
     setWindowTitle(u"Velamo"_s);
@@ -265,7 +265,7 @@ bool TFormMain::FormCreate()
     m_timerHeart->start();
     m_timerNews->start();
     if (m_hooks.sendRequest)
-        m_hooks.sendRequest(BuildUserGetInfo(SessionUserName().trimmed()));
+        m_hooks.sendRequest(BuildUserGetInfo(m_session.cid(), m_session.userName().trimmed()));
 
     SetCompactLayout(true);
     std::optional<int> skin;
@@ -335,9 +335,10 @@ bool TFormMain::wizardWanted()
 
 void TFormMain::setCaption()
 {
-    QString caption = u"Velamo-"_s + SessionUserName();
-    if (!SessionLocation().isEmpty())
-        caption += u"("_s + SessionLocation() + u")"_s;
+    QString caption = u"Velamo-"_s + m_session.userName();
+    const QString location = m_session.location();
+    if (!location.isEmpty())
+        caption += u"("_s + location + u")"_s;
     setWindowTitle(caption);
 }
 

@@ -14,6 +14,7 @@ class QPushButton;
 class QStackedWidget;
 class QTimer;
 class QWebEngineView;
+class LoginSession;
 class TDataModule1;
 class TFormDisplay;
 class TFormImage;
@@ -31,7 +32,9 @@ class TFormMain : public QMainWindow
     Q_OBJECT
 
 public:
-    TFormMain(TDataModule1& data, MainHooks hooks, QWidget* parent = nullptr);
+    // session: the login of the run, which the login hook fills in; it outlives the window.
+    TFormMain(TDataModule1& data, LoginSession& session, MainHooks hooks,
+              QWidget* parent = nullptr);
     ~TFormMain() override;
 
     // Runs the start-up steps (login first); false when the program is to end here.
@@ -128,6 +131,7 @@ private:
     void BubbleClicked(HintBubble* bubble);
 
     TDataModule1& m_data;
+    LoginSession& m_session;
     MainHooks m_hooks;
 
     TFormImage* m_images = nullptr;

@@ -5,7 +5,7 @@
 #include "Shell.h"
 #include "Skin.h"
 #include "TaskRules.h"
-#include "Variable.h"
+#include "net/PortalUrls.h"
 
 #include <QLabel>
 #include <QPushButton>

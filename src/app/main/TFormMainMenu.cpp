@@ -2,12 +2,12 @@
 
 #include "About.h"
 #include "ActionGuard.h"
-#include "Common.h"
 #include "DataModule.h"
-#include "Htep.h"
 #include "Shell.h"
 #include "TFormBackups.h"
-#include "Variable.h"
+#include "base/TextHelpers.h"
+#include "net/Htep.h"
+#include "net/PortalUrls.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -99,7 +99,8 @@ void TFormMain::ActionPrintExecute()
 
 void TFormMain::ActionChangePassExecute()
 {
-    OpenUrl(PortalUrl(u"/member/chgpswd.php?f=client&n="_s) + UrlEncode(SessionUserName(), true));
+    OpenUrl(PortalUrl(u"/member/chgpswd.php?f=client&n="_s) +
+            UrlEncode(m_session.userName(), true));
 }
 
 void TFormMain::ActionShopExecute()

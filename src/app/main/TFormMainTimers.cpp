@@ -1,12 +1,12 @@
 #include "TFormMain.h"
 
-#include "Common.h"
-#include "HeartbeatRule.h"
-#include "Htep.h"
 #include "News.h"
 #include "PushMessage.h"
 #include "TaskPane.h"
-#include "Variable.h"
+#include "base/DebugLog.h"
+#include "net/HeartbeatRule.h"
+#include "net/Htep.h"
+#include "net/PortalUrls.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -54,7 +54,7 @@ void TFormMain::buildTimers()
 void TFormMain::SendHeartbeat()
 {
     if (m_hooks.sendRequest)
-        m_hooks.sendRequest(BuildHeartBeat());
+        m_hooks.sendRequest(BuildHeartBeat(m_session.cid()));
 }
 
 void TFormMain::ApplyHeartbeatRule(const TXMLClientReceive& message)
@@ -69,7 +69,7 @@ void TFormMain::FetchNews()
         return;
     std::optional<NewsPage> page;
     try {
-        const QString cid = QString::fromLatin1(QUrl::toPercentEncoding(SessionCid()));
+        const QString cid = QString::fromLatin1(QUrl::toPercentEncoding(m_session.cid()));
         page = ParseNewsReply(
             m_hooks.httpGet(PortalUrl(u"/cli/news.php?cid="_s + cid + u"&version=2.00"_s)));
     } catch (const std::exception& error) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "DataModule.h"
-#include "Htep.h"
-#include "Settings.h"
 #include "Statement.h"
 #include "TFormMain.h"
+#include "base/Settings.h"
+#include "net/Htep.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -24,12 +24,12 @@ public:
         settings.programDir = qEnvironmentVariable("VELAMO_BIN_DIR");
         settings.accountDir = dir.path();
         SetAppSettings(settings);
-        SetSessionUserName(QStringLiteral("张三"));
-        SetSessionLocation(QString());
-        SetSessionCid(QStringLiteral("c1"));
+        session.setUserName(QStringLiteral("张三"));
+        session.setLocation(QString());
+        session.setCid(QStringLiteral("c1"));
 
         hooks.login = [this](TFormMain&) {
-            const QString name = TDataModule1::UserDatabaseName(SessionUserName());
+            const QString name = TDataModule1::UserDatabaseName(session.userName());
             bool created = false;
             data.CreateUserDatabase(name, created);
             data.ConnectUserDatabase(name);
@@ -55,7 +55,7 @@ public:
 
     TFormMain& create()
     {
-        window = std::make_unique<TFormMain>(data, hooks);
+        window = std::make_unique<TFormMain>(data, session, hooks);
         created = window->FormCreate();
         return *window;
     }
@@ -76,6 +76,7 @@ public:
 
     QTemporaryDir dir;
     TDataModule1 data;
+    LoginSession session;
     MainHooks hooks;
     std::function<void()> prepare;
     bool loginSucceeds = true;

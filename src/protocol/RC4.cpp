@@ -1,4 +1,4 @@
-#include "RC4.h"
+#include "protocol/RC4.h"
 
 #include <stdexcept>
 #include <utility>

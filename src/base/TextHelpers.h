@@ -1,11 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHostAddress>
-#include <QList>
 #include <QString>
-
-#include <functional>
 
 // Byte-wise URL encoding of the GBK form of text: A-Z a-z 0-9 - . _ are kept, a blank becomes
 // "+" when spaceAsPlus is set and "%20" otherwise, every other byte becomes %XX (upper case).
@@ -27,14 +23,3 @@ QString ReplaceAll(const QString& text, const QString& search, const QString& re
 // The current date as "yyyy-MM-dd" and the current time as "hh:mm:ss".
 QString TodayText();
 QString NowTimeText();
-
-// The host's first IPv4 address in dotted decimal, read once from the network interfaces
-// (a non-loopback one when there is one), or an error text that callers pass on unchanged.
-QString GetLocalIp();
-// The choice GetLocalIp makes among the given addresses.
-QString LocalIpOf(const QList<QHostAddress>& addresses);
-
-// The trace hook. It does nothing unless a sink is installed; it may be called on any thread.
-using DebugSink = std::function<void(const QString&)>;
-void DebugLog(const QString& text);
-void SetDebugSink(DebugSink sink);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Codec.h"
-#include "RC4.h"
+#include "protocol/Codec.h"
+#include "protocol/RC4.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -22,8 +22,9 @@ public:
         Ended,    // the compressed stream is complete; later bytes are ignored
     };
 
-    // The plain text grows up to limit, and on only after setLimit() raises it.
-    explicit PackedBodyDecoder(qsizetype limit);
+    // The plain text grows up to limit, and on only after setLimit() raises it; key is the
+    // codec key (EncodeText).
+    PackedBodyDecoder(qsizetype limit, const QString& key);
     ~PackedBodyDecoder();
     PackedBodyDecoder(const PackedBodyDecoder&) = delete;
     PackedBodyDecoder& operator=(const PackedBodyDecoder&) = delete;
@@ -43,6 +44,7 @@ private:
     Progress inflateWaiting();
 
     qsizetype m_limit;
+    QByteArray m_key;
     qsizetype m_prefixLeft;
     QByteArray m_group;   // base64 characters of a group not yet complete
     QByteArray m_waiting; // deciphered compressed bytes not yet inflated

@@ -1,12 +1,9 @@
-#include "Common.h"
+#include "base/TextHelpers.h"
 
-#include "Gbk.h"
+#include "base/Gbk.h"
 
 #include <QCryptographicHash>
 #include <QDate>
-#include <QHostInfo>
-#include <QMutex>
-#include <QNetworkInterface>
 #include <QTime>
 
 QString UrlEncode(const QString& text, bool spaceAsPlus)
@@ -68,53 +65,4 @@ QString TodayText()
 QString NowTimeText()
 {
     return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
-}
-
-namespace {
-
-QString firstIpv4(const QList<QHostAddress>& addresses, bool skipLoopback)
-{
-    for (const QHostAddress& address : addresses) {
-        if (address.protocol() != QAbstractSocket::IPv4Protocol)
-            continue;
-        if (skipLoopback && address.isLoopback())
-            continue;
-        return address.toString();
-    }
-    return QString();
-}
-
-} // namespace
-
-QString LocalIpOf(const QList<QHostAddress>& addresses)
-{
-    QString ip = firstIpv4(addresses, true);
-    if (ip.isEmpty())
-        ip = firstIpv4(addresses, false);
-    return ip.isEmpty() ? QStringLiteral("getHostName failed") : ip;
-}
-
-// Read from the interfaces, once: a host-name lookup could hold the GUI thread for seconds.
-QString GetLocalIp()
-{
-    static const QString ip = LocalIpOf(QNetworkInterface::allAddresses());
-    return ip;
-}
-
-namespace {
-QMutex sinkMutex;
-DebugSink debugSink;
-} // namespace
-
-void DebugLog(const QString& text)
-{
-    QMutexLocker lock(&sinkMutex);
-    if (debugSink)
-        debugSink(text);
-}
-
-void SetDebugSink(DebugSink sink)
-{
-    QMutexLocker lock(&sinkMutex);
-    debugSink = std::move(sink);
 }

@@ -10,7 +10,7 @@ struct Settings
     quint16 serverPort = 9081;
     QString portalBaseUrl = QStringLiteral("http://127.0.0.1:9080");
     QString shopBaseUrl = QStringLiteral("http://127.0.0.1:9082");
-    QString codecKey = QStringLiteral("hT3p+Wedding"); // 12 ASCII characters
+    QString codecKey = QStringLiteral("hT3p+Wedding");   // 12 ASCII characters
     QString requestStamp = QStringLiteral("1200000000"); // 10 digits
     int httpTimeoutMs = 15000; // a synchronous HTTP call that takes longer fails
 

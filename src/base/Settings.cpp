@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "base/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,8 +70,8 @@ Settings Settings::load(const QString& dir)
             return conf.value(QLatin1String(key), fallback).toString().trimmed();
         };
         s.serverAddress = text("server_address", s.serverAddress);
-        s.serverPort = static_cast<quint16>(
-            conf.value(QStringLiteral("server_port"), s.serverPort).toUInt());
+        s.serverPort =
+            static_cast<quint16>(conf.value(QStringLiteral("server_port"), s.serverPort).toUInt());
         s.portalBaseUrl = text("portal_url", s.portalBaseUrl);
         s.shopBaseUrl = text("shop_url", s.shopBaseUrl);
         s.codecKey = text("codec_key", s.codecKey);

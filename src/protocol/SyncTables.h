@@ -5,7 +5,8 @@
 #include <vector>
 
 // The tables the sync document carries, in the order the document lists them, with the
-// columns of each in the order of their elements.
+// columns of each in the order of their elements. The client's writer and reader and the
+// portal's check of a posted document all read this one list.
 namespace SyncTables {
 
 // How the reader turns a decoded value into what it binds.
@@ -36,9 +37,5 @@ const std::vector<Section>& Sections();
 
 // The section of that name (exact, letter case included), or nullptr.
 const Section* FindSection(const QString& name);
-
-// The picture of a restored task's action cell, derived from its catalogue row: 1 for tasks a
-// window of the program does, 2 for tasks a portal page does, 0 otherwise.
-int GoImageOf(qint64 defineId);
 
 } // namespace SyncTables

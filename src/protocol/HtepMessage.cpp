@@ -1,18 +1,20 @@
-#include "HtepMessage.h"
+#include "protocol/HtepMessage.h"
 
-#include "Codec.h"
-#include "Common.h"
-#include "Gbk.h"
-#include "HtepSession.h"
-#include "Settings.h"
+#include "base/Gbk.h"
+#include "base/Settings.h"
+#include "base/TextHelpers.h"
+#include "protocol/Codec.h"
 
 #include <QXmlStreamReader>
 
-#include <atomic>
-
 namespace {
 
-std::atomic<quint64> requestSeq{0};
+// The stamp of the compiled-in settings, not of a deployment's velamo.conf.
+const QString& defaultStamp()
+{
+    static const QString stamp = Settings().requestStamp;
+    return stamp;
+}
 
 // Header texts are written as they stand; escaping keeps a peer-supplied cid from changing
 // the shape of the message (ordinary ids contain nothing to escape).
@@ -35,22 +37,12 @@ QString trimControls(const QString& text)
 
 } // namespace
 
-quint64 RequestSeq()
-{
-    return requestSeq.load();
-}
-
-void SetRequestSeq(quint64 value)
-{
-    requestSeq.store(value);
-}
-
 QString FormatSeq(quint64 value)
 {
     return QStringLiteral("%1").arg(value % 100000, 5, 10, QLatin1Char('0'));
 }
 
-TXMLClientSend::TXMLClientSend(const QString& cmd) : cmd_(cmd) {}
+TXMLClientSend::TXMLClientSend(const QString& cmd) : cmd_(cmd), stamp_(defaultStamp()) {}
 
 void TXMLClientSend::AddPara(const QString& name, const QString& value)
 {
@@ -61,22 +53,20 @@ void TXMLClientSend::AddPara(const QString& name, const QString& value)
 void TXMLClientSend::SetCid(const QString& cid)
 {
     cid_ = cid;
-    cidSet_ = true;
 }
 
-QString TXMLClientSend::GetXml()
+void TXMLClientSend::SetStamp(const QString& stamp)
 {
-    return GetXmlWithSeq(FormatSeq(++requestSeq));
+    stamp_ = stamp;
 }
 
 QString TXMLClientSend::GetXmlWithSeq(const QString& seq) const
 {
-    const QString cid = cidSet_ ? cid_ : SessionCid();
     const QString text = QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>"
                                         "<htep version=\"1.0\"><seq>") +
                          headerText(seq) + QStringLiteral("</seq><cmd>") + headerText(cmd_) +
-                         QStringLiteral("</cmd><stamp>") + headerText(AppSettings().requestStamp) +
-                         QStringLiteral("</stamp><cid>") + headerText(cid) +
+                         QStringLiteral("</cmd><stamp>") + headerText(stamp_) +
+                         QStringLiteral("</stamp><cid>") + headerText(cid_) +
                          QStringLiteral("</cid><para>") + paras_ + QStringLiteral("</para></htep>");
     // The base64 encoder breaks lines every 76 characters; the message carries none.
     return ReplaceAll(text, QStringLiteral("\r\n"), QString());

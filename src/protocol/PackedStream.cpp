@@ -1,6 +1,4 @@
-#include "PackedStream.h"
-
-#include "Settings.h"
+#include "protocol/PackedStream.h"
 
 namespace {
 
@@ -15,8 +13,8 @@ bool significantForBase64(char c)
 
 } // namespace
 
-PackedBodyDecoder::PackedBodyDecoder(qsizetype limit)
-    : m_limit(limit), m_prefixLeft(kBodyPrefixLength)
+PackedBodyDecoder::PackedBodyDecoder(qsizetype limit, const QString& key)
+    : m_limit(limit), m_key(key.toLatin1()), m_prefixLeft(kBodyPrefixLength)
 {
 }
 
@@ -68,7 +66,7 @@ void PackedBodyDecoder::decodeBase64(QByteArrayView piece, bool last)
     if (bytes.isEmpty())
         return;
     if (!m_cipherReady) {
-        const QByteArray key = AppSettings().codecKey.toLatin1();
+        const QByteArray& key = m_key;
         try {
             RC4Init(m_cipher, reinterpret_cast<const quint8*>(key.constData()),
                     static_cast<int>(qMin<qsizetype>(key.size(), 257)));

@@ -1,4 +1,4 @@
-#include "RudpPacket.h"
+#include "protocol/RudpPacket.h"
 
 namespace {
 

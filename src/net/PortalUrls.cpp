@@ -1,8 +1,8 @@
-#include "Variable.h"
+#include "net/PortalUrls.h"
 
-#include "Common.h"
-#include "HtepSession.h"
-#include "Settings.h"
+#include "base/Settings.h"
+#include "base/TextHelpers.h"
+#include "net/LoginSession.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,8 +38,8 @@ QString ShopUrl(const QString& path)
     return joinUrl(AppSettings().shopBaseUrl, path);
 }
 
-QString PortalLinkUrl(const QString& target)
+QString PortalLinkUrl(const LoginSession& session, const QString& target)
 {
-    return PortalUrl(u"/redirect.php?n="_s) + UrlEncode(SessionUserName(), true) + u"&cid="_s +
-           SessionCid() + u"&rurl="_s + target;
+    return PortalUrl(u"/redirect.php?n="_s) + UrlEncode(session.userName(), true) + u"&cid="_s +
+           session.cid() + u"&rurl="_s + target;
 }

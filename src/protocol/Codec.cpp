@@ -1,7 +1,6 @@
-#include "Codec.h"
+#include "protocol/Codec.h"
 
-#include "RC4.h"
-#include "Settings.h"
+#include "protocol/RC4.h"
 
 #include <zlib.h>
 
@@ -32,9 +31,9 @@ constexpr std::array<qint8, 256> makeDecodeTable()
 constexpr std::array<qint8, 256> kDecodeTable = makeDecodeTable();
 
 // Runs RC4 with the codec key over bytes in place; the state is wiped afterwards.
-void cipherInPlace(QByteArray& bytes)
+void cipherInPlace(QByteArray& bytes, const QString& codecKey)
 {
-    const QByteArray key = AppSettings().codecKey.toLatin1();
+    const QByteArray key = codecKey.toLatin1();
     RC4State state;
     try {
         RC4Init(state, reinterpret_cast<const quint8*>(key.constData()),
@@ -196,19 +195,19 @@ QByteArray DecodeBase64(const QByteArray& text)
     return out;
 }
 
-QByteArray EncodeText(const QByteArray& plain)
+QByteArray EncodeText(const QByteArray& plain, const QString& key)
 {
     QByteArray data = compress(plain);
-    cipherInPlace(data);
+    cipherInPlace(data, key);
     return EncodeBase64(data);
 }
 
-QByteArray DecodeText(const QByteArray& packed, qsizetype limit)
+QByteArray DecodeText(const QByteArray& packed, const QString& key, qsizetype limit)
 {
     QByteArray data = DecodeBase64(packed);
     if (data.isEmpty())
         return {};
-    cipherInPlace(data);
+    cipherInPlace(data, key);
     // A message cuts its text at the limit; a document reads one byte more to notice overflow.
     const bool cutAtLimit = limit <= kMessageDecodeLimit;
     const qsizetype capacity = cutAtLimit ? limit : limit + 1;
@@ -218,12 +217,12 @@ QByteArray DecodeText(const QByteArray& packed, qsizetype limit)
     return plain;
 }
 
-QByteArray PackBody(const QByteArray& plain)
+QByteArray PackBody(const QByteArray& plain, const QString& key)
 {
-    return QByteArray(kBodyPrefixLength, '0') + EncodeText(plain);
+    return QByteArray(kBodyPrefixLength, '0') + EncodeText(plain, key);
 }
 
-QByteArray UnpackBody(const QByteArray& body, qsizetype limit)
+QByteArray UnpackBody(const QByteArray& body, const QString& key, qsizetype limit)
 {
-    return DecodeText(body.mid(kBodyPrefixLength), limit);
+    return DecodeText(body.mid(kBodyPrefixLength), key, limit);
 }

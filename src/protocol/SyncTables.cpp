@@ -1,4 +1,4 @@
-#include "SyncTables.h"
+#include "protocol/SyncTables.h"
 
 #include <algorithm>
 
@@ -108,18 +108,6 @@ const Section* FindSection(const QString& name)
     const auto found =
         std::find_if(all.begin(), all.end(), [&](const Section& s) { return s.name == name; });
     return found == all.end() ? nullptr : &*found;
-}
-
-int GoImageOf(qint64 defineId)
-{
-    static constexpr qint64 windowTasks[] = {1, 3, 6, 7, 22, 31, 44};
-    static constexpr qint64 portalTasks[] = {5,  9,  10, 11, 12, 13, 14, 15, 16,
-                                             17, 18, 20, 21, 24, 28, 29, 32};
-    if (std::ranges::find(windowTasks, defineId) != std::end(windowTasks))
-        return 1;
-    if (std::ranges::find(portalTasks, defineId) != std::end(portalTasks))
-        return 2;
-    return 0;
 }
 
 } // namespace SyncTables

@@ -1,39 +1,25 @@
-#include "SyncDocument.h"
+#include "PostedDocument.h"
+
+#include "protocol/SyncTables.h"
 
 #include <QHash>
 #include <QSet>
-#include <QStringList>
 #include <QXmlStreamReader>
 
 namespace {
 
 const QByteArray kProlog = QByteArrayLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>");
 
-// The sections and their column elements, as the client's writer produces them.
+// The sections and their column elements: the lower-case names of the shared table list.
 const QHash<QString, QSet<QString>>& sectionColumns()
 {
     static const QHash<QString, QSet<QString>> columns = [] {
-        auto set = [](const char* list) {
-            const QStringList names = QString::fromLatin1(list).split(QLatin1Char(' '));
-            return QSet<QString>(names.begin(), names.end());
-        };
         QHash<QString, QSet<QString>> c;
-        c.insert(QStringLiteral("task"),
-                 set("id name content item_id flag status persons begin_date end_date budget "
-                     "fact remark oper_date oper_user define_id url go go_image"));
-        c.insert(QStringLiteral("define"), set("id name content item_id budget flag default_style "
-                                               "current_style url go go_image"));
-        c.insert(QStringLiteral("desk"), set("id name left top seats"));
-        c.insert(QStringLiteral("dispatch"), set("id task_id person_id"));
-        c.insert(QStringLiteral("guest"),
-                 set("id name flag relation come people tel email desk locked"));
-        c.insert(QStringLiteral("person"), set("id name mobile email status"));
-        c.insert(QStringLiteral("cash"), set("id name flag relation cash"));
-        c.insert(QStringLiteral("budget_rule"),
-                 set("id task_id rule price with_undecided oper_date"));
-        c.insert(QStringLiteral("payment"),
-                 set("id task_id name amount due_date paid_date oper_date"));
-        c.insert(QStringLiteral("guest_rule"), set("id guest_id other_id kind"));
+        for (const SyncTables::Section& section : SyncTables::Sections()) {
+            QSet<QString>& names = c[section.name];
+            for (const SyncTables::Column& column : section.columns)
+                names.insert(column.name.toLower());
+        }
         return c;
     }();
     return columns;

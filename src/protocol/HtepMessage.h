@@ -8,11 +8,8 @@
 
 // One htep message: a fixed header (seq, cmd, stamp, cid) and named parameters whose values
 // are base64-coded GBK text. Requests and responses have the same shape, so the client and
-// the server both build with TXMLClientSend and read with TXMLClientReceive.
-
-// The request counter: 0 at start, never reset, raised by one before each GetXml.
-quint64 RequestSeq();
-void SetRequestSeq(quint64 value); // tests start the counter where they need it
+// the server both build with TXMLClientSend and read with TXMLClientReceive. The sender hands
+// in every header value: this layer keeps no counter and knows no session.
 
 // The five-digit <seq> text of a counter value: its last five decimal digits, zero-padded.
 QString FormatSeq(quint64 value);
@@ -26,21 +23,20 @@ public:
     // element.
     void AddPara(const QString& name, const QString& value);
 
-    // The header cid; SessionCid() unless set here (the server answers with the session's
-    // own customer id).
+    // The header cid; empty unless set.
     void SetCid(const QString& cid);
 
-    // The message text with the next value of RequestSeq.
-    QString GetXml();
+    // The header stamp; the compiled-in request stamp (Settings) unless set.
+    void SetStamp(const QString& stamp);
 
-    // The message text with the given sequence text; RequestSeq is left alone.
+    // The message text with the given sequence text.
     QString GetXmlWithSeq(const QString& seq) const;
 
 private:
     QString cmd_;
     QString paras_;
     QString cid_;
-    bool cidSet_ = false;
+    QString stamp_;
 };
 
 // A text that is not well-formed XML: carries the parser's message.
