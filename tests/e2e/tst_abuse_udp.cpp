@@ -251,8 +251,15 @@ void TestAbuseUdp::loginFloodLeavesMemberIn()
         },
         20000));
     QCOMPARE(answers.value(u"0"_s), 0);
-    // Only the account's allowance of failures from that address was ever checked.
-    QVERIFY(answers.value(u"102"_s) <= LoginBudget{}.failuresBeforeWait);
+    // Only the account's allowance of failures from that address was ever checked, one more
+    // that was under way when the allowance ran out, and one after each wait (1 s, 2 s, 4 s ...)
+    // that ended while the flood was being answered: a few hashes, never hundreds.
+    int afterWaits = 0;
+    for (qint64 wait = 1000, waited = wait; waited <= clock.elapsed(); wait *= 2, waited += wait)
+        ++afterWaits;
+    const int checked = answers.value(u"102"_s);
+    qInfo("%d guesses checked in %lld ms", checked, clock.elapsed());
+    QVERIFY(checked <= LoginBudget{}.failuresBeforeWait + 1 + afterWaits);
     QCOMPARE(answers.value(u"1"_s), kGuesses - answers.value(u"102"_s));
 }
 

@@ -48,6 +48,10 @@ public:
         server_.Post(".*", handler);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() does nothing to a server not yet listening, which would then listen on and
+        // keep the destructor's join waiting forever.
+        while (port_ > 0 && !server_.is_running())
+            std::this_thread::yield();
     }
 
     ~TestPortal()
