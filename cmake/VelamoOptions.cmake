@@ -9,20 +9,15 @@ target_compile_definitions(velamo_options INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_FOREACH
     QT_DISABLE_DEPRECATED_BEFORE=0x060000)
 
-# velamo_library(NAME SOURCES... [LIBS ...] [PRIVATE_LIBS ...] [QUALIFIED]): a static library
-# of one src/ folder. LIBS are linked PUBLIC (its headers include theirs), PRIVATE_LIBS only by
-# its sources. src/ is the public include root, so includes name their folder
-# ("base/Gbk.h"). A QUALIFIED folder keeps its own folder private; the others still publish it
-# until every include of theirs names the folder.
+# velamo_library(NAME SOURCES... [LIBS ...] [PRIVATE_LIBS ...]): a static library of one src/
+# folder. LIBS are linked PUBLIC (its headers include theirs), PRIVATE_LIBS only by its sources.
+# src/ is the public include root, so every include names its folder ("base/Gbk.h") and shows
+# its layer; the library's own folder is not published.
 function(velamo_library name)
-    cmake_parse_arguments(ARG "QUALIFIED" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    if(ARG_QUALIFIED)
-        target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-    else()
-        target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-    endif()
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC velamo_options ${ARG_LIBS})
     target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()

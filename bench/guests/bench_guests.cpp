@@ -1,13 +1,13 @@
 // The guest list at wedding-banquet scale and beyond: import and export of 10,000 guests as CSV
 // and XLSX, and opening the guest window over 10,000 guests.
-#include "Collation.h"
-#include "GuestSpreadsheet.h"
-#include "GuestStore.h"
-#include "Schema.h"
-#include "Spreadsheet.h"
-#include "Statement.h"
-#include "TFormGuest.h"
-#include "Transaction.h"
+#include "guests/GuestSpreadsheet.h"
+#include "guests/GuestStore.h"
+#include "guests/Spreadsheet.h"
+#include "guests/TFormGuest.h"
+#include "store/Collation.h"
+#include "store/Schema.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
 
 #include <QApplication>
 #include <QSqlDatabase>

@@ -2,14 +2,14 @@
 // velamo-server on loopback, for an account whose local data match the portal's copy (the
 // digest query answers, nothing is fetched or posted). The transport's session is open before
 // the click, as it is by the time a person has typed a name and password.
-#include "DataModule.h"
 #include "E2eSupport.h"
-#include "RealHooks.h"
-#include "SyncFlows.h"
-#include "TFormLogin.h"
-#include "TFormMain.h"
+#include "app/login/TFormLogin.h"
+#include "app/main/RealHooks.h"
+#include "app/main/TFormMain.h"
 #include "base/Settings.h"
 #include "net/PortalUrls.h"
+#include "store/DataModule.h"
+#include "sync/SyncFlows.h"
 
 #include <QApplication>
 #include <QComboBox>

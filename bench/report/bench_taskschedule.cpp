@@ -1,10 +1,10 @@
 // The task schedule for a large plan: laying out 2,000 tasks read from an account database, and
 // writing them as a PDF with the Chinese font embedded.
-#include "ReportPainter.h"
-#include "Schema.h"
-#include "Statement.h"
-#include "TaskScheduleReport.h"
-#include "Transaction.h"
+#include "report/ReportPainter.h"
+#include "store/Schema.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
+#include "tasks/TaskScheduleReport.h"
 
 #include <QGuiApplication>
 #include <QSqlDatabase>

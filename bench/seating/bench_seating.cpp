@@ -1,14 +1,14 @@
 // The seating plan at banquet size: the automatic seating of 1,000 guests at 100 tables, and one
 // frame of dragging a table across a plan of 60 tables seating 1,000 guests (the mouse move and
 // the repaint of the plan it causes).
-#include "Collation.h"
-#include "DeskItems.h"
-#include "Schema.h"
-#include "SeatingPlanner.h"
-#include "Statement.h"
-#include "TFormDesk.h"
-#include "Transaction.h"
 #include "base/Settings.h"
+#include "guests/DeskItems.h"
+#include "guests/SeatingPlanner.h"
+#include "guests/TFormDesk.h"
+#include "store/Collation.h"
+#include "store/Schema.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
 
 #include <QApplication>
 #include <QGraphicsView>

@@ -6,7 +6,7 @@
 // and the must rules are kept: the rather rules and the pairs of one group at one table. The
 // generated plans hide a seating that keeps most rules and add some rules at random, so some cannot
 // all be kept.
-#include "SeatingSolver.h"
+#include "guests/SeatingSolver.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // The account database at the size of a large wedding: 10,000 guests and 2,000 tasks.
 // Measures id allocation and opening the account database at login (with its damage check).
-#include "DataModule.h"
-#include "Money.h"
-#include "Statement.h"
-#include "Transaction.h"
 #include "base/Settings.h"
+#include "store/DataModule.h"
+#include "store/Money.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The sync document for a large wedding: 2,000 tasks, 5,000 guests and 5,000 cash gifts.
-#include "Schema.h"
-#include "Statement.h"
-#include "SyncDocument.h"
-#include "Transaction.h"
+#include "store/Schema.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
+#include "sync/SyncDocument.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

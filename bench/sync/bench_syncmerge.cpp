@@ -1,14 +1,14 @@
 // Merging two partners' sync documents for a large wedding: 2,000 tasks, 5,000 guests and
 // 5,000 cash gifts, a tenth of the rows changed on each side (different rows), and a few rows
 // added on both sides under the same ids.
-#include "Backups.h"
-#include "Schema.h"
-#include "Statement.h"
-#include "SyncBase.h"
-#include "SyncDocument.h"
-#include "SyncMerge.h"
-#include "SyncMergeFlow.h"
-#include "Transaction.h"
+#include "store/Backups.h"
+#include "store/Schema.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
+#include "sync/SyncBase.h"
+#include "sync/SyncDocument.h"
+#include "sync/SyncMerge.h"
+#include "sync/SyncMergeFlow.h"
 
 #include <QFile>
 #include <QSqlDatabase>

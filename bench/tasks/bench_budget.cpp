@@ -1,11 +1,11 @@
 // The budget that follows the guest list: recomputing every rule-based line for 2,000 guests at
 // 200 tables, and opening the budget window with 500 lines and 1,000 payments.
-#include "BudgetRules.h"
-#include "Money.h"
-#include "Schema.h"
-#include "Statement.h"
-#include "TFormBudget.h"
-#include "Transaction.h"
+#include "store/Money.h"
+#include "store/Schema.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
+#include "tasks/BudgetRules.h"
+#include "tasks/TFormBudget.h"
 
 #include <QApplication>
 #include <QSqlDatabase>

@@ -1,10 +1,10 @@
 // The task list with 2,000 tasks: reading them into the grid (ReloadTasks) and the rebuild of
 // every task's preparer text.
-#include "Money.h"
-#include "Schema.h"
-#include "Statement.h"
-#include "TaskPane.h"
-#include "Transaction.h"
+#include "store/Money.h"
+#include "store/Schema.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
+#include "tasks/TaskPane.h"
 
 #include <QApplication>
 #include <QSqlDatabase>

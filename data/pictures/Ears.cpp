@@ -1,5 +1,5 @@
 #include "Drawings.h"
-#include "Pictures.h"
+#include "widgets/Pictures.h"
 
 namespace Paint {
 namespace {

@@ -1,6 +1,6 @@
 #include "Drawings.h"
 #include "FeatureGlyphs.h"
-#include "Pictures.h"
+#include "widgets/Pictures.h"
 
 #include <array>
 

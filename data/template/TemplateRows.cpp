@@ -1,11 +1,11 @@
 #include "TemplateRows.h"
 
-#include "Connection.h"
-#include "Money.h"
-#include "Schema.h"
-#include "SqlError.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "store/Connection.h"
+#include "store/Money.h"
+#include "store/Schema.h"
+#include "store/SqlError.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Build-time tool: writes the template database marry.ini from the row files of
 // data/template.  Usage: velamo_make_template OUTPUT ROWS_DIR
-#include "SqlError.h"
 #include "TemplateRows.h"
+#include "store/SqlError.h"
 
 #include <QCoreApplication>
 #include <QStringList>

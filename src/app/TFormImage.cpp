@@ -1,7 +1,7 @@
-#include "TFormImage.h"
+#include "app/TFormImage.h"
 
-#include "Pictures.h"
 #include "base/Settings.h"
+#include "widgets/Pictures.h"
 
 #include <QGuiApplication>
 

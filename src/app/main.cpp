@@ -1,14 +1,14 @@
-#include "DataModule.h"
-#include "GridAccessibility.h"
-#include "QtTranslations.h"
-#include "RealHooks.h"
-#include "Shell.h"
-#include "TFormMain.h"
+#include "app/main/QtTranslations.h"
+#include "app/main/RealHooks.h"
+#include "app/main/TFormMain.h"
 #include "base/Settings.h"
 #include "net/Dispatcher.h"
 #include "net/LoginSession.h"
 #include "net/PortalUrls.h"
 #include "net/Rudp.h"
+#include "store/DataModule.h"
+#include "widgets/GridAccessibility.h"
+#include "widgets/Shell.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,9 +1,9 @@
-#include "About.h"
+#include "community/About.h"
 
-#include "Pictures.h"
-#include "Shell.h"
 #include "base/Settings.h"
 #include "net/PortalUrls.h"
+#include "widgets/Pictures.h"
+#include "widgets/Shell.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

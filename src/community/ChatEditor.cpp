@@ -1,9 +1,9 @@
-#include "ChatEditor.h"
+#include "community/ChatEditor.h"
 
-#include "ChatPictures.h"
-#include "ChatText.h"
-#include "ChatView.h"
-#include "Pictures.h"
+#include "community/ChatPictures.h"
+#include "community/ChatText.h"
+#include "community/ChatView.h"
+#include "widgets/Pictures.h"
 
 #include <QKeyEvent>
 #include <QMimeData>

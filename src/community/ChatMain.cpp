@@ -1,14 +1,14 @@
-#include "ChatMain.h"
+#include "community/ChatMain.h"
 
-#include "ChatEditor.h"
-#include "ChatPictures.h"
-#include "ChatSound.h"
-#include "ChatText.h"
-#include "Dialogs.h"
-#include "FacePalette.h"
-#include "HashTable.h"
+#include "community/ChatEditor.h"
+#include "community/ChatPictures.h"
+#include "community/ChatSound.h"
+#include "community/ChatText.h"
+#include "community/FacePalette.h"
+#include "community/HashTable.h"
 #include "net/Dispatcher.h"
 #include "net/Htep.h"
+#include "widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChatView.h"
-#include "CommunitySend.h"
+#include "community/ChatView.h"
+#include "community/CommunitySend.h"
 
 #include <QFont>
 #include <QSet>

@@ -1,11 +1,11 @@
 // The chat window's controls and where they stand.
-#include "ChatMain.h"
+#include "community/ChatMain.h"
 
-#include "ChatEditor.h"
-#include "ChatPictures.h"
-#include "FacePalette.h"
-#include "NamedControls.h"
-#include "Pictures.h"
+#include "community/ChatEditor.h"
+#include "community/ChatPictures.h"
+#include "community/FacePalette.h"
+#include "widgets/NamedControls.h"
+#include "widgets/Pictures.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,7 +1,7 @@
-#include "ChatPictures.h"
+#include "community/ChatPictures.h"
 
-#include "Pictures.h"
 #include "base/Settings.h"
+#include "widgets/Pictures.h"
 
 #include <QFileInfo>
 

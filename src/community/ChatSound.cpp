@@ -1,7 +1,7 @@
-#include "ChatSound.h"
+#include "community/ChatSound.h"
 
-#include "Pictures.h"
 #include "base/Settings.h"
+#include "widgets/Pictures.h"
 
 #include <QAudioDevice>
 #include <QFileInfo>

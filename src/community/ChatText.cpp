@@ -1,4 +1,4 @@
-#include "ChatText.h"
+#include "community/ChatText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
-#include "ChatView.h"
+#include "community/ChatView.h"
 
-#include "ChatPictures.h"
-#include "ChatText.h"
 #include "base/TextHelpers.h"
+#include "community/ChatPictures.h"
+#include "community/ChatText.h"
 
 #include <QScrollBar>
 #include <QTextBlock>

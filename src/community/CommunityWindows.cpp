@@ -1,8 +1,8 @@
-#include "CommunityWindows.h"
+#include "community/CommunityWindows.h"
 
-#include "ChatMain.h"
-#include "Shop.h"
-#include "UserSetInfo.h"
+#include "community/ChatMain.h"
+#include "community/Shop.h"
+#include "community/UserSetInfo.h"
 #include "net/Dispatcher.h"
 #include "net/Htep.h"
 

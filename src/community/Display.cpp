@@ -1,8 +1,8 @@
-#include "Display.h"
+#include "community/Display.h"
 
-#include "Dialogs.h"
-#include "SqlError.h"
-#include "Statement.h"
+#include "store/SqlError.h"
+#include "store/Statement.h"
+#include "widgets/Dialogs.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

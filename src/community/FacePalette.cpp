@@ -1,9 +1,9 @@
-#include "FacePalette.h"
+#include "community/FacePalette.h"
 
-#include "ChatPictures.h"
-#include "ChatText.h"
-#include "NamedControls.h"
-#include "Pictures.h"
+#include "community/ChatPictures.h"
+#include "community/ChatText.h"
+#include "widgets/NamedControls.h"
+#include "widgets/Pictures.h"
 
 #include <QGridLayout>
 #include <QToolButton>

@@ -1,4 +1,4 @@
-#include "HashTable.h"
+#include "community/HashTable.h"
 
 #include "base/Gbk.h"
 

@@ -1,4 +1,4 @@
-#include "News.h"
+#include "community/News.h"
 
 #include <QUrl>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
-#include "PushMessage.h"
+#include "community/PushMessage.h"
 
-#include "Shell.h"
-#include "Skin.h"
+#include "widgets/Shell.h"
+#include "widgets/Skin.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "Reg.h"
+#include "community/Reg.h"
 
 #include "net/PortalUrls.h"
 

@@ -1,7 +1,7 @@
-#include "Shop.h"
+#include "community/Shop.h"
 
-#include "Shell.h"
 #include "net/PortalUrls.h"
+#include "widgets/Shell.h"
 
 #include <QUrl>
 #include <QVBoxLayout>

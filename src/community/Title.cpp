@@ -1,7 +1,7 @@
-#include "Title.h"
+#include "community/Title.h"
 
-#include "Pictures.h"
 #include "base/Settings.h"
+#include "widgets/Pictures.h"
 
 #include <QBitmap>
 #include <QImage>

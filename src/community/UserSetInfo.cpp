@@ -1,13 +1,13 @@
-#include "UserSetInfo.h"
+#include "community/UserSetInfo.h"
 
-#include "ChatPictures.h"
-#include "ChatText.h"
-#include "Dialogs.h"
-#include "NamedControls.h"
-#include "Pictures.h"
+#include "community/ChatPictures.h"
+#include "community/ChatText.h"
 #include "net/Dispatcher.h"
 #include "net/Htep.h"
 #include "protocol/RudpPacket.h"
+#include "widgets/Dialogs.h"
+#include "widgets/NamedControls.h"
+#include "widgets/Pictures.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommunitySend.h"
+#include "community/CommunitySend.h"
 
 #include <QDialog>
 

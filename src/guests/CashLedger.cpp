@@ -1,7 +1,7 @@
-#include "CashLedger.h"
+#include "guests/CashLedger.h"
 
-#include "DataModule.h"
-#include "Statement.h"
+#include "store/DataModule.h"
+#include "store/Statement.h"
 
 using namespace Qt::StringLiterals;
 

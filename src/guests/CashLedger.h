@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Money.h"
+#include "store/Money.h"
 
 #include <QList>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
-#include "DeskAccess.h"
+#include "guests/DeskAccess.h"
 
-#include "DeskItems.h"
+#include "guests/DeskItems.h"
 
 #include <QAccessibleActionInterface>
 #include <QAccessibleObject>

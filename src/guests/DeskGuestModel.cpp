@@ -1,8 +1,8 @@
-#include "DeskGuestModel.h"
+#include "guests/DeskGuestModel.h"
 
-#include "GuestCodes.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "guests/GuestCodes.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
 
 using namespace Qt::StringLiterals;
 

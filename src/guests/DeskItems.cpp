@@ -1,9 +1,9 @@
-#include "DeskItems.h"
+#include "guests/DeskItems.h"
 
-#include "DeskNameLayout.h"
-#include "DeskStore.h"
-#include "Pictures.h"
 #include "base/Settings.h"
+#include "guests/DeskNameLayout.h"
+#include "guests/DeskStore.h"
+#include "widgets/Pictures.h"
 
 #include <QCursor>
 #include <QFontMetricsF>

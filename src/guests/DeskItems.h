@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeskNameLayout.h"
+#include "guests/DeskNameLayout.h"
 
 #include <QFont>
 #include <QGraphicsObject>

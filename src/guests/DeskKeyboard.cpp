@@ -1,7 +1,7 @@
-#include "DeskKeyboard.h"
+#include "guests/DeskKeyboard.h"
 
-#include "DeskAccess.h"
-#include "DeskItems.h"
+#include "guests/DeskAccess.h"
+#include "guests/DeskItems.h"
 
 #include <QAccessible>
 #include <QGraphicsScene>

@@ -1,4 +1,4 @@
-#include "DeskNameLayout.h"
+#include "guests/DeskNameLayout.h"
 
 #include <QFontMetricsF>
 

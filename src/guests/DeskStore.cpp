@@ -1,8 +1,8 @@
-#include "DeskStore.h"
+#include "guests/DeskStore.h"
 
-#include "DataModule.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "store/DataModule.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "GuestCodes.h"
+#include "guests/GuestCodes.h"
 
 #include <QHash>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/GuestSeats.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -48,19 +50,11 @@ std::optional<int> SideFromText(const QString& text);
 std::optional<int> RelationFromText(const QString& text);
 std::optional<int> AttendanceFromText(const QString& text);
 
-// Attendance codes the counters of the guest window count.
-inline constexpr int kComing = 1;
-inline constexpr int kUndecided = 2;
-
-// The seats one GUEST row takes: its 人数 (PEOPLE), at least one. Companions entered with a
-// guest are rows of their own with PEOPLE 0, so each of them takes one seat of its own.
-// Counters, automatic seating and the budget's per-guest lines all count seats this way.
-inline constexpr int SeatsOfRow(int people)
-{
-    return people > 1 ? people : 1;
-}
-
-// The same rule as an SQL expression over GUEST's PEOPLE column, for sums in queries.
-inline constexpr const char16_t* kSeatsOfRowSql = u"(CASE WHEN PEOPLE > 1 THEN PEOPLE ELSE 1 END)";
+// Attendance codes the counters of the guest window count, and the seats a row takes: the
+// rules the budget counts by too.
+using GuestSeats::kComing;
+using GuestSeats::kSeatsOfRowSql;
+using GuestSeats::kUndecided;
+using GuestSeats::SeatsOfRow;
 
 } // namespace GuestCodes

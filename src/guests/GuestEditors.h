@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GuestCodes.h"
+#include "guests/GuestCodes.h"
 
 #include <QComboBox>
 #include <QString>

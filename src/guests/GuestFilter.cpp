@@ -1,7 +1,7 @@
-#include "GuestFilter.h"
+#include "guests/GuestFilter.h"
 
-#include "FilterHeader.h"
-#include "GuestCodes.h"
+#include "guests/GuestCodes.h"
+#include "widgets/FilterHeader.h"
 
 #include <QTableView>
 

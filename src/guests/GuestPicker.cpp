@@ -1,6 +1,6 @@
-#include "GuestPicker.h"
+#include "guests/GuestPicker.h"
 
-#include "Statement.h"
+#include "store/Statement.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GuestStore.h"
+#include "guests/GuestStore.h"
 
 #include <QList>
 #include <QSqlDatabase>

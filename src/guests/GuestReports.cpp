@@ -1,13 +1,13 @@
-#include "GuestReports.h"
+#include "guests/GuestReports.h"
 
-#include "CashLedger.h"
-#include "GuestCodes.h"
-#include "ReportData.h"
-#include "ReportFonts.h"
-#include "ReportFormats.h"
-#include "ReportLayout.h"
-#include "ReportPreview.h"
-#include "Statement.h"
+#include "guests/CashLedger.h"
+#include "guests/GuestCodes.h"
+#include "report/ReportData.h"
+#include "report/ReportFonts.h"
+#include "report/ReportFormats.h"
+#include "report/ReportLayout.h"
+#include "store/Statement.h"
+#include "widgets/ReportPreview.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Money.h"
-#include "PageModel.h"
-#include "ReportModel.h"
+#include "report/PageModel.h"
+#include "report/ReportModel.h"
+#include "store/Money.h"
 
 #include <QDate>
 #include <QList>

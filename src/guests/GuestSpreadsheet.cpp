@@ -1,11 +1,11 @@
-#include "GuestSpreadsheet.h"
+#include "guests/GuestSpreadsheet.h"
 
-#include "Backups.h"
-#include "CashLedger.h"
-#include "DataModule.h"
-#include "GuestCodes.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "guests/CashLedger.h"
+#include "guests/GuestCodes.h"
+#include "store/Backups.h"
+#include "store/DataModule.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GuestStore.h"
-#include "Spreadsheet.h"
+#include "guests/GuestStore.h"
+#include "guests/Spreadsheet.h"
 
 #include <QList>
 #include <QSqlDatabase>

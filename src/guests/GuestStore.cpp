@@ -1,10 +1,10 @@
-#include "GuestStore.h"
+#include "guests/GuestStore.h"
 
-#include "DataModule.h"
-#include "GuestCodes.h"
-#include "Schema.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "guests/GuestCodes.h"
+#include "store/DataModule.h"
+#include "store/Schema.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
-#include "PlanCheck.h"
+#include "guests/PlanCheck.h"
 
-#include "GuestCodes.h"
-#include "ReportData.h"
-#include "ReportLayout.h"
+#include "guests/GuestCodes.h"
+#include "report/ReportData.h"
+#include "report/ReportLayout.h"
 
 #include <algorithm>
 #include <map>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PageModel.h"
-#include "SeatingSolver.h"
+#include "guests/SeatingSolver.h"
+#include "report/PageModel.h"
 
 #include <QDate>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "SeatingAffinity.h"
+#include "guests/SeatingAffinity.h"
 
-#include "GuestCodes.h"
+#include "guests/GuestCodes.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,10 @@
-#include "SeatingPlanner.h"
+#include "guests/SeatingPlanner.h"
 
-#include "Backups.h"
-#include "GuestCodes.h"
-#include "GuestStore.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "guests/GuestCodes.h"
+#include "guests/GuestStore.h"
+#include "store/Backups.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableCapacity.h"
+#include "store/TableCapacity.h"
 
 #include <QList>
 #include <QSqlDatabase>

@@ -1,9 +1,9 @@
-#include "SeatingReports.h"
+#include "guests/SeatingReports.h"
 
-#include "ReportData.h"
-#include "ReportLayout.h"
-#include "ReportPreview.h"
-#include "Statement.h"
+#include "report/ReportData.h"
+#include "report/ReportLayout.h"
+#include "store/Statement.h"
+#include "widgets/ReportPreview.h"
 
 using namespace Qt::StringLiterals;
 

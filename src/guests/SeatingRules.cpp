@@ -1,8 +1,8 @@
-#include "SeatingRules.h"
+#include "guests/SeatingRules.h"
 
-#include "DataModule.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "store/DataModule.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
 
 using namespace Qt::StringLiterals;
 

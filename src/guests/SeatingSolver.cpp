@@ -1,8 +1,8 @@
-#include "SeatingSolver.h"
+#include "guests/SeatingSolver.h"
 
-#include "GuestCodes.h"
-#include "GuestStore.h"
-#include "SeatingAffinity.h"
+#include "guests/GuestCodes.h"
+#include "guests/GuestStore.h"
+#include "guests/SeatingAffinity.h"
 
 #include <QSet>
 

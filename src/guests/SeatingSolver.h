@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SeatingRules.h"
+#include "guests/SeatingRules.h"
 
 #include <QHash>
 #include <QList>

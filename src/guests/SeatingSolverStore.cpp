@@ -1,10 +1,10 @@
 // The store side of automatic seating: the plan read from GUEST, DESK, GUEST_RULE and PARAM,
 // and a proposal written back.
-#include "Backups.h"
-#include "SeatingPlanner.h"
-#include "SeatingSolver.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "guests/SeatingPlanner.h"
+#include "guests/SeatingSolver.h"
+#include "store/Backups.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "Spreadsheet.h"
+#include "guests/Spreadsheet.h"
 
 #include "base/Gbk.h"
 

@@ -1,6 +1,6 @@
-#include "SpreadsheetFiles.h"
+#include "guests/SpreadsheetFiles.h"
 
-#include "Dialogs.h"
+#include "widgets/Dialogs.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Spreadsheet.h"
+#include "guests/Spreadsheet.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 // program writes the parts a little differently (part names absolute or relative to the
 // workbook, shared or inline strings, numbers where a person sees text), so the reader follows
 // the package's relationships rather than assuming the names one program uses.
-#include "Spreadsheet.h"
-#include "XlsxCells.h"
+#include "guests/Spreadsheet.h"
+#include "guests/XlsxCells.h"
 
 #include <unzip.h>
 

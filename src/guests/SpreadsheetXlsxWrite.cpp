@@ -1,5 +1,5 @@
 // XLSX writing with libxlsxwriter.
-#include "Spreadsheet.h"
+#include "guests/Spreadsheet.h"
 
 #include <xlsxwriter.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordWindow.h"
+#include "widgets/RecordWindow.h"
 
 class QComboBox;
 class QLabel;

@@ -1,12 +1,12 @@
-#include "TFormDesk.h"
+#include "guests/TFormDesk.h"
 
-#include "ActionGuard.h"
-#include "DeskItems.h"
-#include "DeskKeyboard.h"
-#include "Dialogs.h"
-#include "Skin.h"
-#include "TFormDeskGuestSet.h"
-#include "TFormDeskHelp.h"
+#include "guests/DeskItems.h"
+#include "guests/DeskKeyboard.h"
+#include "guests/TFormDeskGuestSet.h"
+#include "guests/TFormDeskHelp.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Skin.h"
 
 #include <QCloseEvent>
 #include <QCursor>

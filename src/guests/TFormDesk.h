@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DeskStore.h"
-#include "PlanCheck.h"
-#include "SeatingPlanner.h"
-#include "SeatingSolver.h"
+#include "guests/DeskStore.h"
+#include "guests/PlanCheck.h"
+#include "guests/SeatingPlanner.h"
+#include "guests/SeatingSolver.h"
 
 #include <QMap>
 #include <QPointer>

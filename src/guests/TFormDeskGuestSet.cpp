@@ -1,14 +1,14 @@
-#include "TFormDeskGuestSet.h"
+#include "guests/TFormDeskGuestSet.h"
 
-#include "ActionGuard.h"
-#include "Banner.h"
-#include "Delegates.h"
-#include "DeskGuestModel.h"
-#include "DeskStore.h"
-#include "Dialogs.h"
-#include "FilterHeader.h"
-#include "SeatingSolver.h"
-#include "TFormDesk.h"
+#include "guests/DeskGuestModel.h"
+#include "guests/DeskStore.h"
+#include "guests/SeatingSolver.h"
+#include "guests/TFormDesk.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/Banner.h"
+#include "widgets/Delegates.h"
+#include "widgets/Dialogs.h"
+#include "widgets/FilterHeader.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

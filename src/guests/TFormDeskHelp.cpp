@@ -1,8 +1,8 @@
-#include "TFormDeskHelp.h"
+#include "guests/TFormDeskHelp.h"
 
-#include "ActionGuard.h"
-#include "SeatingReports.h"
-#include "TFormDesk.h"
+#include "guests/SeatingReports.h"
+#include "guests/TFormDesk.h"
+#include "widgets/ActionGuard.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 // The plan window's dragging, its context menu, the seating proposal and the seating chart.
-#include "ActionGuard.h"
-#include "DeskItems.h"
-#include "Dialogs.h"
-#include "ReportPreview.h"
-#include "SeatingReports.h"
-#include "TFormDesk.h"
-#include "TFormDeskHelp.h"
+#include "guests/DeskItems.h"
+#include "guests/SeatingReports.h"
+#include "guests/TFormDesk.h"
+#include "guests/TFormDeskHelp.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/Dialogs.h"
+#include "widgets/ReportPreview.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>

@@ -1,10 +1,10 @@
 // The plan window's seating proposal on the plan, table sizes, locks and the plan check.
-#include "ActionGuard.h"
-#include "DeskItems.h"
-#include "Dialogs.h"
-#include "GuestCodes.h"
-#include "ReportPreview.h"
-#include "TFormDesk.h"
+#include "guests/DeskItems.h"
+#include "guests/GuestCodes.h"
+#include "guests/TFormDesk.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/Dialogs.h"
+#include "widgets/ReportPreview.h"
 
 #include <QLabel>
 #include <QSpinBox>

@@ -1,16 +1,16 @@
-#include "TFormGuest.h"
+#include "guests/TFormGuest.h"
 
-#include "ActionGuard.h"
-#include "Dialogs.h"
-#include "GuestEditors.h"
-#include "GuestFilter.h"
-#include "GuestReports.h"
-#include "GuestSpreadsheet.h"
-#include "NamedLabel.h"
-#include "SeatingRules.h"
-#include "SpreadsheetFiles.h"
-#include "TFormGuestImport.h"
-#include "TFormGuestRules.h"
+#include "guests/GuestEditors.h"
+#include "guests/GuestFilter.h"
+#include "guests/GuestReports.h"
+#include "guests/GuestSpreadsheet.h"
+#include "guests/SeatingRules.h"
+#include "guests/SpreadsheetFiles.h"
+#include "guests/TFormGuestImport.h"
+#include "guests/TFormGuestRules.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/Dialogs.h"
+#include "widgets/NamedLabel.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

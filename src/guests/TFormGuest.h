@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GuestStore.h"
-#include "RecordWindow.h"
+#include "guests/GuestStore.h"
+#include "widgets/RecordWindow.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
-#include "TFormGuestImport.h"
+#include "guests/TFormGuestImport.h"
 
-#include "GuestCodes.h"
-#include "NamedLabel.h"
+#include "guests/GuestCodes.h"
+#include "widgets/NamedLabel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

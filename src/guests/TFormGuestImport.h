@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GuestSpreadsheet.h"
+#include "guests/GuestSpreadsheet.h"
 
 #include <QDialog>
 

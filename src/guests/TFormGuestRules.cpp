@@ -1,11 +1,11 @@
-#include "TFormGuestRules.h"
+#include "guests/TFormGuestRules.h"
 
-#include "ActionGuard.h"
-#include "Dialogs.h"
-#include "GuestPicker.h"
-#include "NamedLabel.h"
-#include "SeatingRules.h"
-#include "Statement.h"
+#include "guests/GuestPicker.h"
+#include "guests/SeatingRules.h"
+#include "store/Statement.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/Dialogs.h"
+#include "widgets/NamedLabel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

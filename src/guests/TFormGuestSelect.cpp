@@ -1,9 +1,9 @@
-#include "TFormGuestSelect.h"
+#include "guests/TFormGuestSelect.h"
 
-#include "ActionGuard.h"
-#include "GuestCodes.h"
-#include "GuestFilter.h"
-#include "GuestPicker.h"
+#include "guests/GuestCodes.h"
+#include "guests/GuestFilter.h"
+#include "guests/GuestPicker.h"
+#include "widgets/ActionGuard.h"
 
 #include <QCursor>
 #include <QHBoxLayout>

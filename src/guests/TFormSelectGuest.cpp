@@ -1,9 +1,9 @@
-#include "TFormSelectGuest.h"
+#include "guests/TFormSelectGuest.h"
 
-#include "ActionGuard.h"
-#include "Dialogs.h"
-#include "GuestReports.h"
-#include "GuestStore.h"
+#include "guests/GuestReports.h"
+#include "guests/GuestStore.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/Dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "XlsxCells.h"
+#include "guests/XlsxCells.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "ReportData.h"
+#include "report/ReportData.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -1,7 +1,7 @@
-#include "ReportFormats.h"
+#include "report/ReportFormats.h"
 
-#include "Money.h"
-#include "Statement.h"
+#include "store/Money.h"
+#include "store/Statement.h"
 
 using namespace Qt::StringLiterals;
 

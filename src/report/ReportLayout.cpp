@@ -1,8 +1,8 @@
-#include "ReportLayout.h"
+#include "report/ReportLayout.h"
 
-#include "Money.h"
-#include "ReportFonts.h"
-#include "Statement.h"
+#include "report/ReportFonts.h"
+#include "store/Money.h"
+#include "store/Statement.h"
 
 #include <QFontMetricsF>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PageModel.h"
-#include "ReportData.h"
-#include "ReportModel.h"
+#include "report/PageModel.h"
+#include "report/ReportData.h"
+#include "report/ReportModel.h"
 
 // Lays the report out on pages: the page header at the top of every page, the title under it on
 // the first page, group headers, one detail band per row and group footers as the rows go, the

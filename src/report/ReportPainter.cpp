@@ -1,6 +1,6 @@
-#include "ReportPainter.h"
+#include "report/ReportPainter.h"
 
-#include "ReportFonts.h"
+#include "report/ReportFonts.h"
 
 #include <QFile>
 #include <QPagedPaintDevice>

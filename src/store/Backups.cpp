@@ -1,7 +1,7 @@
-#include "Backups.h"
+#include "store/Backups.h"
 
-#include "Statement.h"
-#include "Transaction.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SqlError.h"
+#include "store/SqlError.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "Collation.h"
+#include "store/Collation.h"
 
-#include "SqlError.h"
+#include "store/SqlError.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -1,9 +1,9 @@
-#include "Connection.h"
+#include "store/Connection.h"
 
-#include "Collation.h"
-#include "Schema.h"
-#include "SqlError.h"
-#include "Statement.h"
+#include "store/Collation.h"
+#include "store/Schema.h"
+#include "store/SqlError.h"
+#include "store/Statement.h"
 
 #include <QFileInfo>
 #include <QSqlError>

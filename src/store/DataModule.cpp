@@ -1,11 +1,11 @@
-#include "DataModule.h"
+#include "store/DataModule.h"
 
-#include "Connection.h"
-#include "SqlError.h"
-#include "Statement.h"
 #include "base/DebugLog.h"
 #include "base/Settings.h"
 #include "base/TextHelpers.h"
+#include "store/Connection.h"
+#include "store/SqlError.h"
+#include "store/Statement.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "PersonNames.h"
+#include "store/PersonNames.h"
 
 using namespace Qt::StringLiterals;
 

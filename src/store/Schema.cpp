@@ -1,8 +1,8 @@
-#include "Schema.h"
+#include "store/Schema.h"
 
-#include "SqlError.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "store/SqlError.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
 
 #include <QSqlRecord>
 

@@ -1,6 +1,6 @@
-#include "Statement.h"
+#include "store/Statement.h"
 
-#include "SqlError.h"
+#include "store/SqlError.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

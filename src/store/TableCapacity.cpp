@@ -1,6 +1,6 @@
-#include "TableCapacity.h"
+#include "store/TableCapacity.h"
 
-#include "Statement.h"
+#include "store/Statement.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "Transaction.h"
+#include "store/Transaction.h"
 
-#include "SqlError.h"
+#include "store/SqlError.h"
 
 #include <QSqlError>
 

@@ -1,13 +1,13 @@
-#include "RestoreAction.h"
+#include "sync/RestoreAction.h"
 
-#include "Backups.h"
-#include "Dialogs.h"
-#include "SyncBase.h"
-#include "SyncDocument.h"
-#include "SyncFlows.h"
-#include "Transaction.h"
 #include "net/Http.h"
 #include "net/LoginSession.h"
+#include "store/Backups.h"
+#include "store/Transaction.h"
+#include "sync/SyncBase.h"
+#include "sync/SyncDocument.h"
+#include "sync/SyncFlows.h"
+#include "widgets/Dialogs.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
-#include "SynThread.h"
+#include "sync/SynThread.h"
 
-#include "Connection.h"
-#include "DataModule.h"
+#include "store/Connection.h"
+#include "store/DataModule.h"
 
 #include <QUuid>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SyncFlows.h"
-#include "SyncStop.h"
+#include "sync/SyncFlows.h"
+#include "sync/SyncStop.h"
 
 #include <QString>
 #include <QThread>

@@ -1,9 +1,9 @@
-#include "SyncBase.h"
+#include "sync/SyncBase.h"
 
-#include "Statement.h"
-#include "SyncDocument.h"
-#include "Transaction.h"
 #include "protocol/SyncTables.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
+#include "sync/SyncDocument.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,13 +1,13 @@
-#include "SyncDocument.h"
+#include "sync/SyncDocument.h"
 
-#include "Schema.h"
-#include "SqlError.h"
-#include "Statement.h"
-#include "SyncStop.h"
-#include "SyncValues.h"
-#include "Transaction.h"
 #include "base/TextHelpers.h"
 #include "protocol/SyncTables.h"
+#include "store/Schema.h"
+#include "store/SqlError.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
+#include "sync/SyncStop.h"
+#include "sync/SyncValues.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

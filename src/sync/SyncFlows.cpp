@@ -1,17 +1,17 @@
-#include "SyncFlows.h"
+#include "sync/SyncFlows.h"
 
-#include "Backups.h"
-#include "Statement.h"
-#include "SyncBase.h"
-#include "SyncDocument.h"
-#include "SyncMergeFlow.h"
-#include "SyncStop.h"
-#include "Transaction.h"
 #include "base/DebugLog.h"
 #include "net/Dispatcher.h"
 #include "net/Htep.h"
 #include "net/Http.h"
 #include "net/PortalUrls.h"
+#include "store/Backups.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
+#include "sync/SyncBase.h"
+#include "sync/SyncDocument.h"
+#include "sync/SyncMergeFlow.h"
+#include "sync/SyncStop.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,11 +1,11 @@
-#include "SyncMerge.h"
+#include "sync/SyncMerge.h"
 
-#include "PersonNames.h"
-#include "SyncDocument.h"
-#include "SyncMergeCells.h"
-#include "SyncMergeRules.h"
-#include "SyncValues.h"
 #include "protocol/SyncTables.h"
+#include "store/PersonNames.h"
+#include "sync/SyncDocument.h"
+#include "sync/SyncMergeCells.h"
+#include "sync/SyncMergeRules.h"
+#include "sync/SyncValues.h"
 
 #include <algorithm>
 #include <set>

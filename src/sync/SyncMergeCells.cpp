@@ -1,8 +1,8 @@
-#include "SyncMergeCells.h"
+#include "sync/SyncMergeCells.h"
 
-#include "SyncDocument.h"
-#include "SyncValues.h"
 #include "protocol/Codec.h"
+#include "sync/SyncDocument.h"
+#include "sync/SyncValues.h"
 
 using namespace Qt::StringLiterals;
 

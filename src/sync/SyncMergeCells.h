@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SyncMerge.h"
 #include "protocol/SyncTables.h"
+#include "sync/SyncMerge.h"
 
 #include <QString>
 #include <QStringList>

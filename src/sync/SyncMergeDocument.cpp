@@ -1,7 +1,7 @@
-#include "SyncDocument.h"
-#include "SyncMerge.h"
-#include "SyncMergeCells.h"
 #include "protocol/SyncTables.h"
+#include "sync/SyncDocument.h"
+#include "sync/SyncMerge.h"
+#include "sync/SyncMergeCells.h"
 
 #include <QXmlStreamReader>
 

@@ -1,11 +1,11 @@
-#include "SyncMergeFlow.h"
+#include "sync/SyncMergeFlow.h"
 
-#include "Backups.h"
-#include "SyncDocument.h"
-#include "SyncMerge.h"
-#include "SyncStop.h"
-#include "Transaction.h"
 #include "net/Http.h"
+#include "store/Backups.h"
+#include "store/Transaction.h"
+#include "sync/SyncDocument.h"
+#include "sync/SyncMerge.h"
+#include "sync/SyncStop.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SyncBase.h"
-#include "SyncFlows.h"
+#include "sync/SyncBase.h"
+#include "sync/SyncFlows.h"
 
 #include <QSqlDatabase>
 #include <QStringList>

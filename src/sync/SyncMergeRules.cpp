@@ -1,6 +1,6 @@
-#include "SyncMergeRules.h"
+#include "sync/SyncMergeRules.h"
 
-#include "SyncMergeCells.h"
+#include "sync/SyncMergeCells.h"
 
 using namespace Qt::StringLiterals;
 

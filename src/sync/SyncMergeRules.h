@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SyncMerge.h"
+#include "sync/SyncMerge.h"
 
 namespace SyncMerge {
 

@@ -1,4 +1,4 @@
-#include "SyncStop.h"
+#include "sync/SyncStop.h"
 
 void SyncStop::request()
 {

@@ -1,10 +1,10 @@
-#include "SyncValues.h"
+#include "sync/SyncValues.h"
 
-#include "Money.h"
-#include "Statement.h"
-#include "SyncDocument.h"
 #include "base/Gbk.h"
 #include "protocol/Codec.h"
+#include "store/Money.h"
+#include "store/Statement.h"
+#include "sync/SyncDocument.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Schema.h"
 #include "protocol/SyncTables.h"
+#include "store/Schema.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,7 +1,7 @@
-#include "Almanac.h"
+#include "tasks/Almanac.h"
 
-#include "Statement.h"
-#include "Transaction.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
-#include "Assignments.h"
+#include "tasks/Assignments.h"
 
-#include "DataModule.h"
-#include "Statement.h"
-#include "TaskRules.h"
-#include "Transaction.h"
+#include "store/DataModule.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
+#include "tasks/TaskRules.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "BudgetChart.h"
+#include "tasks/BudgetChart.h"
 
-#include "BudgetModel.h"
+#include "tasks/BudgetModel.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BudgetStore.h"
+#include "tasks/BudgetStore.h"
 
 #include <QChartView>
 

@@ -1,7 +1,7 @@
-#include "BudgetGrid.h"
+#include "tasks/BudgetGrid.h"
 
-#include "Delegates.h"
-#include "ReportFormats.h"
+#include "report/ReportFormats.h"
+#include "widgets/Delegates.h"
 
 #include <QEvent>
 #include <QHeaderView>

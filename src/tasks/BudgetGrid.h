@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BudgetModel.h"
+#include "tasks/BudgetModel.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "BudgetModel.h"
+#include "tasks/BudgetModel.h"
 
-#include "ActionGuard.h"
-#include "ReportFormats.h"
+#include "report/ReportFormats.h"
+#include "widgets/ActionGuard.h"
 
 #include <QColor>
 #include <QFont>

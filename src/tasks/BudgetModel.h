@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BudgetRules.h"
-#include "BudgetStore.h"
-#include "Payments.h"
+#include "tasks/BudgetRules.h"
+#include "tasks/BudgetStore.h"
+#include "tasks/Payments.h"
 
 #include <QAbstractItemModel>
 

@@ -1,6 +1,6 @@
-#include "BudgetRuleDialog.h"
+#include "tasks/BudgetRuleDialog.h"
 
-#include "ReportFormats.h"
+#include "report/ReportFormats.h"
 
 #include <QCheckBox>
 #include <QComboBox>

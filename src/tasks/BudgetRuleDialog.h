@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BudgetRules.h"
+#include "tasks/BudgetRules.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
-#include "BudgetRules.h"
+#include "tasks/BudgetRules.h"
 
-#include "GuestCodes.h"
-#include "Statement.h"
-#include "TableCapacity.h"
-#include "Transaction.h"
+#include "store/GuestSeats.h"
+#include "store/Statement.h"
+#include "store/TableCapacity.h"
+#include "store/Transaction.h"
 
 #include <QDateTime>
 
@@ -72,11 +72,11 @@ Kind kindOf(qint64 code)
 Headcount ReadHeadcount(const QSqlDatabase& db)
 {
     Headcount count;
-    const QString seats = QString::fromUtf16(GuestCodes::kSeatsOfRowSql);
+    const QString seats = QString::fromUtf16(GuestSeats::kSeatsOfRowSql);
     Statement guests(db, u"SELECT IFNULL(SUM(CASE WHEN COME = ? THEN "_s + seats +
                              u" ELSE 0 END), 0), IFNULL(SUM(CASE WHEN COME = ? THEN "_s + seats +
                              u" ELSE 0 END), 0) FROM GUEST"_s);
-    guests.bind(GuestCodes::kComing).bind(GuestCodes::kUndecided).exec();
+    guests.bind(GuestSeats::kComing).bind(GuestSeats::kUndecided).exec();
     if (guests.next()) {
         count.coming = int(guests.integer(0));
         count.undecided = int(guests.integer(1));

@@ -1,12 +1,12 @@
-#include "BudgetSheetReport.h"
+#include "tasks/BudgetSheetReport.h"
 
-#include "BudgetRules.h"
+#include "tasks/BudgetRules.h"
 
-#include "ReportData.h"
-#include "ReportFormats.h"
-#include "ReportLayout.h"
-#include "ReportPreview.h"
-#include "Statement.h"
+#include "report/ReportData.h"
+#include "report/ReportFormats.h"
+#include "report/ReportLayout.h"
+#include "store/Statement.h"
+#include "widgets/ReportPreview.h"
 
 using namespace Qt::StringLiterals;
 

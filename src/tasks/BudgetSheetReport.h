@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PageModel.h"
-#include "ReportModel.h"
+#include "report/PageModel.h"
+#include "report/ReportModel.h"
 
 #include <QDate>
 #include <QSqlDatabase>

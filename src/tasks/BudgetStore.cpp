@@ -1,7 +1,7 @@
-#include "BudgetStore.h"
+#include "tasks/BudgetStore.h"
 
-#include "SqlError.h"
-#include "Statement.h"
+#include "store/SqlError.h"
+#include "store/Statement.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,11 +1,11 @@
-#include "Catalogue.h"
+#include "tasks/Catalogue.h"
 
-#include "Assignments.h"
-#include "DataModule.h"
-#include "Money.h"
-#include "Statement.h"
-#include "Transaction.h"
-#include "WeddingStyles.h"
+#include "store/DataModule.h"
+#include "store/Money.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
+#include "tasks/Assignments.h"
+#include "tasks/WeddingStyles.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "PaymentPlanReport.h"
+#include "tasks/PaymentPlanReport.h"
 
-#include "ReportData.h"
-#include "ReportFormats.h"
-#include "ReportLayout.h"
-#include "ReportPreview.h"
-#include "Statement.h"
+#include "report/ReportData.h"
+#include "report/ReportFormats.h"
+#include "report/ReportLayout.h"
+#include "store/Statement.h"
+#include "widgets/ReportPreview.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
-#include "Payments.h"
+#include "tasks/Payments.h"
 
-#include "BudgetRules.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
+#include "tasks/BudgetRules.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
-#include "PreparerCheckList.h"
+#include "tasks/PreparerCheckList.h"
 
-#include "Statement.h"
+#include "store/Statement.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

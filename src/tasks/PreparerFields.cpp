@@ -1,8 +1,8 @@
-#include "PreparerFields.h"
+#include "tasks/PreparerFields.h"
 
-#include "NamedControls.h"
-#include "NamedLabel.h"
-#include "Schema.h"
+#include "store/Schema.h"
+#include "widgets/NamedControls.h"
+#include "widgets/NamedLabel.h"
 
 #include <QGridLayout>
 #include <QLabel>

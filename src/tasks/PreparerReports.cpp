@@ -1,10 +1,10 @@
-#include "PreparerReports.h"
+#include "tasks/PreparerReports.h"
 
-#include "Collation.h"
-#include "ReportData.h"
-#include "ReportLayout.h"
-#include "ReportPreview.h"
-#include "Statement.h"
+#include "report/ReportData.h"
+#include "report/ReportLayout.h"
+#include "store/Collation.h"
+#include "store/Statement.h"
+#include "widgets/ReportPreview.h"
 
 using namespace Qt::StringLiterals;
 

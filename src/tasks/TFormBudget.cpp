@@ -1,17 +1,17 @@
-#include "TFormBudget.h"
+#include "tasks/TFormBudget.h"
 
-#include "ActionGuard.h"
-#include "Banner.h"
-#include "BudgetChart.h"
-#include "BudgetGrid.h"
-#include "BudgetRuleDialog.h"
-#include "BudgetSheetReport.h"
-#include "PaymentPlanReport.h"
-#include "ReportFormats.h"
-#include "Shell.h"
-#include "TFormPayments.h"
 #include "base/DebugLog.h"
 #include "net/PortalUrls.h"
+#include "report/ReportFormats.h"
+#include "tasks/BudgetChart.h"
+#include "tasks/BudgetGrid.h"
+#include "tasks/BudgetRuleDialog.h"
+#include "tasks/BudgetSheetReport.h"
+#include "tasks/PaymentPlanReport.h"
+#include "tasks/TFormPayments.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/Banner.h"
+#include "widgets/Shell.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QSqlDatabase>
 
-#include "Money.h"
+#include "store/Money.h"
 
 class BudgetChart;
 class BudgetGrid;

@@ -1,8 +1,8 @@
-#include "TFormDays.h"
+#include "tasks/TFormDays.h"
 
-#include "ActionGuard.h"
-#include "NamedControls.h"
-#include "TaskStore.h"
+#include "tasks/TaskStore.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/NamedControls.h"
 
 #include <QCalendarWidget>
 #include <QFormLayout>

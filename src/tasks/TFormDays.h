@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Almanac.h"
+#include "tasks/Almanac.h"
 
 #include <QDialog>
 #include <QSqlDatabase>

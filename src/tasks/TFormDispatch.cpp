@@ -1,16 +1,16 @@
-#include "TFormDispatch.h"
+#include "tasks/TFormDispatch.h"
 
-#include "ActionGuard.h"
-#include "Assignments.h"
-#include "Banner.h"
-#include "Collation.h"
-#include "Dialogs.h"
-#include "NamedControls.h"
-#include "NamedLabel.h"
-#include "PreparerCheckList.h"
-#include "PreparerReports.h"
-#include "Statement.h"
 #include "base/DebugLog.h"
+#include "store/Collation.h"
+#include "store/Statement.h"
+#include "tasks/Assignments.h"
+#include "tasks/PreparerCheckList.h"
+#include "tasks/PreparerReports.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/Banner.h"
+#include "widgets/Dialogs.h"
+#include "widgets/NamedControls.h"
+#include "widgets/NamedLabel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

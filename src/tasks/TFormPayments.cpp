@@ -1,9 +1,9 @@
-#include "TFormPayments.h"
+#include "tasks/TFormPayments.h"
 
-#include "ActionGuard.h"
-#include "Dialogs.h"
-#include "NamedControls.h"
-#include "ReportFormats.h"
+#include "report/ReportFormats.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/Dialogs.h"
+#include "widgets/NamedControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

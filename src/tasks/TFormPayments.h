@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Payments.h"
+#include "tasks/Payments.h"
 
 #include <QDialog>
 #include <QSqlDatabase>

@@ -1,10 +1,10 @@
-#include "TFormPerson.h"
+#include "tasks/TFormPerson.h"
 
-#include "ActionGuard.h"
-#include "Assignments.h"
-#include "PreparerFields.h"
-#include "PreparerReports.h"
 #include "base/DebugLog.h"
+#include "tasks/Assignments.h"
+#include "tasks/PreparerFields.h"
+#include "tasks/PreparerReports.h"
+#include "widgets/ActionGuard.h"
 
 #include <QVBoxLayout>
 

@@ -1,9 +1,9 @@
-#include "TFormPersonEdit.h"
+#include "tasks/TFormPersonEdit.h"
 
-#include "ActionGuard.h"
-#include "Dialogs.h"
-#include "NamedControls.h"
-#include "PreparerFields.h"
+#include "tasks/PreparerFields.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/Dialogs.h"
+#include "widgets/NamedControls.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

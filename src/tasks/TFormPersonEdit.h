@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Assignments.h"
+#include "tasks/Assignments.h"
 
 #include <QDialog>
 

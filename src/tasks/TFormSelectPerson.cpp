@@ -1,8 +1,8 @@
-#include "TFormSelectPerson.h"
+#include "tasks/TFormSelectPerson.h"
 
-#include "ActionGuard.h"
-#include "Assignments.h"
-#include "PreparerCheckList.h"
+#include "tasks/Assignments.h"
+#include "tasks/PreparerCheckList.h"
+#include "widgets/ActionGuard.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,14 +1,14 @@
-#include "TFormSelectTask.h"
+#include "tasks/TFormSelectTask.h"
 
-#include "ActionGuard.h"
-#include "Banner.h"
-#include "Catalogue.h"
-#include "CheckListClicks.h"
-#include "Dialogs.h"
-#include "NamedControls.h"
-#include "Statement.h"
-#include "TaskEntryDialogs.h"
-#include "WeddingStyles.h"
+#include "store/Statement.h"
+#include "tasks/Catalogue.h"
+#include "tasks/TaskEntryDialogs.h"
+#include "tasks/WeddingStyles.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/Banner.h"
+#include "widgets/CheckListClicks.h"
+#include "widgets/Dialogs.h"
+#include "widgets/NamedControls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

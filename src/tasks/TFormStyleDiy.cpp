@@ -1,8 +1,8 @@
-#include "TFormStyleDiy.h"
+#include "tasks/TFormStyleDiy.h"
 
-#include "ActionGuard.h"
-#include "CheckListClicks.h"
-#include "TFormSelectTask.h"
+#include "tasks/TFormSelectTask.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/CheckListClicks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

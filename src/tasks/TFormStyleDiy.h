@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WeddingStyles.h"
+#include "tasks/WeddingStyles.h"
 
 #include <QDialog>
 #include <QSqlDatabase>

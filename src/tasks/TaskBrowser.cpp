@@ -1,4 +1,4 @@
-#include "TaskBrowser.h"
+#include "tasks/TaskBrowser.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -1,9 +1,9 @@
-#include "TaskEntryDialogs.h"
+#include "tasks/TaskEntryDialogs.h"
 
-#include "ActionGuard.h"
-#include "BudgetStore.h"
-#include "Catalogue.h"
-#include "NamedControls.h"
+#include "tasks/BudgetStore.h"
+#include "tasks/Catalogue.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/NamedControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "TaskGrid.h"
+#include "tasks/TaskGrid.h"
 
-#include "Delegates.h"
-#include "FilterHeader.h"
+#include "widgets/Delegates.h"
+#include "widgets/FilterHeader.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TaskModel.h"
+#include "tasks/TaskModel.h"
 
 #include <QSortFilterProxyModel>
 #include <QTableView>

@@ -1,8 +1,8 @@
-#include "TaskModel.h"
+#include "tasks/TaskModel.h"
 
-#include "Dialogs.h"
-#include "SqlError.h"
-#include "Statement.h"
+#include "store/SqlError.h"
+#include "store/Statement.h"
+#include "widgets/Dialogs.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,15 +1,15 @@
-#include "TaskPane.h"
+#include "tasks/TaskPane.h"
 
-#include "ActionGuard.h"
-#include "Assignments.h"
-#include "BudgetRules.h"
-#include "Delegates.h"
-#include "Dialogs.h"
-#include "Shell.h"
-#include "SqlError.h"
-#include "TaskGrid.h"
-#include "TaskStore.h"
 #include "net/PortalUrls.h"
+#include "store/SqlError.h"
+#include "tasks/Assignments.h"
+#include "tasks/BudgetRules.h"
+#include "tasks/TaskGrid.h"
+#include "tasks/TaskStore.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/Delegates.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Shell.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

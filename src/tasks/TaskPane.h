@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Payments.h"
-#include "TaskModel.h"
-#include "TaskRules.h"
+#include "tasks/Payments.h"
+#include "tasks/TaskModel.h"
+#include "tasks/TaskRules.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "TaskRules.h"
+#include "tasks/TaskRules.h"
 
 using namespace Qt::StringLiterals;
 

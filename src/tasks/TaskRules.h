@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PersonNames.h" // JoinPersonNames, the PERSONS rule
+#include "store/PersonNames.h" // JoinPersonNames, the PERSONS rule
 
 #include <QDate>
 #include <QString>

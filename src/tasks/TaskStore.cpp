@@ -1,8 +1,8 @@
-#include "TaskStore.h"
+#include "tasks/TaskStore.h"
 
-#include "Assignments.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
+#include "tasks/Assignments.h"
 
 using namespace Qt::StringLiterals;
 

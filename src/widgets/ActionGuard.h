@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Dialogs.h"
-#include "SqlError.h"
+#include "store/SqlError.h"
+#include "widgets/Dialogs.h"
 
 #include <utility>
 
@@ -10,8 +10,7 @@
 // has already rolled back when the guard sees the error. Returns false when the action failed.
 //
 //     RunGuarded([&] { assignments.Assign(taskId, personId); });
-template <typename Action>
-bool RunGuarded(Action&& action)
+template <typename Action> bool RunGuarded(Action&& action)
 {
     try {
         std::forward<Action>(action)();

@@ -1,4 +1,4 @@
-#include "Banner.h"
+#include "widgets/Banner.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

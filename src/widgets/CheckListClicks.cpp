@@ -1,4 +1,4 @@
-#include "CheckListClicks.h"
+#include "widgets/CheckListClicks.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

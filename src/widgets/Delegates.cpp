@@ -1,4 +1,4 @@
-#include "Delegates.h"
+#include "widgets/Delegates.h"
 
 #include <QApplication>
 #include <QDateEdit>

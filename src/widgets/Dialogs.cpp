@@ -1,4 +1,4 @@
-#include "Dialogs.h"
+#include "widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -34,8 +34,7 @@ public:
         return QMessageBox::question(owner(), title, text, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;
     }
-    QString input(const QString& title, const QString& prompt,
-                  const QString& defaultText) override
+    QString input(const QString& title, const QString& prompt, const QString& defaultText) override
     {
         bool ok = false;
         const QString text =

@@ -1,4 +1,4 @@
-#include "GridAccessibility.h"
+#include "widgets/GridAccessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

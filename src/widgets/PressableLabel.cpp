@@ -1,4 +1,4 @@
-#include "PressableLabel.h"
+#include "widgets/PressableLabel.h"
 
 #include <QAccessibleWidget>
 #include <QKeyEvent>

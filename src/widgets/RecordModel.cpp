@@ -1,7 +1,7 @@
-#include "RecordModel.h"
+#include "widgets/RecordModel.h"
 
-#include "Collation.h"
-#include "Statement.h"
+#include "store/Collation.h"
+#include "store/Statement.h"
 
 #include <QSqlRecord>
 

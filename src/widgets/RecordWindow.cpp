@@ -1,13 +1,13 @@
-#include "RecordWindow.h"
+#include "widgets/RecordWindow.h"
 
-#include "ActionGuard.h"
-#include "Banner.h"
-#include "DataModule.h"
-#include "Dialogs.h"
-#include "NamedControls.h"
-#include "Schema.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "store/DataModule.h"
+#include "store/Schema.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/Banner.h"
+#include "widgets/Dialogs.h"
+#include "widgets/NamedControls.h"
 
 #include <QAbstractProxyModel>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordModel.h"
+#include "widgets/RecordModel.h"
 
 #include <QDialog>
 #include <QSqlDatabase>

@@ -1,7 +1,7 @@
-#include "ReportPreview.h"
+#include "widgets/ReportPreview.h"
 
-#include "Dialogs.h"
-#include "ReportPainter.h"
+#include "report/ReportPainter.h"
+#include "widgets/Dialogs.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "Shell.h"
+#include "widgets/Shell.h"
 
 #include "net/LoginSession.h"
 #include "net/PortalUrls.h"

@@ -1,5 +1,5 @@
-#include "Skin.h"
-#include "Pictures.h"
+#include "widgets/Skin.h"
+#include "widgets/Pictures.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

@@ -1,8 +1,8 @@
-#include "TFormBackups.h"
+#include "widgets/TFormBackups.h"
 
-#include "Backups.h"
-#include "Dialogs.h"
-#include "NamedLabel.h"
+#include "store/Backups.h"
+#include "widgets/Dialogs.h"
+#include "widgets/NamedLabel.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "TFormHint.h"
+#include "widgets/TFormHint.h"
 
 #include <QTextEdit>
 #include <QVBoxLayout>

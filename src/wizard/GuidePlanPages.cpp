@@ -1,16 +1,16 @@
-#include "GuidePages.h"
+#include "wizard/GuidePages.h"
 
-#include "ActionGuard.h"
-#include "Assignments.h"
-#include "BudgetGrid.h"
-#include "BudgetRuleDialog.h"
-#include "Collation.h"
-#include "Dialogs.h"
-#include "NamedControls.h"
-#include "NamedLabel.h"
-#include "PreparerCheckList.h"
-#include "TFormGuide.h"
-#include "TFormPersonEdit.h"
+#include "store/Collation.h"
+#include "tasks/Assignments.h"
+#include "tasks/BudgetGrid.h"
+#include "tasks/BudgetRuleDialog.h"
+#include "tasks/PreparerCheckList.h"
+#include "tasks/TFormPersonEdit.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/Dialogs.h"
+#include "widgets/NamedControls.h"
+#include "widgets/NamedLabel.h"
+#include "wizard/TFormGuide.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,14 +1,14 @@
-#include "GuidePages.h"
+#include "wizard/GuidePages.h"
 
-#include "ActionGuard.h"
-#include "NamedControls.h"
-#include "Pictures.h"
-#include "Statement.h"
-#include "TFormGuide.h"
-#include "TFormHint.h"
-#include "TFormStyleDiy.h"
-#include "Transaction.h"
 #include "base/Settings.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
+#include "tasks/TFormStyleDiy.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/NamedControls.h"
+#include "widgets/Pictures.h"
+#include "widgets/TFormHint.h"
+#include "wizard/TFormGuide.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,16 +1,16 @@
-#include "TFormGuide.h"
+#include "wizard/TFormGuide.h"
 
-#include "ActionGuard.h"
-#include "Backups.h"
-#include "Catalogue.h"
-#include "Dialogs.h"
-#include "GuidePages.h"
-#include "NamedControls.h"
-#include "Pictures.h"
-#include "Statement.h"
-#include "TFormGuideComplete.h"
-#include "TFormHint.h"
 #include "base/Settings.h"
+#include "store/Backups.h"
+#include "store/Statement.h"
+#include "tasks/Catalogue.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/Dialogs.h"
+#include "widgets/NamedControls.h"
+#include "widgets/Pictures.h"
+#include "widgets/TFormHint.h"
+#include "wizard/GuidePages.h"
+#include "wizard/TFormGuideComplete.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WizardPlan.h"
+#include "wizard/WizardPlan.h"
 
 #include <QDialog>
 #include <QSqlDatabase>

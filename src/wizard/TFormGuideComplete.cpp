@@ -1,5 +1,5 @@
-#include "TFormGuideComplete.h"
-#include "NamedControls.h"
+#include "wizard/TFormGuideComplete.h"
+#include "widgets/NamedControls.h"
 
 #include <QLabel>
 #include <QProgressBar>

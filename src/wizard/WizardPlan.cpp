@@ -1,9 +1,9 @@
-#include "WizardPlan.h"
+#include "wizard/WizardPlan.h"
 
-#include "DataModule.h"
-#include "PersonNames.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "store/DataModule.h"
+#include "store/PersonNames.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
 
 #include <algorithm>
 

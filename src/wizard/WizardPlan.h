@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Assignments.h"
-#include "BudgetRules.h"
-#include "BudgetStore.h"
-#include "WeddingStyles.h"
+#include "tasks/Assignments.h"
+#include "tasks/BudgetRules.h"
+#include "tasks/BudgetStore.h"
+#include "tasks/WeddingStyles.h"
 
 #include <QHash>
 #include <QList>

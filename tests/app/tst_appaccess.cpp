@@ -2,19 +2,19 @@
 // "关于...", the bubble dialog, the news and the merchant search) name every control for a
 // screen reader; and, for looking at them under a real X server, the same windows saved as
 // pictures in both skins.
-#include "About.h"
-#include "Display.h"
 #include "MainFixture.h"
-#include "News.h"
-#include "Reg.h"
 #include "ScriptedDialogs.h"
-#include "Shop.h"
 #include "Shots.h"
-#include "Skin.h"
-#include "TFormLogin.h"
 #include "Unnamed.h"
+#include "app/login/TFormLogin.h"
+#include "community/About.h"
+#include "community/Display.h"
+#include "community/News.h"
+#include "community/Reg.h"
+#include "community/Shop.h"
 #include "net/Dispatcher.h"
 #include "net/Rudp.h"
+#include "widgets/Skin.h"
 
 #include <QAbstractButton>
 #include <QtTest>

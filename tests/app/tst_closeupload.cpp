@@ -4,13 +4,13 @@
 #include "E2eSupport.h"
 #include "FakePortal.h"
 #include "MainFixture.h"
-#include "RealHooks.h"
-#include "SyncBase.h"
-#include "SyncFlows.h"
-#include "TFormLogin.h"
-#include "TaskPane.h"
-#include "Transaction.h"
+#include "app/login/TFormLogin.h"
+#include "app/main/RealHooks.h"
 #include "net/Http.h"
+#include "store/Transaction.h"
+#include "sync/SyncBase.h"
+#include "sync/SyncFlows.h"
+#include "tasks/TaskPane.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,16 +1,16 @@
 // Chinese throughout and reachable without a mouse: Qt's own texts in Chinese, and the
 // captions, the ear, the skin pictures and the login links pressed from the keyboard and
 // through the accessibility bus.
-#include "Delegates.h"
-#include "FeaturePage.h"
 #include "MainFixture.h"
-#include "QtTranslations.h"
-#include "Shell.h"
-#include "TFormLogin.h"
-#include "TaskGrid.h"
-#include "TaskPane.h"
+#include "app/login/TFormLogin.h"
+#include "app/main/FeaturePage.h"
+#include "app/main/QtTranslations.h"
 #include "net/Dispatcher.h"
 #include "net/Rudp.h"
+#include "tasks/TaskGrid.h"
+#include "tasks/TaskPane.h"
+#include "widgets/Delegates.h"
+#include "widgets/Shell.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

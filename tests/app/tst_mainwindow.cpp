@@ -1,14 +1,14 @@
-#include "FeaturePage.h"
 #include "MainFixture.h"
-#include "News.h"
-#include "PushMessage.h"
 #include "ScriptedDialogs.h"
-#include "Shell.h"
-#include "Skin.h"
-#include "TaskGrid.h"
-#include "TaskPane.h"
-#include "TaskScheduleReport.h"
-#include "Title.h"
+#include "app/main/FeaturePage.h"
+#include "community/News.h"
+#include "community/PushMessage.h"
+#include "community/Title.h"
+#include "tasks/TaskGrid.h"
+#include "tasks/TaskPane.h"
+#include "tasks/TaskScheduleReport.h"
+#include "widgets/Shell.h"
+#include "widgets/Skin.h"
 
 #include <QAction>
 #include <QApplication>

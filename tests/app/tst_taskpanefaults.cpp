@@ -1,11 +1,11 @@
 // Faults of the task pane as the main window shows it: a portal page marked empty, a date cell
 // emptied from the keyboard, and the one money rule of the totals row and the printout.
-#include "Delegates.h"
 #include "MainFixture.h"
-#include "TaskBrowser.h"
-#include "TaskGrid.h"
-#include "TaskPane.h"
-#include "TaskScheduleReport.h"
+#include "tasks/TaskBrowser.h"
+#include "tasks/TaskGrid.h"
+#include "tasks/TaskPane.h"
+#include "tasks/TaskScheduleReport.h"
+#include "widgets/Delegates.h"
 
 #include <QDateEdit>
 #include <QLabel>

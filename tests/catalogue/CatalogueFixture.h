@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Money.h"
-#include "Statement.h"
 #include "TempAccount.h"
+#include "store/Money.h"
+#include "store/Statement.h"
 
 #include <QSqlDatabase>
 #include <QString>

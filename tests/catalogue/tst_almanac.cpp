@@ -1,9 +1,9 @@
 // The almanac window: the picked day and the five after it, the nine boxes of the picked day,
 // storing the wedding date and the countdown that follows it.
 #include "CatalogueFixture.h"
-#include "TFormDays.h"
-#include "TaskPane.h"
-#include "TaskRules.h"
+#include "tasks/TFormDays.h"
+#include "tasks/TaskPane.h"
+#include "tasks/TaskRules.h"
 
 #include <QCalendarWidget>
 #include <QLabel>

@@ -1,16 +1,16 @@
 // The budget window: its grid (red amounts at 0, the footer total), the chart beside it, the
 // reload of the task list on close, and the printed budget sheet.
-#include "BudgetChart.h"
-#include "BudgetGrid.h"
-#include "BudgetModel.h"
-#include "BudgetSheetReport.h"
 #include "CatalogueFixture.h"
 #include "PdfText.h"
-#include "ReportPainter.h"
-#include "ReportPreview.h"
 #include "ScriptedDialogs.h"
-#include "SqlError.h"
-#include "TFormBudget.h"
+#include "report/ReportPainter.h"
+#include "store/SqlError.h"
+#include "tasks/BudgetChart.h"
+#include "tasks/BudgetGrid.h"
+#include "tasks/BudgetModel.h"
+#include "tasks/BudgetSheetReport.h"
+#include "tasks/TFormBudget.h"
+#include "widgets/ReportPreview.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

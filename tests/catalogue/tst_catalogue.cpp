@@ -3,11 +3,11 @@
 #include "CatalogueFixture.h"
 #include "Clicks.h"
 #include "ScriptedDialogs.h"
-#include "TFormSelectTask.h"
-#include "TFormStyleDiy.h"
-#include "TaskEntryDialogs.h"
-#include "WeddingStyles.h"
 #include "WhenModal.h"
+#include "tasks/TFormSelectTask.h"
+#include "tasks/TFormStyleDiy.h"
+#include "tasks/TaskEntryDialogs.h"
+#include "tasks/WeddingStyles.h"
 
 #include <QApplication>
 #include <QCheckBox>

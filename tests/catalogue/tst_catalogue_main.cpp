@@ -1,16 +1,16 @@
 // The main window opens the catalogue, budget and almanac windows from its menu and the task
 // list, and follows what they change: the task list reloads, the countdown moves.
-#include "BudgetGrid.h"
-#include "FeatureWindows.h"
 #include "MainFixture.h"
 #include "ScriptedDialogs.h"
-#include "TFormBudget.h"
-#include "TFormDays.h"
-#include "TFormSelectTask.h"
-#include "TaskEntryDialogs.h"
-#include "TaskGrid.h"
-#include "TaskPane.h"
 #include "WhenModal.h"
+#include "app/main/FeatureWindows.h"
+#include "tasks/BudgetGrid.h"
+#include "tasks/TFormBudget.h"
+#include "tasks/TFormDays.h"
+#include "tasks/TFormSelectTask.h"
+#include "tasks/TaskEntryDialogs.h"
+#include "tasks/TaskGrid.h"
+#include "tasks/TaskPane.h"
 
 #include <QAction>
 #include <QCalendarWidget>

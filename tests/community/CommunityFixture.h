@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommunitySend.h"
 #include "base/Settings.h"
+#include "community/CommunitySend.h"
 #include "net/Htep.h"
 
 #include <QList>

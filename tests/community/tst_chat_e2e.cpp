@@ -5,17 +5,17 @@
 // Both members live in one process, each with a session of its own: whatever a member's
 // windows do runs with that member's session values in place (AsMember), and their requests
 // carry their own cid.
-#include "ChatEditor.h"
-#include "ChatMain.h"
-#include "ChatView.h"
 #include "CommunityFixture.h"
-#include "CommunityWindows.h"
 #include "E2eSupport.h"
-#include "PushMessage.h"
 #include "ScriptedDialogs.h"
-#include "Shell.h"
 #include "Shots.h"
-#include "UserSetInfo.h"
+#include "community/ChatEditor.h"
+#include "community/ChatMain.h"
+#include "community/ChatView.h"
+#include "community/CommunityWindows.h"
+#include "community/PushMessage.h"
+#include "community/UserSetInfo.h"
+#include "widgets/Shell.h"
 
 #include <QComboBox>
 #include <QLabel>

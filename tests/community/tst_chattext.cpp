@@ -1,7 +1,7 @@
 // The chat's text rules apart from any window: the member table, face codes, message lines,
 // online-list entries and message fonts.
-#include "ChatText.h"
-#include "HashTable.h"
+#include "community/ChatText.h"
+#include "community/HashTable.h"
 
 #include <QTest>
 

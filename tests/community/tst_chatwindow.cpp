@@ -1,13 +1,13 @@
 // The chat window driven as a person would: the online list, choosing a recipient, typing with
 // faces, sending, quick phrases, and what incoming messages look like, whatever they carry.
-#include "ChatEditor.h"
-#include "ChatMain.h"
-#include "ChatPictures.h"
-#include "ChatView.h"
 #include "CommunityFixture.h"
-#include "CommunityWindows.h"
 #include "ScriptedDialogs.h"
 #include "Unnamed.h"
+#include "community/ChatEditor.h"
+#include "community/ChatMain.h"
+#include "community/ChatPictures.h"
+#include "community/ChatView.h"
+#include "community/CommunityWindows.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 // The profile window, the pushed-message window and the merchant search.
 #include "CommunityFixture.h"
-#include "PushMessage.h"
 #include "ScriptedDialogs.h"
-#include "Shell.h"
-#include "Shop.h"
 #include "Unnamed.h"
-#include "UserSetInfo.h"
+#include "community/PushMessage.h"
+#include "community/Shop.h"
+#include "community/UserSetInfo.h"
 #include "net/PortalUrls.h"
+#include "widgets/Shell.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,12 +3,12 @@
 // partner did is lost and nothing deleted comes back.
 #include "E2eSupport.h"
 
-#include "Backups.h"
-#include "SyncBase.h"
-#include "SyncFlows.h"
-#include "SyncMerge.h"
-#include "SyncStop.h"
 #include "TempDatabase.h"
+#include "store/Backups.h"
+#include "sync/SyncBase.h"
+#include "sync/SyncFlows.h"
+#include "sync/SyncMerge.h"
+#include "sync/SyncStop.h"
 
 #include <QSqlQuery>
 #include <QTest>

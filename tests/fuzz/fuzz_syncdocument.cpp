@@ -2,9 +2,9 @@
 // table. The read is all or nothing: when it fails, every table must be exactly as it was and no
 // transaction may be left open. When it succeeds, what the writer then makes of the database
 // must read back without error and write out the same again.
-#include "Schema.h"
-#include "Statement.h"
-#include "SyncDocument.h"
+#include "store/Schema.h"
+#include "store/Statement.h"
+#include "sync/SyncDocument.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CashLedger.h"
-#include "GuestStore.h"
-#include "Money.h"
-#include "Statement.h"
 #include "TempAccount.h"
+#include "guests/CashLedger.h"
+#include "guests/GuestStore.h"
+#include "store/Money.h"
+#include "store/Statement.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -4,13 +4,13 @@
 #include "GuestFixture.h"
 #include "ScriptedDialogs.h"
 #include "Shots.h"
-#include "TFormCash.h"
-#include "TFormGuest.h"
-#include "TFormGuestImport.h"
-#include "TFormGuestRules.h"
-#include "TFormGuestSelect.h"
-#include "TFormSelectGuest.h"
 #include "Unnamed.h"
+#include "guests/TFormCash.h"
+#include "guests/TFormGuest.h"
+#include "guests/TFormGuestImport.h"
+#include "guests/TFormGuestRules.h"
+#include "guests/TFormGuestSelect.h"
+#include "guests/TFormSelectGuest.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

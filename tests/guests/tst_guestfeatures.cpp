@@ -1,9 +1,9 @@
 // The guest list and the ledger as the main window opens them: features 9 and 10, the menu
 // items "客人管理(&Y)" and "红包记账(&W)", and the task list's "办理" links.
-#include "FeatureWindows.h"
 #include "MainFixture.h"
-#include "TFormCash.h"
-#include "TFormGuest.h"
+#include "app/main/FeatureWindows.h"
+#include "guests/TFormCash.h"
+#include "guests/TFormGuest.h"
 
 #include <QAction>
 #include <QApplication>

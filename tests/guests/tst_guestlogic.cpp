@@ -1,10 +1,10 @@
 // The guest list and the ledger without their windows: code texts, the guest check, a guest
 // saved with his companions (all or nothing), the counters, the ledger's duplicate check and
 // total, and the picker's rows.
-#include "GuestCodes.h"
 #include "GuestFixture.h"
-#include "GuestPicker.h"
-#include "SqlError.h"
+#include "guests/GuestCodes.h"
+#include "guests/GuestPicker.h"
+#include "store/SqlError.h"
 
 #include <QtTest>
 

@@ -2,9 +2,9 @@
 // texts of the printouts, the ledger's total, plates two to a page in the Kai face, and the
 // PDFs they write.
 #include "GuestFixture.h"
-#include "GuestReports.h"
 #include "PdfText.h"
-#include "ReportPainter.h"
+#include "guests/GuestReports.h"
+#include "report/ReportPainter.h"
 
 #include <QtTest>
 

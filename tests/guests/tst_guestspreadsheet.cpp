@@ -2,8 +2,8 @@
 // the same rows), a GBK CSV, titles in English, the preview's skipped rows, a file without a
 // name column, a damaged XLSX and a file that is no spreadsheet (nothing written).
 #include "GuestFixture.h"
-#include "GuestSpreadsheet.h"
 #include "base/Gbk.h"
+#include "guests/GuestSpreadsheet.h"
 
 #include <QFile>
 #include <QtTest>

@@ -1,14 +1,14 @@
 // The guest list, the ledger, the guest picker and the name-plate window driven as a person
 // would: buttons, boxes and typing, with every message box answered by ScriptedDialogs; then
 // what the windows show and what the database holds.
-#include "FilterHeader.h"
 #include "GuestFixture.h"
 #include "ScriptedDialogs.h"
-#include "SpreadsheetFiles.h"
-#include "TFormCash.h"
-#include "TFormGuest.h"
-#include "TFormGuestSelect.h"
-#include "TFormSelectGuest.h"
+#include "guests/SpreadsheetFiles.h"
+#include "guests/TFormCash.h"
+#include "guests/TFormGuest.h"
+#include "guests/TFormGuestSelect.h"
+#include "guests/TFormSelectGuest.h"
+#include "widgets/FilterHeader.h"
 
 #include <QApplication>
 #include <QCheckBox>

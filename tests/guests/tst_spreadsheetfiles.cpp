@@ -2,8 +2,8 @@
 // damaged files (refused with the file's name, never a crash), CSV separators and quotes, and
 // exported cells that no spreadsheet program runs as formulas.
 #include "GuestFixture.h"
-#include "GuestSpreadsheet.h"
 #include "XlsxSamples.h"
+#include "guests/GuestSpreadsheet.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,12 +1,7 @@
-#include "DataModule.h"
 #include "E2eSupport.h"
 #include "FakePortal.h"
 #include "ScriptedDialogs.h"
-#include "Shell.h"
-#include "Statement.h"
-#include "SynThread.h"
-#include "SyncFlows.h"
-#include "TFormLogin.h"
+#include "app/login/TFormLogin.h"
 #include "base/DebugLog.h"
 #include "base/Gbk.h"
 #include "base/Settings.h"
@@ -15,6 +10,11 @@
 #include "net/PortalUrls.h"
 #include "net/Rudp.h"
 #include "protocol/Codec.h"
+#include "store/DataModule.h"
+#include "store/Statement.h"
+#include "sync/SynThread.h"
+#include "sync/SyncFlows.h"
+#include "widgets/Shell.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "FakePortal.h"
-#include "Reg.h"
 #include "base/Settings.h"
+#include "community/Reg.h"
 
 #include <QApplication>
 #include <QPushButton>

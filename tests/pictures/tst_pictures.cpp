@@ -1,5 +1,5 @@
 // Every picture and the arrival sound lie beside the program, at the sizes the windows rely on.
-#include "Pictures.h"
+#include "widgets/Pictures.h"
 
 #include <QDataStream>
 #include <QDir>

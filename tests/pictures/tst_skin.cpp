@@ -1,5 +1,5 @@
 // The two skins apply cleanly, switch at run time, and leave controls tagged 99 alone.
-#include "Skin.h"
+#include "widgets/Skin.h"
 
 #include <QApplication>
 #include <QFrame>

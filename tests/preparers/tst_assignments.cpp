@@ -1,9 +1,9 @@
 // The assignment service: DISPATCH and the PERSONS copy change together, all or nothing.
-#include "Assignments.h"
-#include "DataModule.h"
-#include "SqlError.h"
 #include "TaskFixture.h"
-#include "Transaction.h"
+#include "store/DataModule.h"
+#include "store/SqlError.h"
+#include "store/Transaction.h"
+#include "tasks/Assignments.h"
 
 #include <QtTest>
 

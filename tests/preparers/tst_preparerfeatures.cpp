@@ -1,12 +1,12 @@
 // The preparer windows as the main window opens them: features 4 and 5 and the task list's
 // preparer button, each followed by the task list showing what was written.
-#include "FeatureWindows.h"
 #include "MainFixture.h"
-#include "PreparerCheckList.h"
-#include "TFormDispatch.h"
-#include "TFormPerson.h"
-#include "TFormSelectPerson.h"
-#include "TaskPane.h"
+#include "app/main/FeatureWindows.h"
+#include "tasks/PreparerCheckList.h"
+#include "tasks/TFormDispatch.h"
+#include "tasks/TFormPerson.h"
+#include "tasks/TFormSelectPerson.h"
+#include "tasks/TaskPane.h"
 
 #include <QApplication>
 #include <QLineEdit>

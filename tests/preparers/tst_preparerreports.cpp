@@ -1,10 +1,10 @@
 // The two preparer printouts, read back from the PDF they write, and the pinyin order that
 // grids and printouts share.
-#include "Collation.h"
 #include "PdfText.h"
 #include "PreparerFixture.h"
-#include "PreparerReports.h"
-#include "ReportPainter.h"
+#include "report/ReportPainter.h"
+#include "store/Collation.h"
+#include "tasks/PreparerReports.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

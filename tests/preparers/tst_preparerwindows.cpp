@@ -1,15 +1,15 @@
 // The preparer windows as a person drives them: the record window over PERSON, the assignment
 // window, the one-task picker and the two small dialogs.
 #include "Clicks.h"
-#include "PreparerCheckList.h"
 #include "PreparerFixture.h"
-#include "RecordModel.h"
 #include "ScriptedDialogs.h"
-#include "TFormDispatch.h"
-#include "TFormPerson.h"
-#include "TFormPersonEdit.h"
-#include "TFormSelectPerson.h"
-#include "TaskModel.h"
+#include "tasks/PreparerCheckList.h"
+#include "tasks/TFormDispatch.h"
+#include "tasks/TFormPerson.h"
+#include "tasks/TFormPersonEdit.h"
+#include "tasks/TFormSelectPerson.h"
+#include "tasks/TaskModel.h"
+#include "widgets/RecordModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The banded layout: pages, page header and footer, groups kept together, sums and counts,
 // growing bands, and the amount format.
-#include "Money.h"
-#include "ReportData.h"
-#include "ReportFormats.h"
-#include "ReportLayout.h"
+#include "report/ReportData.h"
+#include "report/ReportFormats.h"
+#include "report/ReportLayout.h"
+#include "store/Money.h"
 
 #include <QtTest>
 

@@ -1,12 +1,12 @@
 // The print preview: opened maximised at 100 %, showing every page, and saving a PDF from its
 // tool bar.
 #include "PdfText.h"
-#include "ReportData.h"
-#include "ReportLayout.h"
-#include "ReportPreview.h"
 #include "ScriptedDialogs.h"
-#include "TaskScheduleReport.h"
 #include "Unnamed.h"
+#include "report/ReportData.h"
+#include "report/ReportLayout.h"
+#include "tasks/TaskScheduleReport.h"
+#include "widgets/ReportPreview.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 // The task schedule "结婚事项进度安排表" printed from an account database: its lines, their
 // order and formats, the filters, its pages, and the PDF it writes.
 #include "PdfText.h"
-#include "ReportFonts.h"
-#include "ReportPainter.h"
-#include "Schema.h"
-#include "Statement.h"
-#include "TaskScheduleReport.h"
+#include "report/ReportFonts.h"
+#include "report/ReportPainter.h"
+#include "store/Schema.h"
+#include "store/Statement.h"
+#include "tasks/TaskScheduleReport.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Statement.h"
 #include "TempAccount.h"
 #include "base/Settings.h"
+#include "store/Statement.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -2,14 +2,14 @@
 // every control for a screen reader (the keyboard's focus included); and, for looking at
 // them under a real X server, a banquet of eight tables with guests seated, saved as pictures in
 // both skins.
-#include "DeskItems.h"
 #include "ScriptedDialogs.h"
 #include "SeatingFixture.h"
 #include "Shots.h"
-#include "TFormDesk.h"
-#include "TFormDeskGuestSet.h"
-#include "TFormDeskHelp.h"
 #include "Unnamed.h"
+#include "guests/DeskItems.h"
+#include "guests/TFormDesk.h"
+#include "guests/TFormDeskGuestSet.h"
+#include "guests/TFormDeskHelp.h"
 
 #include <QApplication>
 #include <QGraphicsView>

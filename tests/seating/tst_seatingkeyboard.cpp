@@ -1,11 +1,11 @@
 // The seating plan without a mouse: the stage and the tables on the accessibility bus, named by
 // what they show; Tab visits them, the arrow keys move them, and their links work from keys, from
 // a menu and as actions of the bus.
-#include "DeskItems.h"
 #include "ScriptedDialogs.h"
 #include "SeatingFixture.h"
-#include "TFormDesk.h"
-#include "TFormDeskGuestSet.h"
+#include "guests/DeskItems.h"
+#include "guests/TFormDesk.h"
+#include "guests/TFormDeskGuestSet.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

@@ -1,11 +1,11 @@
 // Guest names on the seating plan keep clear of every other table, its name and its guests: a
 // new couple's sixty guests seated automatically at the six default tables, a crowded plan of
 // stored positions, and the same plan as the chart prints it.
-#include "DeskItems.h"
 #include "ScriptedDialogs.h"
 #include "SeatingFixture.h"
 #include "Shots.h"
-#include "TFormDesk.h"
+#include "guests/DeskItems.h"
+#include "guests/TFormDesk.h"
 
 #include <QApplication>
 #include <QGraphicsView>

@@ -1,17 +1,17 @@
 // The seating plan "座席安排" driven with the mouse: default tables, guest texts, dragging,
 // stage turns, adding, renaming and removing tables, the table guest dialog, the automatic
 // seating proposal, and the main window waiting hidden while the plan is open.
-#include "DeskGuestModel.h"
-#include "DeskItems.h"
-#include "DeskStore.h"
-#include "FilterHeader.h"
-#include "GuestCodes.h"
-#include "Pictures.h"
 #include "ScriptedDialogs.h"
 #include "SeatingFixture.h"
-#include "TFormDesk.h"
-#include "TFormDeskGuestSet.h"
-#include "TFormDeskHelp.h"
+#include "guests/DeskGuestModel.h"
+#include "guests/DeskItems.h"
+#include "guests/DeskStore.h"
+#include "guests/GuestCodes.h"
+#include "guests/TFormDesk.h"
+#include "guests/TFormDeskGuestSet.h"
+#include "guests/TFormDeskHelp.h"
+#include "widgets/FilterHeader.h"
+#include "widgets/Pictures.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

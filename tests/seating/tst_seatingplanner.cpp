@@ -1,9 +1,9 @@
 // "自动安排座位": which table each unseated guest is given, and that the proposal is written only
 // as a whole.
-#include "GuestCodes.h"
 #include "SeatingFixture.h"
-#include "SeatingPlanner.h"
-#include "SqlError.h"
+#include "guests/GuestCodes.h"
+#include "guests/SeatingPlanner.h"
+#include "store/SqlError.h"
 
 #include <QtTest>
 

@@ -1,11 +1,11 @@
 // The seating printouts: both seating lists "嘉宾坐席安排表" (their rows, order and texts, read
 // back from the PDF) and the seating chart (its rectangle, its picture and its page).
-#include "DeskItems.h"
 #include "PdfText.h"
-#include "ReportPainter.h"
 #include "SeatingFixture.h"
-#include "SeatingReports.h"
-#include "TFormDesk.h"
+#include "guests/DeskItems.h"
+#include "guests/SeatingReports.h"
+#include "guests/TFormDesk.h"
+#include "report/ReportPainter.h"
 
 #include <QApplication>
 #include <QGraphicsView>

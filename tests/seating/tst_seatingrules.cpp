@@ -1,10 +1,10 @@
 // Seating rules, locked seats, table sizes, the improving proposal and the plan check.
-#include "GuestCodes.h"
-#include "PlanCheck.h"
-#include "Schema.h"
 #include "SeatingFixture.h"
-#include "SeatingPlanner.h"
-#include "SeatingSolver.h"
+#include "guests/GuestCodes.h"
+#include "guests/PlanCheck.h"
+#include "guests/SeatingPlanner.h"
+#include "guests/SeatingSolver.h"
+#include "store/Schema.h"
 
 #include <QTest>
 

@@ -2,20 +2,20 @@
 // dialog's rule line, locked seats, table sizes, the printed plan check and the proposal's
 // backup; every message box answered by ScriptedDialogs, then what the windows show and what the
 // database holds.
-#include "Backups.h"
-#include "DeskGuestModel.h"
-#include "DeskItems.h"
 #include "PdfText.h"
-#include "ReportPreview.h"
 #include "ScriptedDialogs.h"
 #include "SeatingFixture.h"
-#include "SeatingRules.h"
-#include "TFormDesk.h"
-#include "TFormDeskGuestSet.h"
-#include "TFormDeskHelp.h"
-#include "TFormGuest.h"
-#include "TFormGuestRules.h"
-#include "TableCapacity.h"
+#include "guests/DeskGuestModel.h"
+#include "guests/DeskItems.h"
+#include "guests/SeatingRules.h"
+#include "guests/TFormDesk.h"
+#include "guests/TFormDeskGuestSet.h"
+#include "guests/TFormDeskHelp.h"
+#include "guests/TFormGuest.h"
+#include "guests/TFormGuestRules.h"
+#include "store/Backups.h"
+#include "store/TableCapacity.h"
+#include "widgets/ReportPreview.h"
 
 #include <QApplication>
 #include <QCheckBox>

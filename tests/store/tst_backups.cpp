@@ -1,7 +1,7 @@
 // Backups of an account database: taken beside the account file, listed, pruned, restored.
-#include "Backups.h"
-#include "Statement.h"
 #include "TempAccount.h"
+#include "store/Backups.h"
+#include "store/Statement.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "Connection.h"
-#include "DataModule.h"
-#include "Money.h"
-#include "SqlError.h"
-#include "Statement.h"
 #include "StoreFixture.h"
-#include "Transaction.h"
 #include "base/Settings.h"
+#include "store/Connection.h"
+#include "store/DataModule.h"
+#include "store/Money.h"
+#include "store/SqlError.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
 
 #include <QDir>
 #include <QFile>

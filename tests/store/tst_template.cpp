@@ -1,6 +1,6 @@
-#include "Connection.h"
-#include "Schema.h"
-#include "Statement.h"
+#include "store/Connection.h"
+#include "store/Schema.h"
+#include "store/Statement.h"
 
 #include <QDir>
 #include <QSet>

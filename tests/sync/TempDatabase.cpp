@@ -1,6 +1,6 @@
 #include "TempDatabase.h"
 
-#include "Statement.h"
+#include "store/Statement.h"
 
 #include <QSqlRecord>
 #include <QStringList>

@@ -1,9 +1,9 @@
 // Budget rules and payments in the sync document: they travel and read back, a document written
 // before them still reads, and payments made on two machines are merged without loss.
-#include "SyncDocument.h"
-#include "SyncMerge.h"
 #include "TempDatabase.h"
 #include "protocol/SyncTables.h"
+#include "sync/SyncDocument.h"
+#include "sync/SyncMerge.h"
 
 #include <QSqlQuery>
 #include <QTest>

@@ -2,10 +2,10 @@
 // account file and then records the close-time upload flag; it is killed with SIGKILL at many
 // points of that work, and each time the file must pass PRAGMA quick_check and hold the old or
 // the new data, never a mix of the two.
-#include "Connection.h"
-#include "Statement.h"
-#include "SyncDocument.h"
 #include "TempDatabase.h"
+#include "store/Connection.h"
+#include "store/Statement.h"
+#include "sync/SyncDocument.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
 #include "FakePortal.h"
-#include "RestoreAction.h"
 #include "ScriptedDialogs.h"
-#include "SyncBase.h"
-#include "SyncDocument.h"
 #include "TempDatabase.h"
 #include "base/Gbk.h"
 #include "base/Settings.h"
 #include "net/Htep.h"
 #include "protocol/Codec.h"
+#include "sync/RestoreAction.h"
+#include "sync/SyncBase.h"
+#include "sync/SyncDocument.h"
 
 #include <QTest>
 

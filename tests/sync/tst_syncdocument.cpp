@@ -1,7 +1,7 @@
-#include "SyncDocument.h"
-#include "SyncStop.h"
 #include "TempDatabase.h"
 #include "base/Gbk.h"
+#include "sync/SyncDocument.h"
+#include "sync/SyncStop.h"
 
 #include <QCryptographicHash>
 #include <QTest>

@@ -1,9 +1,4 @@
-#include "DataModule.h"
 #include "FakePortal.h"
-#include "SynThread.h"
-#include "SyncBase.h"
-#include "SyncDocument.h"
-#include "SyncFlows.h"
 #include "TempDatabase.h"
 #include "base/DebugLog.h"
 #include "base/Gbk.h"
@@ -11,6 +6,11 @@
 #include "net/Htep.h"
 #include "net/LoginSession.h"
 #include "protocol/Codec.h"
+#include "store/DataModule.h"
+#include "sync/SynThread.h"
+#include "sync/SyncBase.h"
+#include "sync/SyncDocument.h"
+#include "sync/SyncFlows.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 // The three-way merge of sync documents, case by case, and its way through the real writer and
 // reader.
-#include "SyncDocument.h"
-#include "SyncMerge.h"
-#include "SyncValues.h"
 #include "TempDatabase.h"
 #include "protocol/SyncTables.h"
+#include "sync/SyncDocument.h"
+#include "sync/SyncMerge.h"
+#include "sync/SyncValues.h"
 
 #include <QTest>
 

@@ -1,18 +1,18 @@
 // Two machines on one account: the close-time upload and the login sync merge the local data
 // with a portal copy that moved on since the base, and a merge that fails changes nothing.
 #include "FakePortal.h"
-#include "SyncBase.h"
-#include "SyncDocument.h"
-#include "SyncFlows.h"
-#include "SyncStop.h"
 #include "TempDatabase.h"
-#include "Transaction.h"
 #include "base/Gbk.h"
 #include "base/Settings.h"
 #include "net/Htep.h"
 #include "net/LoginSession.h"
 #include "net/PortalUrls.h"
 #include "protocol/Codec.h"
+#include "store/Transaction.h"
+#include "sync/SyncBase.h"
+#include "sync/SyncDocument.h"
+#include "sync/SyncFlows.h"
+#include "sync/SyncStop.h"
 
 #include <QTest>
 

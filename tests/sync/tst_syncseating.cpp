@@ -1,8 +1,8 @@
 // Seating rules, locked seats and table sizes in the sync document: written, read back, merged,
 // and documents of the release before them read as they always were.
-#include "SyncDocument.h"
-#include "SyncMerge.h"
 #include "TempDatabase.h"
+#include "sync/SyncDocument.h"
+#include "sync/SyncMerge.h"
 
 #include <QTest>
 

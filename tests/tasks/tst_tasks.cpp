@@ -1,12 +1,12 @@
-#include "FilterHeader.h"
 #include "ScriptedDialogs.h"
-#include "Shell.h"
-#include "TaskBrowser.h"
 #include "TaskFixture.h"
-#include "TaskGrid.h"
-#include "TaskModel.h"
-#include "TaskPane.h"
-#include "TaskRules.h"
+#include "tasks/TaskBrowser.h"
+#include "tasks/TaskGrid.h"
+#include "tasks/TaskModel.h"
+#include "tasks/TaskPane.h"
+#include "tasks/TaskRules.h"
+#include "widgets/FilterHeader.h"
+#include "widgets/Shell.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>

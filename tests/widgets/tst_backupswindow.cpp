@@ -1,11 +1,11 @@
 // The "恢复备份" window: the backups of the open account listed, one restored after a question.
-#include "Backups.h"
 #include "ScriptedDialogs.h"
 #include "Shots.h"
-#include "Statement.h"
-#include "TFormBackups.h"
 #include "TempAccount.h"
 #include "Unnamed.h"
+#include "store/Backups.h"
+#include "store/Statement.h"
+#include "widgets/TFormBackups.h"
 
 #include <QLabel>
 #include <QPushButton>

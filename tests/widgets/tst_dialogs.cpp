@@ -1,5 +1,5 @@
-#include "Dialogs.h"
 #include "ScriptedDialogs.h"
+#include "widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QMessageBox>

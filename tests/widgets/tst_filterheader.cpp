@@ -1,4 +1,4 @@
-#include "FilterHeader.h"
+#include "widgets/FilterHeader.h"
 
 #include <QAccessible>
 #include <QMenu>

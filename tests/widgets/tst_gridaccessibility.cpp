@@ -1,7 +1,7 @@
 #include "../tasks/TaskFixture.h"
-#include "GridAccessibility.h"
-#include "TaskGrid.h"
-#include "TaskModel.h"
+#include "tasks/TaskGrid.h"
+#include "tasks/TaskModel.h"
+#include "widgets/GridAccessibility.h"
 
 #include <QAccessible>
 #include <QHeaderView>

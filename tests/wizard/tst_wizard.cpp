@@ -1,14 +1,14 @@
-#include "BudgetGrid.h"
 #include "CatalogueFixture.h"
-#include "GuidePages.h"
-#include "PreparerCheckList.h"
 #include "ScriptedDialogs.h"
-#include "TFormGuide.h"
-#include "TFormGuideComplete.h"
-#include "TFormHint.h"
-#include "TFormPersonEdit.h"
 #include "Unnamed.h"
 #include "WhenModal.h"
+#include "tasks/BudgetGrid.h"
+#include "tasks/PreparerCheckList.h"
+#include "tasks/TFormPersonEdit.h"
+#include "widgets/TFormHint.h"
+#include "wizard/GuidePages.h"
+#include "wizard/TFormGuide.h"
+#include "wizard/TFormGuideComplete.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

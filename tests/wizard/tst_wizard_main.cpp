@@ -1,13 +1,13 @@
 // The main window opens the wizard from its menu and feature 1, hides its content while the
 // wizard is open and shows the tasks the wizard wrote.
-#include "FeatureWindows.h"
 #include "MainFixture.h"
 #include "ScriptedDialogs.h"
-#include "TFormGuide.h"
-#include "TFormGuideComplete.h"
-#include "TaskGrid.h"
-#include "TaskPane.h"
 #include "WhenModal.h"
+#include "app/main/FeatureWindows.h"
+#include "tasks/TaskGrid.h"
+#include "tasks/TaskPane.h"
+#include "wizard/TFormGuide.h"
+#include "wizard/TFormGuideComplete.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -1,9 +1,9 @@
-#include "AbandonedSyncs.h"
+#include "app/login/AbandonedSyncs.h"
 
-#include "DataModule.h"
-#include "SynThread.h"
 #include "base/DebugLog.h"
 #include "base/Settings.h"
+#include "store/DataModule.h"
+#include "sync/SynThread.h"
 
 #include <QDeadlineTimer>
 #include <QPointer>

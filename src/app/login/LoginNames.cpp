@@ -1,4 +1,4 @@
-#include "LoginNames.h"
+#include "app/login/LoginNames.h"
 
 #include "base/Gbk.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AbandonedSyncs.h"
+#include "app/login/AbandonedSyncs.h"
 
 #include <QDialog>
 #include <QPointer>

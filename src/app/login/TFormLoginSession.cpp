@@ -1,17 +1,17 @@
 // The login window's answer handling: result codes, the session, the account database and the
 // login sync.
-#include "TFormLogin.h"
+#include "app/login/TFormLogin.h"
 
-#include "DataModule.h"
-#include "Dialogs.h"
-#include "LoginNames.h"
-#include "Shell.h"
-#include "SynThread.h"
+#include "app/login/LoginNames.h"
 #include "base/DebugLog.h"
 #include "base/Settings.h"
 #include "net/Dispatcher.h"
 #include "net/Htep.h"
 #include "net/PortalUrls.h"
+#include "store/DataModule.h"
+#include "sync/SynThread.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Shell.h"
 
 #include <QComboBox>
 #include <QDir>

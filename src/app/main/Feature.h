@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pictures.h"
+#include "widgets/Pictures.h"
 
 // The features of the main window's feature pane, in the order they stand there: page 0 holds
 // Guide to Shops, page 1 Guests to Forum. A feature's value is its number, which names its

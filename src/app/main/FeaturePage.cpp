@@ -1,6 +1,6 @@
-#include "FeaturePage.h"
+#include "app/main/FeaturePage.h"
 
-#include "PressableLabel.h"
+#include "widgets/PressableLabel.h"
 
 #include <QLabel>
 #include <QMouseEvent>

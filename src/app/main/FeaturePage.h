@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Feature.h"
+#include "app/main/Feature.h"
 
 #include <QPixmap>
 #include <QWidget>

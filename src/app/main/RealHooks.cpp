@@ -1,17 +1,17 @@
-#include "RealHooks.h"
+#include "app/main/RealHooks.h"
 
-#include "CommunityWindows.h"
-#include "DataModule.h"
-#include "FeatureWindows.h"
-#include "RestoreAction.h"
-#include "SyncFlows.h"
-#include "TFormLogin.h"
-#include "TFormMain.h"
-#include "TaskPane.h"
-#include "TaskScheduleReport.h"
+#include "app/login/TFormLogin.h"
+#include "app/main/FeatureWindows.h"
+#include "app/main/TFormMain.h"
+#include "community/CommunityWindows.h"
 #include "net/Dispatcher.h"
 #include "net/Http.h"
 #include "net/Rudp.h"
+#include "store/DataModule.h"
+#include "sync/RestoreAction.h"
+#include "sync/SyncFlows.h"
+#include "tasks/TaskPane.h"
+#include "tasks/TaskScheduleReport.h"
 
 #include <QCoreApplication>
 

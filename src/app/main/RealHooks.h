@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainHooks.h"
+#include "app/main/MainHooks.h"
 
 class TDataModule1;
 class TDataModuleRudp;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MainHooks.h"
-#include "Title.h"
+#include "app/main/MainHooks.h"
+#include "community/Title.h"
 
 #include <QMainWindow>
 #include <QPixmap>

@@ -1,8 +1,8 @@
-#include "TFormMain.h"
+#include "app/main/TFormMain.h"
 
-#include "DataModule.h"
-#include "Display.h"
-#include "Title.h"
+#include "community/Display.h"
+#include "community/Title.h"
+#include "store/DataModule.h"
 
 #include <QLayout>
 #include <QTimer>

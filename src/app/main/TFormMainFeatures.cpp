@@ -1,11 +1,11 @@
-#include "TFormMain.h"
+#include "app/main/TFormMain.h"
 
-#include "ActionGuard.h"
-#include "FeaturePage.h"
-#include "Shell.h"
-#include "Skin.h"
-#include "TaskRules.h"
+#include "app/main/FeaturePage.h"
 #include "net/PortalUrls.h"
+#include "tasks/TaskRules.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/Shell.h"
+#include "widgets/Skin.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,8 +1,8 @@
-#include "TFormMain.h"
+#include "app/main/TFormMain.h"
 
-#include "TFormImage.h"
-#include "TaskPane.h"
-#include "Title.h"
+#include "app/TFormImage.h"
+#include "community/Title.h"
+#include "tasks/TaskPane.h"
 
 #include <QLabel>
 #include <QMouseEvent>

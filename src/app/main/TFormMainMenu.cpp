@@ -1,13 +1,13 @@
-#include "TFormMain.h"
+#include "app/main/TFormMain.h"
 
-#include "About.h"
-#include "ActionGuard.h"
-#include "DataModule.h"
-#include "Shell.h"
-#include "TFormBackups.h"
 #include "base/TextHelpers.h"
+#include "community/About.h"
 #include "net/Htep.h"
 #include "net/PortalUrls.h"
+#include "store/DataModule.h"
+#include "widgets/ActionGuard.h"
+#include "widgets/Shell.h"
+#include "widgets/TFormBackups.h"
 
 #include <QAction>
 #include <QMenuBar>

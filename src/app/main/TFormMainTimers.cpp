@@ -1,12 +1,12 @@
-#include "TFormMain.h"
+#include "app/main/TFormMain.h"
 
-#include "News.h"
-#include "PushMessage.h"
-#include "TaskPane.h"
 #include "base/DebugLog.h"
+#include "community/News.h"
+#include "community/PushMessage.h"
 #include "net/HeartbeatRule.h"
 #include "net/Htep.h"
 #include "net/PortalUrls.h"
+#include "tasks/TaskPane.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

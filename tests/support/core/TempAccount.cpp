@@ -1,7 +1,7 @@
 #include "TempAccount.h"
 
-#include "Collation.h"
-#include "Schema.h"
+#include "store/Collation.h"
+#include "store/Schema.h"
 
 #include <QDir>
 #include <QFile>

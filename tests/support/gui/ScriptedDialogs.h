@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dialogs.h"
+#include "widgets/Dialogs.h"
 
 #include <QList>
 #include <QQueue>
@@ -38,8 +38,7 @@ public:
     void warning(const QString& text) override;
     void message(const QString& title, const QString& text) override;
     bool confirm(const QString& title, const QString& text) override;
-    QString input(const QString& title, const QString& prompt,
-                  const QString& defaultText) override;
+    QString input(const QString& title, const QString& prompt, const QString& defaultText) override;
 
 private:
     struct Answer

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Skin.h"
+#include "widgets/Skin.h"
 
 #include <QPixmap>
 #include <QString>

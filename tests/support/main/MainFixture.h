@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DataModule.h"
-#include "Statement.h"
-#include "TFormMain.h"
+#include "app/main/TFormMain.h"
 #include "base/Settings.h"
 #include "net/Htep.h"
+#include "store/DataModule.h"
+#include "store/Statement.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
