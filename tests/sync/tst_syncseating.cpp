@@ -32,6 +32,7 @@ class TestSyncSeating : public QObject
 
 private slots:
     void roundTrip();
+    void idsPastThirtyTwoBitsTravel();
     void olderDocumentsReadAsBefore();
     void unknownSectionsAndColumnsPassedOver();
     void rulesFollowRenumberedGuests();
@@ -50,6 +51,26 @@ void TestSyncSeating::roundTrip()
         QCOMPARE(target.dump(table), source.dump(table));
     // Written again, the document is the same, so its digest is too.
     QCOMPARE(BuildSyncBody(target.db()), body);
+}
+
+// Ids another machine gave past 32 bits come back whole: the table, the guest seated at it and
+// the rule that names the guest.
+void TestSyncSeating::idsPastThirtyTwoBitsTravel()
+{
+    TempDatabase source;
+    source.exec(u"INSERT INTO DESK (ID, NAME, [LEFT], [TOP], SEATS) VALUES "
+                u"(5000000000, '同事桌', 30, 180, 10), (705032704, '邻居桌', 360, 180, 0)"_s);
+    source.exec(u"INSERT INTO GUEST (ID, NAME, FLAG, RELATION, COME, PEOPLE, DESK, LOCKED, TEL, "
+                u"EMAIL) VALUES (5000000001, '赵六', 1, 1, 1, 1, 5000000000, 1, '', ''), "
+                u"(2, '钱七', 2, 3, 1, 0, 705032704, 0, '', '')"_s);
+    source.exec(u"INSERT INTO GUEST_RULE (ID, GUEST_ID, OTHER_ID, KIND) VALUES "
+                u"(6000000000, 5000000001, 2, 3)"_s);
+    TempDatabase target;
+    ReadSyncDocument(target.db(), HashedSyncDocument(BuildSyncBody(source.db())));
+    for (const QString& table : kSeatingTables)
+        QCOMPARE(target.dump(table), source.dump(table));
+    QCOMPARE(target.value(u"SELECT DESK FROM GUEST WHERE ID = 5000000001"_s).toLongLong(),
+             5000000000LL);
 }
 
 void TestSyncSeating::olderDocumentsReadAsBefore()
