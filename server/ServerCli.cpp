@@ -122,7 +122,7 @@ struct Options
         QStringLiteral("N")};
     QCommandLineOption loginQueue{
         QStringLiteral("login-queue"),
-        QStringLiteral("Password checks waiting at most; beyond, a login is answered busy (256)."),
+        QStringLiteral("Password checks waiting at most; beyond, a login is refused at once (256)."),
         QStringLiteral("N")};
     QCommandLineOption minVersion{QStringLiteral("min-version"),
                                   QStringLiteral("Oldest tool_version allowed to log in (2.00)."),

@@ -1,6 +1,7 @@
 // The seating plan "座席安排" driven with the mouse: default tables, guest texts, dragging,
 // stage turns, adding, renaming and removing tables, the table guest dialog, the automatic
 // seating proposal, and the main window waiting hidden while the plan is open.
+#include "PlanWindow.h"
 #include "ScriptedDialogs.h"
 #include "SeatingFixture.h"
 #include "guests/DeskGuestModel.h"
@@ -31,60 +32,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kIndent(13, u' ');
-
-// A mouse move with no button held, straight to the widget (QTest moves the system cursor for
-// that, which reaches whatever window lies under it).
-void MoveMouse(QWidget* widget, const QPoint& at)
-{
-    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-}
-
-// The plan window on the fixture's database, shown and prepared.
-struct Plan
-{
-    explicit Plan(SeatingFixture& f) : desk(f.db())
-    {
-        desk.resize(1300, 760);
-        desk.show();
-        desk.Prepare();
-        QVERIFY(QTest::qWaitForWindowExposed(&desk));
-    }
-    ~Plan() { desk.hide(); }
-
-    QWidget* viewport() const { return desk.view()->viewport(); }
-    QPoint at(const QPointF& scenePoint) const { return desk.view()->mapFromScene(scenePoint); }
-
-    // The mouse onto a piece: its picture's top-left corner, away from its links and from the
-    // neighbouring tables' guest texts.
-    void hover(qint64 id)
-    {
-        DeskPieceItem* piece = desk.piece(id);
-        const QPointF spot(5, 5);
-        MoveMouse(viewport(), at(piece->mapToScene(spot)));
-    }
-    void clickLink(qint64 id, const QString& name)
-    {
-        hover(id);
-        DeskLinkItem* link = desk.piece(id)->link(name);
-        QVERIFY2(link && link->isVisible(), qPrintable(name));
-        QTest::mouseClick(viewport(), Qt::LeftButton, {},
-                          at(link->mapToScene(link->boundingRect().center())));
-    }
-    // Presses on a piece, moves by delta in a few steps and lets go.
-    void drag(qint64 id, const QPoint& delta)
-    {
-        DeskPieceItem* piece = desk.piece(id);
-        const QPoint from = at(piece->mapToScene(QPointF(5, 5)));
-        QTest::mousePress(viewport(), Qt::LeftButton, {}, from);
-        for (int step = 1; step <= 4; ++step)
-            QTest::mouseMove(viewport(), from + delta * step / 4);
-        QTest::mouseRelease(viewport(), Qt::LeftButton, {}, from + delta);
-    }
-
-    TFormDesk desk;
-};
 
 // A table id past 32 bits (a plan synced from another machine, or an old account), and a table
 // whose id is that id cut to 32 bits.

@@ -3,6 +3,7 @@
 // backup; every message box answered by ScriptedDialogs, then what the windows show and what the
 // database holds.
 #include "PdfText.h"
+#include "PlanWindow.h"
 #include "ScriptedDialogs.h"
 #include "SeatingFixture.h"
 #include "guests/DeskGuestModel.h"
@@ -40,54 +41,6 @@ using namespace Qt::StringLiterals;
 using Kind = DialogService::Kind;
 
 namespace {
-
-// The plan window on the fixture's database, shown and prepared.
-struct Plan
-{
-    explicit Plan(SeatingFixture& f) : desk(f.db())
-    {
-        desk.resize(1300, 760);
-        desk.show();
-        desk.Prepare();
-        QVERIFY(QTest::qWaitForWindowExposed(&desk));
-    }
-    ~Plan() { desk.hide(); }
-
-    QWidget* viewport() const { return desk.view()->viewport(); }
-    QPoint at(const QPointF& scenePoint) const { return desk.view()->mapFromScene(scenePoint); }
-
-    // The mouse onto a table's picture, then onto one of its links.
-    void clickLink(int id, const QString& name)
-    {
-        DeskPieceItem* piece = desk.piece(id);
-        const QPoint spot = at(piece->mapToScene(QPointF(5, 5)));
-        QMouseEvent move(QEvent::MouseMove, spot, viewport()->mapToGlobal(spot), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport(), &move);
-        DeskLinkItem* link = piece->link(name);
-        QVERIFY2(link && link->isVisible(), qPrintable(name));
-        QTest::mouseClick(viewport(), Qt::LeftButton, {},
-                          at(link->mapToScene(link->boundingRect().center())));
-    }
-
-    // Opens the seat dialog of a table and runs action in it once it is up; the dialog is
-    // closed afterwards if the action left it open.
-    void inSeatDialog(int id, const std::function<void(TFormDeskGuestSet*)>& action)
-    {
-        QTimer::singleShot(0, qApp, [this, action] {
-            TFormDeskGuestSet* dialog = desk.guestDialog();
-            QTRY_VERIFY(dialog->isVisible());
-            const auto close = qScopeGuard([dialog] {
-                if (dialog->isVisible())
-                    dialog->reject();
-            });
-            action(dialog);
-        });
-        clickLink(id, u"SetUrl%1"_s.arg(id));
-    }
-
-    TFormDesk desk;
-};
 
 // The seat dialog's row of a guest, by name.
 int rowOf(TFormDeskGuestSet* dialog, const QString& name)

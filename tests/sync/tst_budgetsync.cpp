@@ -43,6 +43,19 @@ QString earlierBody(const QSqlDatabase& db)
     return body;
 }
 
+// Merges both machines' documents against the base and lands the result in merged.
+SyncMerge::Result mergeInto(TempDatabase& merged, const QString& baseDocument, TempDatabase& here,
+                            TempDatabase& partner)
+{
+    SyncMerge::Result result =
+        SyncMerge::Merge(SyncMerge::Parse(baseDocument),
+                         SyncMerge::Parse(HashedSyncDocument(BuildSyncBody(here.db()))),
+                         SyncMerge::Parse(HashedSyncDocument(BuildSyncBody(partner.db()))));
+    ReplaceSyncTables(merged.db(), HashedSyncDocument(SyncMerge::Body(result.merged)), nullptr,
+                      true);
+    return result;
+}
+
 } // namespace
 
 class TestBudgetSync : public QObject
@@ -144,13 +157,8 @@ void TestBudgetSync::paymentsFromTwoMachinesMerge()
                  u"VALUES (2, 2, '定金', 10000000, '2027-02-15', '2027-02-15')"_s);
     partner.exec(u"UPDATE BUDGET_RULE SET PRICE = 40000000, OPER_DATE = '2027-02-01 10:00:00'"_s);
 
-    const SyncMerge::Result result =
-        SyncMerge::Merge(SyncMerge::Parse(baseDocument),
-                         SyncMerge::Parse(HashedSyncDocument(BuildSyncBody(here.db()))),
-                         SyncMerge::Parse(HashedSyncDocument(BuildSyncBody(partner.db()))));
     TempDatabase merged;
-    ReplaceSyncTables(merged.db(), HashedSyncDocument(SyncMerge::Body(result.merged)), nullptr,
-                      true);
+    const SyncMerge::Result result = mergeInto(merged, baseDocument, here, partner);
 
     // Every payment of both machines, each on the task it was made for.
     QCOMPARE(rows(merged, u"SELECT T.NAME || ' ' || P.NAME || ' ' || P.AMOUNT FROM PAYMENT P "
@@ -186,13 +194,8 @@ void TestBudgetSync::paymentsOfATaskDeletedElsewhereGo()
                  u"VALUES (2, 1, '尾款', 200000000, '2027-05-04')"_s);
     partner.exec(u"UPDATE BUDGET_RULE SET PRICE = 40000000, OPER_DATE = '2027-02-01 10:00:00'"_s);
 
-    const SyncMerge::Result result =
-        SyncMerge::Merge(SyncMerge::Parse(baseDocument),
-                         SyncMerge::Parse(HashedSyncDocument(BuildSyncBody(here.db()))),
-                         SyncMerge::Parse(HashedSyncDocument(BuildSyncBody(partner.db()))));
     TempDatabase merged;
-    ReplaceSyncTables(merged.db(), HashedSyncDocument(SyncMerge::Body(result.merged)), nullptr,
-                      true);
+    mergeInto(merged, baseDocument, here, partner);
     QCOMPARE(merged.count(u"TASK"_s), 0);
     QCOMPARE(merged.count(u"PAYMENT"_s), 0);
     QCOMPARE(merged.count(u"BUDGET_RULE"_s), 0);
