@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <random>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +20,9 @@ namespace {
 constexpr int kCannotCome = 3;
 // Rounds of moves and swaps before the search stops even while it still gains.
 constexpr int kMostRounds = 60;
+// Searches from other orders of the waiting guests besides the first: local moves and swaps
+// stop at the first plan no single step improves, and another order often finds a better one.
+constexpr quint32 kOtherOrders = 15;
 
 bool isSeatable(const PlanGuest& guest)
 {
@@ -46,7 +50,9 @@ struct Link
 class Search
 {
 public:
-    Search(const SeatingPlan& plan) : m_plan(plan) { build(); }
+    // order 0 places the waiting guests largest party first, those with must rules next; any
+    // other order breaks the ties among them its own way, the same way every time.
+    Search(const SeatingPlan& plan, quint32 order = 0) : m_plan(plan), m_order(order) { build(); }
 
     QHash<qint64, qint64> run()
     {
@@ -383,6 +389,8 @@ private:
             if (m_desk[b] == 0 && !m_blocks[b].fixed)
                 waiting.push_back(b);
         }
+        if (m_order != 0)
+            shuffle(waiting, m_order);
         std::stable_sort(waiting.begin(), waiting.end(), [&](size_t a, size_t b) {
             if (m_blocks[a].seats != m_blocks[b].seats)
                 return m_blocks[a].seats > m_blocks[b].seats;
@@ -390,6 +398,15 @@ private:
         });
         for (size_t b : waiting)
             moveToBest(b);
+    }
+
+    // Fisher-Yates on the raw output of a seeded mt19937, whose sequence the standard fixes, so
+    // an order is the same with every compiler and library.
+    static void shuffle(std::vector<size_t>& items, quint32 seed)
+    {
+        std::mt19937 random(seed);
+        for (size_t i = items.size(); i > 1; --i)
+            std::swap(items[i - 1], items[size_t(random() % i)]);
     }
 
     bool moveToBest(size_t b)
@@ -503,6 +520,7 @@ private:
     }
 
     const SeatingPlan& m_plan;
+    quint32 m_order = 0;
     QHash<qint64, int> m_indexOfTable;
     std::vector<qint64> m_tableIds;
     std::vector<int> m_size;
@@ -604,7 +622,18 @@ PlanScore ScorePlan(const SeatingPlan& plan, const QHash<qint64, qint64>& desksG
 ImprovedSeating ImproveSeating(const SeatingPlan& plan)
 {
     ImprovedSeating result;
+    // The best of the orders; a tie keeps the earlier, so the first order wins unless another
+    // does better.
     result.desks = Search(plan).run();
+    qint64 best = ScorePlan(plan, result.desks).total;
+    for (quint32 order = 1; order <= kOtherOrders; ++order) {
+        QHash<qint64, qint64> desks = Search(plan, order).run();
+        const qint64 score = ScorePlan(plan, desks).total;
+        if (score > best) {
+            best = score;
+            result.desks = std::move(desks);
+        }
+    }
     QList<PlanGuest> byId = plan.guests;
     std::sort(byId.begin(), byId.end(), [](auto& a, auto& b) { return a.id < b.id; });
     QSet<qint64> tables;
