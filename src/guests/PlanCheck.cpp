@@ -38,12 +38,10 @@ struct Index
 
 void checkSizes(const SeatingPlan& plan, const Index& index, QList<PlanFinding>& findings)
 {
-    std::map<qint64, int> seated;
-    for (const PlanGuest& guest : plan.guests)
-        seated[index.deskOf(guest)] += GuestCodes::SeatsOfRow(guest.people);
+    const QHash<qint64, int> seated = SeatsByTable(plan);
     for (const auto& [desk, table] : index.tables) {
         const int size = TableSize(plan, *table);
-        const int taken = seated[desk];
+        const int taken = seated.value(desk);
         if (taken > size)
             findings.append({PlanFindingKind::OverSize,
                              u"%1坐了 %2 人，超过本桌的 %3 人"_s.arg(index.tableLabel(desk))

@@ -544,6 +544,14 @@ int TableSize(const SeatingPlan& plan, const PlanTable& table)
     return table.seats > 0 ? table.seats : std::max(1, plan.capacity);
 }
 
+QHash<qint64, int> SeatsByTable(const SeatingPlan& plan, const QHash<qint64, qint64>& desks)
+{
+    QHash<qint64, int> taken;
+    for (const PlanGuest& guest : plan.guests)
+        taken[desks.value(guest.id, guest.desk)] += GuestCodes::SeatsOfRow(guest.people);
+    return taken;
+}
+
 QHash<qint64, qint64> PartyHosts(const QList<PlanGuest>& guests)
 {
     std::vector<const PlanGuest*> byId;

@@ -46,6 +46,10 @@ struct SeatingPlan
 // The size a table of the plan has.
 int TableSize(const SeatingPlan& plan, const PlanTable& table);
 
+// The seats taken at each table by the guests' rows (their 人数, at least one), with the tables
+// per guest of desks where given and the plan's elsewhere.
+QHash<qint64, int> SeatsByTable(const SeatingPlan& plan, const QHash<qint64, qint64>& desks = {});
+
 // The parties of a plan: each guest's host (himself, or the guest he came with: "张三的爱人"
 // came with the first guest named 张三). A guest who cannot come hosts nobody.
 QHash<qint64, qint64> PartyHosts(const QList<PlanGuest>& guests);

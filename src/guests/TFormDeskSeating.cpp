@@ -1,6 +1,5 @@
 // The plan window's seating proposal on the plan, table sizes, locks and the plan check.
 #include "guests/DeskItems.h"
-#include "guests/GuestCodes.h"
 #include "guests/TFormDesk.h"
 #include "widgets/ActionGuard.h"
 #include "widgets/Dialogs.h"
@@ -22,13 +21,12 @@ constexpr qsizetype kMostRulesShown = 6;
 void TFormDesk::refreshSeatCounts()
 {
     const SeatingPlan plan = ReadSeatingPlan(m_store.database());
-    QHash<qint64, int> taken;
+    const QHash<qint64, qint64> proposed = m_proposing ? m_proposal.desks : QHash<qint64, qint64>();
+    const QHash<qint64, int> taken = SeatsByTable(plan, proposed);
     QHash<qint64, QStringList> locked;
     for (const PlanGuest& guest : plan.guests) {
-        const qint64 desk = m_proposing ? m_proposal.desks.value(guest.id, guest.desk) : guest.desk;
-        taken[desk] += GuestCodes::SeatsOfRow(guest.people);
-        if (guest.locked && desk == guest.desk)
-            locked[desk] << guest.name;
+        if (guest.locked && proposed.value(guest.id, guest.desk) == guest.desk)
+            locked[guest.desk] << guest.name;
     }
     for (const PlanTable& table : plan.tables) {
         if (DeskTableItem* item = m_tables.value(table.id)) {
@@ -57,11 +55,7 @@ void TFormDesk::SizeUrlClick(qint64 id)
             return;
         }
         // The guests seated here keep their seats: the table cannot shrink beneath them.
-        int taken = 0;
-        for (const PlanGuest& guest : plan.guests) {
-            if (guest.desk == id)
-                taken += GuestCodes::SeatsOfRow(guest.people);
-        }
+        const int taken = SeatsByTable(plan).value(id);
         if (size < taken) {
             ShowWarning(u"本桌已经坐了 %1 人，人数不能少于 %1"_s.arg(taken));
             return;
