@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <QVariant>
 
+#include <vector>
+
 namespace {
 
 constexpr int kTickMs = 100;
@@ -119,25 +121,22 @@ void RudpServer::serveOneRound()
     for (auto turns = m_turns.size(); turns > 0; --turns) {
         const QHostAddress address = m_turns.front();
         m_turns.pop_front();
-        for (int handled = 0; handled < DatagramsPerTurn; ++handled) {
-            // Looked up each time: handling may not touch the waiting datagrams, but a lookup is
-            // cheaper than relying on it.
-            const auto waiting = m_waiting.find(address);
-            if (waiting == m_waiting.end() || waiting->datagrams.empty())
-                break;
-            const auto [from, datagram] = std::move(waiting->datagrams.front());
-            waiting->datagrams.pop_front();
-            waiting->bytes -= datagram.size();
-            m_waitingBytes -= datagram.size();
-            handleDatagram(from, datagram);
-        }
+        // Every address in the turns has its entry of waiting datagrams. This turn's are taken out
+        // before any is handled, so handling may do what it likes.
         const auto waiting = m_waiting.find(address);
-        if (waiting == m_waiting.end())
-            continue;
+        std::vector<std::pair<Endpoint, QByteArray>> turn;
+        while (turn.size() < size_t(DatagramsPerTurn) && !waiting->datagrams.empty()) {
+            turn.push_back(std::move(waiting->datagrams.front()));
+            waiting->datagrams.pop_front();
+            waiting->bytes -= turn.back().second.size();
+            m_waitingBytes -= turn.back().second.size();
+        }
         if (waiting->datagrams.empty())
             m_waiting.erase(waiting);
         else
             m_turns.push_back(address);
+        for (const auto& [from, datagram] : turn)
+            handleDatagram(from, datagram);
     }
 }
 
