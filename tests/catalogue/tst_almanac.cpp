@@ -159,7 +159,7 @@ void TestAlmanac::missingDateRowIsAdded()
     window.setToday(kToday);
     window.Prepare();
     QTest::mouseClick(window.findChild<QPushButton*>(u"ButtonSetDate"_s), Qt::LeftButton);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM PARAM WHERE PARAM_NAME = 'MARRY_DATE'"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM PARAM WHERE PARAM_NAME = 'MARRY_DATE'"), 1);
     QCOMPARE(f.value(u"SELECT PARAM_VALUE FROM PARAM").toString(), u"2008-03-20"_s);
 }
 

@@ -226,14 +226,14 @@ void TestBudgetRules::applyFollowsTheGuestList()
 
     // Back to a fixed amount: the rule goes, the amount stays for the couple to change.
     BudgetRules::WriteRule(f.db(), ruleOf(1, BudgetRules::Kind::Fixed, u"0"_s));
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM BUDGET_RULE"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM BUDGET_RULE"), 1);
     f.exec(u"DELETE FROM GUEST");
     QCOMPARE(BudgetRules::Apply(f.db()), 1);
     QCOMPARE(money(f.value(u"SELECT BUDGET FROM TASK WHERE ID = 1")), Money::fromYuan(3888 * 3));
 
     // Changing a rule keeps its row, so two machines meet on one row.
     BudgetRules::WriteRule(f.db(), ruleOf(2, BudgetRules::Kind::PerGuest, u"9"_s, true));
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM BUDGET_RULE WHERE TASK_ID = 2"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM BUDGET_RULE WHERE TASK_ID = 2"), 1);
     QCOMPARE(BudgetRules::ReadRules(f.db()).value(2).price, Money::fromYuan(9));
     QVERIFY(BudgetRules::ReadRules(f.db()).value(2).withUndecided);
 }
@@ -455,7 +455,7 @@ void TestBudgetRules::paymentsWindowSavesAndTotals()
     QCOMPARE(window.amountEdit()->text(), u"20000"_s);
     window.amountEdit()->setText(u"21000"_s);
     window.ButtonSaveClick();
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM PAYMENT"), 2);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM PAYMENT"), 2);
     QCOMPARE(window.totalsText(), u"已付：￥5,000.00　未付：￥21,000.00"_s);
 }
 
@@ -519,7 +519,7 @@ void TestBudgetRules::wizardWritesItsRules()
     model.setRows(plan.budgetRows());
     model.setRules(plan.budgetRules(), plan.headcount());
     QVERIFY(model.setRule(ruleOf(1, BudgetRules::Kind::PerGuest, u"20"_s)));
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM BUDGET_RULE"), 0); // held back until written
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM BUDGET_RULE"), 0); // held back until written
     QVERIFY(plan.hasChanges());
     plan.Write(f.db());
     QCOMPARE(BudgetRules::ReadRules(f.db()).value(1).kind, BudgetRules::Kind::PerGuest);

@@ -170,9 +170,9 @@ void TestCatalogue::fillingRunsNoHandler()
     QSignalSpy changed(&window, &TFormSelectTask::tasksChanged);
     window.Prepare();
     window.Prepare();
-    QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 1"), 3);
-    QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 2"), 5);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK"), 1);
+    QCOMPARE(f.integer(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 1"), 3);
+    QCOMPARE(f.integer(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 2"), 5);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM TASK"), 1);
     QVERIFY(!window.isChanged());
     window.reject();
     QCOMPARE(changed.count(), 0);
@@ -193,16 +193,16 @@ void TestCatalogue::checkAndUncheck()
     window.Prepare();
 
     itemNamed(window.listOf(30), u"预订婚车"_s)->setCheckState(Qt::Checked);
-    QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 2"), 7);
+    QCOMPARE(f.integer(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 2"), 7);
     QCOMPARE(
-        f.count(u"SELECT COUNT(*) FROM TASK WHERE NAME = '预订婚车' AND ID = 2 AND DEFINE_ID = 2"),
+        f.integer(u"SELECT COUNT(*) FROM TASK WHERE NAME = '预订婚车' AND ID = 2 AND DEFINE_ID = 2"),
         1);
     QCOMPARE(f.value(u"SELECT BUDGET FROM TASK WHERE ID = 2").toLongLong(),
              Money::fromYuan(2000).raw());
 
     itemNamed(window.listOf(20), u"购买喜糖"_s)->setCheckState(Qt::Unchecked);
-    QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 1"), 0);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE NAME = '购买喜糖'"), 0);
+    QCOMPARE(f.integer(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 1"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM TASK WHERE NAME = '购买喜糖'"), 0);
     QVERIFY(window.isChanged());
     QTest::mouseClick(window.findChild<QPushButton*>(u"ButtonClose"_s), Qt::LeftButton);
     QCOMPARE(changed.count(), 1);
@@ -243,9 +243,9 @@ void TestCatalogue::doubleClickIsTwoClicks()
     DoubleClickAsDelivered(list->viewport(), checkBoxOf(list, entry));
     QCOMPARE(entry->checkState() == Qt::Checked, chosenBefore);
     QCOMPARE(shown, (QList<bool>{!chosenBefore, chosenBefore}));
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE NAME = '预订婚车'"), chosenBefore ? 1 : 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM TASK WHERE NAME = '预订婚车'"), chosenBefore ? 1 : 0);
     QStringList writes;
-    for (int row = 1; row <= f.count(u"SELECT COUNT(*) FROM WRITES"); ++row)
+    for (int row = 1; row <= f.integer(u"SELECT COUNT(*) FROM WRITES"); ++row)
         writes << f.value(u"SELECT WHAT FROM WRITES WHERE ROWID = ?", {row}).toString();
     QCOMPARE(writes, chosenBefore ? (QStringList{u"drop"_s, u"choose"_s})
                                   : (QStringList{u"choose"_s, u"drop"_s}));
@@ -272,13 +272,13 @@ void TestCatalogue::uncheckedTaskTakesItsPreparers()
     dialogs.expect(DialogService::Kind::Confirm, true); // it carries an assignment
     itemNamed(window.listOf(20), u"拍婚纱照"_s)->setCheckState(Qt::Unchecked);
     QVERIFY(dialogs.allShown());
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE ID = 2"), 0);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 2"), 0);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 1"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM TASK WHERE ID = 2"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 2"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 1"), 1);
 
     itemNamed(window.listOf(30), u"预订婚车"_s)->setCheckState(Qt::Checked);
     QCOMPARE(f.value(u"SELECT NAME FROM TASK WHERE ID = 2").toString(), u"预订婚车"_s);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 2"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 2"), 0);
     QVERIFY(f.value(u"SELECT PERSONS FROM TASK WHERE ID = 2").toString().isEmpty());
 }
 
@@ -320,9 +320,9 @@ void TestCatalogue::uncheckingAWorkedOnTaskAsksFirst()
     if (!named.isEmpty())
         QVERIFY2(dialogs.lastText().contains(u"购买喜糖（"_s + named + u"）"_s),
                  qPrintable(dialogs.lastText()));
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE ID = 1"), kept ? 1 : 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM TASK WHERE ID = 1"), kept ? 1 : 0);
     // A kept task keeps its entry in the styles and its mark in the list.
-    QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 1"), kept ? 7 : 0);
+    QCOMPARE(f.integer(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 1"), kept ? 7 : 0);
     QCOMPARE(itemNamed(window.listOf(20), u"购买喜糖"_s)->checkState(),
              kept ? Qt::Checked : Qt::Unchecked);
 }
@@ -342,13 +342,13 @@ void TestCatalogue::styleDiyShowsAndStoresBits()
     diy.Prepare(WeddingStyles::Luxury);
     diy.list()->item(0)->setCheckState(Qt::Unchecked);
     diy.list()->item(1)->setCheckState(Qt::Checked);
-    QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 1"), 5); // held back
+    QCOMPARE(f.integer(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 1"), 5); // held back
     QSignalSpy finished(&diy, &QDialog::finished);
     click(&diy, u"ButtonOk"_s);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
-    QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 1"), 1);
-    QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 2"), 6);
+    QCOMPARE(f.integer(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 1"), 1);
+    QCOMPARE(f.integer(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 2"), 6);
 }
 
 void TestCatalogue::styleDiyCancelUndoesOnlyItsOwn()
@@ -369,16 +369,16 @@ void TestCatalogue::styleDiyCancelUndoesOnlyItsOwn()
     });
     click(&diy, u"LinkAdvanced"_s);
     QCOMPARE(tasksChanged.count(), 1);
-    QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 3"), 7);
+    QCOMPARE(f.integer(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 3"), 7);
     QCOMPARE(diy.list()->item(2)->checkState(), Qt::Checked);
     QCOMPARE(diy.list()->item(0)->checkState(), Qt::Checked);
     QVERIFY(!diy.choice().hasChanges());
 
     diy.list()->item(1)->setCheckState(Qt::Unchecked);
     click(&diy, u"ButtonCancel"_s);
-    QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 1"), 7);
-    QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 2"), 7);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE NAME = '拍婚纱照'"), 1);
+    QCOMPARE(f.integer(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 1"), 7);
+    QCOMPARE(f.integer(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 2"), 7);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM TASK WHERE NAME = '拍婚纱照'"), 1);
 }
 
 void TestCatalogue::addDialogChecks_data()
@@ -421,8 +421,8 @@ void TestCatalogue::addDialogChecks()
     QCOMPARE(boxes.lastText(), message);
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
     QVERIFY(dialog.isVisible());
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DEFINE"), 1);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DEFINE"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM TASK"), 0);
 }
 
 void TestCatalogue::nameLookupIsExact_data()
@@ -453,7 +453,7 @@ void TestCatalogue::nameLookupIsExact()
     click(&dialog, u"ButtonOk"_s);
     if (taken) {
         QCOMPARE(boxes.lastText(), u"事项名称"_s + typed + u"已经存在"_s);
-        QCOMPARE(f.count(u"SELECT COUNT(*) FROM DEFINE"), 1);
+        QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DEFINE"), 1);
         return;
     }
     QCOMPARE(finished.count(), 1);
@@ -466,7 +466,7 @@ void TestCatalogue::nameLookupIsExact()
     QCOMPARE(entry.integer(1), 1);
     QCOMPARE(entry.integer(2), 0);
     QCOMPARE(entry.integer(3), 7);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE NAME = ? AND DEFINE_ID = ? AND FLAG = 1 "
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM TASK WHERE NAME = ? AND DEFINE_ID = ? AND FLAG = 1 "
                      u"AND ITEM_ID = 40 AND CONTENT = '描述' AND ID = ?",
                      {typed, entry.integer(4), dialog.addedTaskId()}),
              1);
@@ -486,8 +486,8 @@ void TestCatalogue::entryAndTaskBothOrNeither()
     boxes.expect(DialogService::Kind::Warning);
     click(&dialog, u"ButtonOk"_s);
     QVERIFY(boxes.lastText().contains(u"disk full"_s));
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DEFINE"), 0);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DEFINE"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM TASK"), 0);
     QCOMPARE(dialog.addedTaskId(), 0);
 }
 
@@ -510,7 +510,7 @@ void TestCatalogue::addLinkKeepsItsCategory()
     click(&window, u"LinkAdd40"_s);
     QCOMPARE(window.listOf(40)->count(), 1);
     QCOMPARE(window.listOf(40)->item(0)->checkState(), Qt::Checked);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE NAME = '请化妆师' AND ITEM_ID = 40 AND "
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM TASK WHERE NAME = '请化妆师' AND ITEM_ID = 40 AND "
                      u"FLAG = 2"),
              1);
     window.reject();

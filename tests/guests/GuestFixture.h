@@ -11,36 +11,26 @@
 
 // An account database with the real schema in a temporary folder, and small helpers to put
 // guests and gifts into it and read them back.
-class GuestFixture
+class GuestFixture : public TempAccount
 {
 public:
-    GuestFixture() : m_account(QStringLiteral("guests.ini")), m_db(m_account.db()) {}
-
-    QSqlDatabase db() const { return m_db; }
-    QString path(const QString& name) const { return m_account.path(name); }
+    GuestFixture() : TempAccount(QStringLiteral("guests.ini")) {}
 
     qint64 addGuest(const QString& name, int flag = 0, int relation = 0, int come = 0,
                     const QString& tel = QString(), const QString& email = QString())
     {
-        return GuestStore(m_db).addGuest(MakeGuest(name, flag, relation, come, tel, email));
+        return GuestStore(db()).addGuest(MakeGuest(name, flag, relation, come, tel, email));
     }
 
     qint64 addGift(const QString& name, const QString& amount, int flag = 0, int relation = 0)
     {
-        return CashLedger(m_db).addGift({name, flag, relation, *Money::parse(amount)});
-    }
-
-    int count(const QString& table)
-    {
-        Statement s(m_db, QStringLiteral("SELECT COUNT(*) FROM ") + table);
-        s.exec();
-        return s.next() ? int(s.integer(0)) : -1;
+        return CashLedger(db()).addGift({name, flag, relation, *Money::parse(amount)});
     }
 
     // "NAME|FLAG|RELATION|COME|PEOPLE|TEL|EMAIL|DESK" of every guest in ID order.
     QStringList guestLines()
     {
-        Statement s(m_db, QStringLiteral("SELECT NAME, FLAG, RELATION, COME, PEOPLE, TEL, EMAIL, "
+        Statement s(db(), QStringLiteral("SELECT NAME, FLAG, RELATION, COME, PEOPLE, TEL, EMAIL, "
                                          "DESK FROM GUEST ORDER BY ID"));
         s.exec();
         QStringList lines;
@@ -52,8 +42,4 @@ public:
         }
         return lines;
     }
-
-private:
-    TempAccount m_account;
-    QSqlDatabase m_db;
 };

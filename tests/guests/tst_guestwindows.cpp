@@ -3,6 +3,7 @@
 // what the windows show and what the database holds.
 #include "GuestFixture.h"
 #include "ScriptedDialogs.h"
+#include "guests/GuestFilter.h"
 #include "guests/SpreadsheetFiles.h"
 #include "guests/TFormCash.h"
 #include "guests/TFormGuest.h"
@@ -10,6 +11,7 @@
 #include "guests/TFormSelectGuest.h"
 #include "widgets/FilterHeader.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -268,6 +270,10 @@ void TestGuestWindows::headerFilterShowsOnlyOneRelation()
     TFormGuest window(fixture.db());
     window.Prepare();
     auto* grid = child<QTableView>(&window, u"GridRecords"_s);
+    QVERIFY(qobject_cast<CodeFilterProxy*>(grid->model()));
+    // The filter proxy keeps Qt's model contract through the filter and its clearing.
+    QAbstractItemModelTester tester(grid->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     auto* header = qobject_cast<FilterHeader*>(grid->horizontalHeader());
     QVERIFY(header);
     QCOMPARE(header->filterColumns(), (QList<int>{1, 2, 3}));
@@ -281,6 +287,8 @@ void TestGuestWindows::headerFilterShowsOnlyOneRelation()
     QCOMPARE(gridColumn(grid, 0), (QStringList{u"丙"_s, u"甲"_s}));
     header->chooseFilter(2, QString());
     QCOMPARE(grid->model()->rowCount(), 3);
+    header->chooseFilter(1, u"新郎"_s);
+    QCOMPARE(gridColumn(grid, 0), (QStringList{u"甲"_s}));
 }
 
 void TestGuestWindows::importPreviewAddsOnlyOnImport()

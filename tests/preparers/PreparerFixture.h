@@ -22,9 +22,4 @@ public:
     {
         return value(u"SELECT PERSONS FROM TASK WHERE ID = ?", {taskId}).toString();
     }
-
-    int count(const char16_t* sql, const QVariantList& values = {})
-    {
-        return value(sql, values).toInt();
-    }
 };

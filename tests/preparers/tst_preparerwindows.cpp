@@ -116,7 +116,7 @@ void TestPreparerWindows::addSaveAndNextThenEdit()
     type(window, u"EditMobile"_s, u"13900000001"_s);
     click(window, u"ButtonSaveExt"_s);
     // Saved, and a new empty row is open for the next one.
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM PERSON"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM PERSON"), 1);
     QCOMPARE(window.state(), RecordWindow::State::Insert);
     QCOMPARE(window.findChild<QLineEdit*>(u"EditName"_s)->text(), QString());
     type(window, u"EditName"_s, u"李四"_s);
@@ -173,7 +173,7 @@ void TestPreparerWindows::blankNameIsRefused()
     dialogs.expect(Kind::Info);
     click(window, button);
     QCOMPARE(dialogs.lastText(), u"姓名不能为空"_s);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM PERSON"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM PERSON"), 0);
     QCOMPARE(window.state(), RecordWindow::State::Insert);
     QVERIFY(!window.changed());
 }
@@ -195,7 +195,7 @@ void TestPreparerWindows::closeBoxDropsTheOpenRow()
     click(window, u"ButtonUpdate"_s);
     QCOMPARE(window.findChild<QLineEdit*>(u"EditName"_s)->text(), u"张三"_s);
     click(window, u"ButtonSaveUpdate"_s);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM PERSON"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM PERSON"), 1);
     QCOMPARE(f.value(u"SELECT NAME FROM PERSON").toString(), u"张三"_s);
     // Closing without a save or a delete asks for no rebuild.
     QCOMPARE(tasksChanged.count(), 0);
@@ -219,13 +219,13 @@ void TestPreparerWindows::deletedHighestIdLeavesNoTasksToTheNewcomer()
     dialogs.expect(Kind::Confirm, false);
     click(window, u"ButtonDelete"_s);
     QCOMPARE(dialogs.lastText(), u"是否真的要删除?"_s);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM PERSON"), 2);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM PERSON"), 2);
 
     dialogs.expect(Kind::Confirm, true);
     click(window, u"ButtonDelete"_s);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM PERSON"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM PERSON"), 1);
     // His assignments and his name went in the same step.
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE PERSON_ID = 2"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE PERSON_ID = 2"), 0);
     QCOMPARE(f.persons(1), QString());
     QCOMPARE(f.persons(2), u"李四"_s);
 
@@ -233,7 +233,7 @@ void TestPreparerWindows::deletedHighestIdLeavesNoTasksToTheNewcomer()
     type(window, u"EditName"_s, u"王五"_s);
     click(window, u"ButtonSave"_s);
     QCOMPARE(f.value(u"SELECT ID FROM PERSON WHERE NAME = '王五'").toInt(), 2);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE PERSON_ID = 2"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE PERSON_ID = 2"), 0);
     window.close();
     QCOMPARE(tasksChanged.count(), 1);
 }
@@ -269,7 +269,7 @@ void TestPreparerWindows::refusedSaveKeepsTheRowOpen()
     QCOMPARE(window.findChild<QLineEdit*>(u"EditName"_s)->text(), u"张三"_s);
     f.exec(u"DROP TRIGGER refuse");
     click(window, u"ButtonSave"_s);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM PERSON"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM PERSON"), 1);
 }
 
 // The record window's model, checked by Qt's model tester: on its own through reloads after rows
@@ -343,8 +343,8 @@ void TestPreparerWindows::checkAndUncheck()
 
     clickPerson(*list, 2); // 王五
     clickPerson(*list, 0); // 张三
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 1"), 2);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 1 AND PERSON_ID = 1"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 1"), 2);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 1 AND PERSON_ID = 1"), 1);
     // Names in list order, whatever order they were checked in.
     QCOMPARE(f.persons(1), u"张三; 王五"_s);
     auto* grid = window.findChild<QTableView*>(u"GridTasks"_s);
@@ -356,7 +356,7 @@ void TestPreparerWindows::checkAndUncheck()
     QVERIFY(list->isChecked(2));
     QVERIFY(!list->isChecked(0));
     clickPerson(*list, 2);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 2"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 2"), 0);
     QCOMPARE(f.persons(2), QString());
     QVERIFY(!list->isChecked(2));
 
@@ -379,7 +379,7 @@ void TestPreparerWindows::noTaskRestoresTheBox()
     clickPerson(*list, 0);
     QCOMPARE(dialogs.lastText(), u"请在左边选择事项"_s);
     QVERIFY(!list->isChecked(0));
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH"), 0);
     QVERIFY(!window.changed());
 }
 
@@ -399,7 +399,7 @@ void TestPreparerWindows::refusalRestoresTheBox()
     clickPerson(*list, 0);
     QVERIFY(!list->isChecked(0));
     // The DISPATCH row went back with the refused PERSONS.
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH"), 0);
 }
 
 void TestPreparerWindows::doubleClickIsTwoClicks_data()
@@ -441,9 +441,9 @@ void TestPreparerWindows::doubleClickIsTwoClicks()
 
     QCOMPARE(list->isChecked(0), checkedBefore);
     QCOMPARE(shown, (QList<bool>{!checkedBefore, checkedBefore}));
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 1"), checkedBefore ? 1 : 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 1"), checkedBefore ? 1 : 0);
     QStringList writes;
-    for (int row = 1; row <= f.count(u"SELECT COUNT(*) FROM WRITES"); ++row)
+    for (int row = 1; row <= f.integer(u"SELECT COUNT(*) FROM WRITES"); ++row)
         writes << f.value(u"SELECT WHAT FROM WRITES WHERE ROWID = ?", {row}).toString();
     QCOMPARE(writes, checkedBefore ? (QStringList{u"unassign"_s, u"assign"_s})
                                    : (QStringList{u"assign"_s, u"unassign"_s}));
@@ -485,11 +485,11 @@ void TestPreparerWindows::pickerWritesTaskAndSurvivesReload()
     clickPerson(*list, 1);
     clickPerson(*list, 0);
     // Nothing is written before "确定".
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE PERSON_ID = 1"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE PERSON_ID = 1"), 1);
     click(picker, u"ButtonOk"_s);
     QCOMPARE(tasksChanged.count(), 1);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH"), 1);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 3 AND PERSON_ID = 2"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 3 AND PERSON_ID = 2"), 1);
     QCOMPARE(f.persons(3), u"李四"_s);
 
     // The task list reads it back; reopening the picker shows the choice.
@@ -524,7 +524,7 @@ void TestPreparerWindows::addAndModifyDialogs()
     type(add, u"EditName"_s, u"李四"_s);
     click(add, u"ButtonSave"_s);
     QVERIFY(!add.isVisible());
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM PERSON"), 2);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM PERSON"), 2);
 
     // A store of the caller's own (the wizard keeps its batch).
     QList<Preparer> kept;
@@ -533,7 +533,7 @@ void TestPreparerWindows::addAndModifyDialogs()
     type(add, u"EditName"_s, u"王五"_s);
     click(add, u"ButtonSave"_s);
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM PERSON"), 2);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM PERSON"), 2);
 
     f.exec(u"INSERT INTO DISPATCH (ID, TASK_ID, PERSON_ID) VALUES (1, 1, 2)");
     TFormPersonModify modify(f.db());

@@ -11,23 +11,12 @@
 // An account database with the real schema and nothing in GUEST or DESK, plus small helpers to
 // put guests and tables in and read values back. The pictures are read from the build's
 // program folder.
-class SeatingFixture
+class SeatingFixture : public TempAccount
 {
 public:
-    SeatingFixture() : m_account(QStringLiteral("seating.ini")), m_db(m_account.db())
+    SeatingFixture() : TempAccount(QStringLiteral("seating.ini"))
     {
         InitSettings(qEnvironmentVariable("VELAMO_BIN_DIR"));
-    }
-
-    QSqlDatabase db() const { return m_db; }
-    QString dir() const { return m_account.dir(); }
-
-    void exec(const QString& sql, const QVariantList& values = {})
-    {
-        Statement s(m_db, sql);
-        for (const QVariant& value : values)
-            s.bind(value);
-        s.exec();
     }
 
     // A guest row; desk may be a null QVariant for an empty DESK.
@@ -45,24 +34,8 @@ public:
              {id, name, left, top});
     }
 
-    QVariant value(const QString& sql, const QVariantList& values = {})
-    {
-        Statement s(m_db, sql);
-        for (const QVariant& v : values)
-            s.bind(v);
-        s.exec();
-        return s.next() ? s.value(0) : QVariant();
-    }
-    int integer(const QString& sql, const QVariantList& values = {})
-    {
-        return value(sql, values).toInt();
-    }
     qint64 deskOf(qint64 guestId)
     {
         return value(QStringLiteral("SELECT DESK FROM GUEST WHERE ID = ?"), {guestId}).toLongLong();
     }
-
-private:
-    TempAccount m_account;
-    QSqlDatabase m_db;
 };

@@ -8,25 +8,8 @@
 using namespace Qt::StringLiterals;
 
 TempDatabase::TempDatabase(const QString& file)
-    : m_account(file.isEmpty() ? u"account.ini"_s : file)
+    : TempAccount(file.isEmpty() ? u"account.ini"_s : file)
 {
-}
-
-void TempDatabase::exec(const QString& sql)
-{
-    Statement(db(), sql).exec();
-}
-
-QVariant TempDatabase::value(const QString& sql)
-{
-    Statement query(db(), sql);
-    query.exec();
-    return query.next() ? query.value(0) : QVariant();
-}
-
-int TempDatabase::count(const QString& table)
-{
-    return value(u"SELECT COUNT(*) FROM "_s + table).toInt();
 }
 
 QString TempDatabase::dump(const QString& table)

@@ -7,7 +7,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// A small account database: the real schema, the five categories and a few tasks.
+// A small account database: the real schema, the template's categories and settings, and the
+// tasks a test adds.
 struct NewTask
 {
     int id;
@@ -21,34 +22,17 @@ struct NewTask
     int goImage = 0;
 };
 
-class TaskFixture
+class TaskFixture : public TempAccount
 {
 public:
     explicit TaskFixture(const QString& file = QString())
-        : m_account(file.isEmpty() ? QStringLiteral("tasks.ini") : file), m_db(m_account.db())
+        : TempAccount(file.isEmpty() ? QStringLiteral("tasks.ini") : file, From::TemplateSettings)
     {
-        const char16_t* items[] = {u"婚俗礼仪", u"婚礼用品采购", u"婚礼预定", u"婚礼筹备", u"其他"};
-        const int itemIds[] = {10, 20, 30, 40, 90};
-        for (int i = 0; i < 5; ++i)
-            exec(u"INSERT INTO ITEM (ID, NAME) VALUES (?, ?)",
-                 {itemIds[i], QStringView(items[i]).toString()});
-        exec(u"INSERT INTO PARAM VALUES ('DISPLAY_GUIDE', '1')");
-        exec(u"INSERT INTO PARAM VALUES ('MARRY_DATE', '')");
-    }
-    QSqlDatabase db() const { return m_db; }
-    QString file() const { return m_account.file(); }
-
-    void exec(const char16_t* sql, const QVariantList& values = {})
-    {
-        Statement s(m_db, QStringView(sql).toString());
-        for (const QVariant& value : values)
-            s.bind(value);
-        s.exec();
     }
 
     void addTask(const NewTask& t)
     {
-        Statement(m_db, QStringLiteral("INSERT INTO TASK (ID, NAME, ITEM_ID, DEFINE_ID, BUDGET, "
+        Statement(db(), QStringLiteral("INSERT INTO TASK (ID, NAME, ITEM_ID, DEFINE_ID, BUDGET, "
                                        "FACT, STATUS, GO, GO_IMAGE) VALUES (?,?,?,?,?,?,?,?,?)"))
             .bind(t.id)
             .bind(t.name)
@@ -60,24 +44,11 @@ public:
             .bind(t.go)
             .bind(t.goImage)
             .exec();
-        Statement(m_db, QStringLiteral("INSERT INTO DEFINE (ID, NAME, ITEM_ID, CURRENT_STYLE) "
+        Statement(db(), QStringLiteral("INSERT INTO DEFINE (ID, NAME, ITEM_ID, CURRENT_STYLE) "
                                        "VALUES (?, ?, ?, 7)"))
             .bind(t.defineId)
             .bind(t.name)
             .bind(t.itemId)
             .exec();
     }
-
-    QVariant value(const char16_t* sql, const QVariantList& values = {})
-    {
-        Statement s(m_db, QStringView(sql).toString());
-        for (const QVariant& v : values)
-            s.bind(v);
-        s.exec();
-        return s.next() ? s.value(0) : QVariant();
-    }
-
-private:
-    TempAccount m_account;
-    QSqlDatabase m_db;
 };

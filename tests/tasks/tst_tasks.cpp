@@ -498,9 +498,10 @@ void TestTasks::pendingEditPostedAtClose()
     QVERIFY(!pane.model()->isOpen());
 }
 
-// The task model, and a proxy sorting it as the grid does, checked by Qt's model tester through
-// every change: reloads, the status filter, edits (one of which leaves the filter), tasks added
-// and deleted elsewhere, an edit of a task deleted meanwhile, and the close before an upload.
+// The task model, a proxy sorting it by a column and the grid's own proxy, checked by Qt's model
+// tester through every change: reloads, the status filter, the category filter, edits (one of
+// which leaves the filter), tasks added and deleted elsewhere, an edit of a task deleted
+// meanwhile, and the close before an upload.
 void TestTasks::modelKeepsTheItemModelContract()
 {
     using Mode = QAbstractItemModelTester::FailureReportingMode;
@@ -513,10 +514,24 @@ void TestTasks::modelKeepsTheItemModelContract()
     sorted.setSourceModel(&model);
     sorted.sort(TaskModel::Budget);
     QAbstractItemModelTester sortedTester(&sorted, Mode::QtTest);
+    // The grid's own proxy: catalogue order and one category, through the same changes.
+    TaskSortProxy grid;
+    grid.setSourceModel(&model);
+    grid.sort(TaskModel::DefineId);
+    QAbstractItemModelTester gridTester(&grid, Mode::QtTest);
 
     model.reload();
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(sorted.index(0, TaskModel::Name).data().toString(), u"预订酒店"_s);
+    grid.sort(TaskModel::DefineId);
+    QCOMPARE(grid.index(0, TaskModel::Name).data().toString(), u"拍婚纱照"_s);
+    grid.setCategory(u"婚礼预定"_s);
+    QCOMPARE(grid.rowCount(), 2);
+    grid.setCategory(u"婚礼用品采购"_s);
+    QCOMPARE(grid.rowCount(), 1);
+    QCOMPARE(grid.index(0, TaskModel::Name).data().toString(), u"购买婚戒"_s);
+    grid.setCategory(QString());
+    QCOMPARE(grid.rowCount(), 3);
 
     QVERIFY(model.setData(model.index(0, TaskModel::Fact), u"12.5"_s, Qt::EditRole));
     QVERIFY(model.setData(model.index(1, TaskModel::Budget), u"1"_s, Qt::EditRole));
@@ -552,8 +567,10 @@ void TestTasks::modelKeepsTheItemModelContract()
 
     model.close();
     QCOMPARE(sorted.rowCount(), 0);
+    QCOMPARE(grid.rowCount(), 0);
     model.reload();
     QCOMPARE(sorted.rowCount(), 2);
+    QCOMPARE(grid.rowCount(), 2);
 }
 
 QTEST_MAIN(TestTasks)

@@ -274,7 +274,7 @@ void TestWizard::displayGuideReadAtStart()
         QCOMPARE(box->isChecked(), boxChecked);
         cancel(guide, dialogs);
     });
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM PARAM WHERE PARAM_NAME = 'DISPLAY_GUIDE'"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM PARAM WHERE PARAM_NAME = 'DISPLAY_GUIDE'"), 1);
     QCOMPARE(f.text(u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'DISPLAY_GUIDE'"), after);
 }
 
@@ -367,14 +367,14 @@ void TestWizard::defaultResetsOnlyTheChosenStyle()
         QCOMPARE(guide.stylePage()->list()->count(), 4); // 1, 4, 5 and 7
         click(guide, u"ButtonDefault"_s);
         // Written at once: 6 and 7 go back to their own styles, 8 belongs to another style only.
-        QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 6"), 7);
-        QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 7"), 4);
-        QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 8"), 4);
+        QCOMPARE(f.integer(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 6"), 7);
+        QCOMPARE(f.integer(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 7"), 4);
+        QCOMPARE(f.integer(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 8"), 4);
         QCOMPARE(guide.stylePage()->list()->count(), 4); // 1, 4, 5 and 6
         QCOMPARE(guide.stylePage()->list()->item(3)->text(), u"4、定制喜帖的说明"_s);
         cancel(guide, dialogs);
     });
-    QCOMPARE(f.count(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 6"), 7);
+    QCOMPARE(f.integer(u"SELECT CURRENT_STYLE FROM DEFINE WHERE ID = 6"), 7);
 }
 
 void TestWizard::taskOutsideStyleDeletedOnFinish()
@@ -402,14 +402,14 @@ void TestWizard::taskOutsideStyleDeletedOnFinish()
     QVERIFY(progress);
     QCOMPARE(written.count(), 1);
     QVERIFY(guide.isCompleted());
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE NAME = '预订婚车'"), 0);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 2"), 0);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 1"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM TASK WHERE NAME = '预订婚车'"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 2"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 1"), 1);
     // The style's missing tasks were added under fresh ids, the stray one kept.
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE NAME IN ('选定结婚吉日', '聘请婚礼摄像') "
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM TASK WHERE NAME IN ('选定结婚吉日', '聘请婚礼摄像') "
                      u"AND ID > 9"),
              2);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE ID = 9"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM TASK WHERE ID = 9"), 1);
     QCOMPARE(f.text(u"SELECT PERSONS FROM TASK WHERE ID = 1"), u"张三"_s);
 }
 
@@ -457,9 +457,9 @@ void TestWizard::workedOnTaskDeletedOnlyAfterYes()
         QVERIFY2(dialogs.shown().first().text.contains(u"预订婚车（"_s + named + u"）"_s),
                  qPrintable(dialogs.shown().first().text));
     }
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE ID = 2"), kept ? 1 : 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM TASK WHERE ID = 2"), kept ? 1 : 0);
     // The rest of the plan is written either way.
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE NAME = '聘请婚礼摄像'"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM TASK WHERE NAME = '聘请婚礼摄像'"), 1);
 }
 
 void TestWizard::heldChangesStayWithTheirTask()
@@ -487,7 +487,7 @@ void TestWizard::heldChangesStayWithTheirTask()
     });
     QCOMPARE(f.text(u"SELECT BUDGET FROM TASK WHERE ID = 9"),
              QString::number(Money::parse(u"60"_s)->raw()));
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 9"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 9"), 0);
     QCOMPARE(f.text(u"SELECT IFNULL(PERSONS, '') FROM TASK WHERE ID = 9"), QString());
 }
 
@@ -547,8 +547,8 @@ void TestWizard::preparerWithoutTasks()
         click(guide, u"ButtonFinish"_s);
         QVERIFY(progress);
     });
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH"), 0);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM PERSON"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM PERSON"), 1);
 }
 
 void TestWizard::twiceAssignedPreparerUnchecked()
@@ -574,13 +574,13 @@ void TestWizard::twiceAssignedPreparerUnchecked()
         QVERIFY(!list->isChecked(0));
         QCOMPARE(personsShown(guide, u"预订婚宴酒店"_s), u"李四"_s);
         // Held back until "完成(&F)".
-        QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE PERSON_ID = 1"), 2);
+        QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE PERSON_ID = 1"), 2);
         bool progress = false;
         answerProgress(&progress);
         click(guide, u"ButtonFinish"_s);
     });
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 1 AND PERSON_ID = 1"), 0);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 1 AND PERSON_ID = 2"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 1 AND PERSON_ID = 1"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = 1 AND PERSON_ID = 2"), 1);
     QCOMPARE(f.text(u"SELECT PERSONS FROM TASK WHERE ID = 1"), u"李四"_s);
 }
 
@@ -606,14 +606,14 @@ void TestWizard::deletedPreparerLosesAssignments()
         QCOMPARE(dialogs.lastText(), u"是否真的要删除?"_s);
         QCOMPARE(grid->model()->rowCount(), 1);
         // Written at once, with his assignments.
-        QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE PERSON_ID = 1"), 0);
+        QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE PERSON_ID = 1"), 0);
         QCOMPARE(f.text(u"SELECT PERSONS FROM TASK WHERE ID = 1"), u"李四"_s);
         next(guide);
         QCOMPARE(guide.dispatchPage()->checkList()->count(), 1);
         QCOMPARE(personsShown(guide, u"预订婚宴酒店"_s), u"李四"_s);
         cancel(guide, dialogs);
     });
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM PERSON"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM PERSON"), 1);
 }
 
 void TestWizard::budgetsAndAssignmentsSurviveNavigation()
@@ -651,7 +651,7 @@ void TestWizard::budgetsAndAssignmentsSurviveNavigation()
         QCOMPARE(personsShown(guide, u"聘请婚礼摄像"_s), u"张三"_s);
         chooseTask(guide, u"预订婚宴酒店"_s);
         QVERIFY(guide.dispatchPage()->checkList()->isChecked(0));
-        QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH"), 0);
+        QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH"), 0);
         bool progress = false;
         answerProgress(&progress);
         click(guide, u"ButtonFinish"_s);
@@ -661,8 +661,8 @@ void TestWizard::budgetsAndAssignmentsSurviveNavigation()
     const qint64 camera = f.value(u"SELECT ID FROM TASK WHERE NAME = '聘请婚礼摄像'").toLongLong();
     QCOMPARE(f.text(u"SELECT BUDGET FROM TASK WHERE ID = ?", {camera}),
              QString::number(Money::parse(u"4200.5"_s)->raw()));
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE PERSON_ID = 1"), 2);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = ?", {camera}), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE PERSON_ID = 1"), 2);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH WHERE TASK_ID = ?", {camera}), 1);
     QCOMPARE(f.text(u"SELECT PERSONS FROM TASK WHERE ID = ?", {camera}), u"张三"_s);
 }
 
@@ -702,7 +702,7 @@ void TestWizard::refusalDuringFinishChangesNothing()
     });
     QCOMPARE(written.count(), 1);
     QCOMPARE(f.text(u"SELECT PERSONS FROM TASK WHERE ID = 1"), u"张三"_s);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE ID = 2"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM TASK WHERE ID = 2"), 0);
 }
 
 void TestWizard::cancelKeepsWhatIsWrittenAtOnce()
@@ -739,10 +739,10 @@ void TestWizard::cancelKeepsWhatIsWrittenAtOnce()
     });
     QCOMPARE(written.count(), 0);
     QVERIFY(!guide.isCompleted());
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM PERSON WHERE NAME = 'Wang Wu'"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM PERSON WHERE NAME = 'Wang Wu'"), 1);
     QCOMPARE(f.text(u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'DISPLAY_GUIDE'"), u"0"_s);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK"), 2);
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM DISPATCH"), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM TASK"), 2);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM DISPATCH"), 0);
     QCOMPARE(f.text(u"SELECT BUDGET FROM TASK WHERE ID = 1"),
              QString::number(Money::parse(u"30000"_s)->raw()));
     // The next start begins afresh from what the database holds.
@@ -823,7 +823,7 @@ void TestWizard::taskAddedMeanwhileIsNotMadeTwice()
         QCOMPARE(guide.budgetPage()->grid()->model()->rows().size(), 3);
         finish(guide, &progress);
     });
-    QCOMPARE(f.count(u"SELECT COUNT(*) FROM TASK WHERE NAME = '聘请婚礼摄像'"), 1);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM TASK WHERE NAME = '聘请婚礼摄像'"), 1);
 }
 
 void TestWizard::helpWindowBesideTheWizard()

@@ -1,22 +1,28 @@
 #pragma once
 
+#include "SqlHelpers.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 
 // An account database in a temporary folder, on a connection of its own that carries the PINYIN
-// collation as every connection of the program does. It starts as one of two files, each made
-// once per test program and copied for every account:
+// collation as every connection of the program does, with the shared statement helpers. It
+// starts as one of three files, each made once per test program and copied for every account:
 //  - Empty: the real schema with nothing in any table (tests put in the rows they need);
+//  - TemplateSettings: the real schema with the template's categories (ITEM) and settings
+//    (PARAM), loaded from the very rows the template is made of; tests put in the catalogue
+//    entries, tasks and days they need;
 //  - ProgramTemplate: the template database the build places beside the program, as a new
 //    account starts.
 // Scratch files: the connection does not wait for the disk after every statement.
-class TempAccount
+class TempAccount : public SqlHelpers
 {
 public:
     enum class From
     {
         Empty,
+        TemplateSettings,
         ProgramTemplate
     };
 
@@ -24,11 +30,11 @@ public:
     // folder must exist and the file must not).
     explicit TempAccount(const QString& fileName = QStringLiteral("account.ini"),
                          From from = From::Empty);
-    ~TempAccount();
+    ~TempAccount() override;
     TempAccount(const TempAccount&) = delete;
     TempAccount& operator=(const TempAccount&) = delete;
 
-    QSqlDatabase db() const { return m_db; }
+    QSqlDatabase db() const override { return m_db; }
     QString file() const { return m_file; }
     // The account's own folder (a fresh temporary one, even when the file lies elsewhere).
     QString dir() const { return m_dir.path(); }

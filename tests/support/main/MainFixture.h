@@ -1,10 +1,10 @@
 #pragma once
 
+#include "SqlHelpers.h"
 #include "app/main/TFormMain.h"
 #include "base/Settings.h"
 #include "net/Htep.h"
 #include "store/DataModule.h"
-#include "store/Statement.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -15,7 +15,7 @@
 
 // A main window over a fresh account database made from the real template, with a login that
 // only opens the database (no server) and hooks that record what the window asked for.
-class MainFixture
+class MainFixture : public SqlHelpers
 {
 public:
     MainFixture() : data(nullptr, QUuid::createUuid().toString(QUuid::WithoutBraces))
@@ -60,19 +60,7 @@ public:
         return *window;
     }
 
-    void exec(const QString& sql, const QVariantList& values = {})
-    {
-        Statement s(data.database(), sql);
-        for (const QVariant& value : values)
-            s.bind(value);
-        s.exec();
-    }
-    QVariant value(const QString& sql)
-    {
-        Statement s(data.database(), sql);
-        s.exec();
-        return s.next() ? s.value(0) : QVariant();
-    }
+    QSqlDatabase db() const override { return data.database(); }
 
     QTemporaryDir dir;
     TDataModule1 data;

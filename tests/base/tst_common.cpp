@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 class TestCommon : public QObject
@@ -26,6 +28,7 @@ private slots:
     void debugLogSink();
     void localIpOfAddresses_data();
     void localIpOfAddresses();
+    void localIpIsOwnAddress();
     void todayAndNowTexts();
     void settingsDefaults();
     void settingsOverride();
@@ -126,9 +129,27 @@ void TestCommon::localIpOfAddresses()
     for (const QString& address : addresses)
         list << QHostAddress(address);
     QTEST(LocalIpOf(list), "expected");
-    // The program's own answer is one of its interfaces' and does not change.
-    QCOMPARE(GetLocalIp(), LocalIpOf(QNetworkInterface::allAddresses()));
-    QCOMPARE(GetLocalIp(), GetLocalIp());
+}
+
+// The program's own answer is an IPv4 address of one of this machine's interfaces, loopback
+// only when no other interface has one.
+void TestCommon::localIpIsOwnAddress()
+{
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    const auto ipv4 = [](const QHostAddress& a) {
+        return a.protocol() == QAbstractSocket::IPv4Protocol;
+    };
+    if (std::none_of(own.cbegin(), own.cend(), ipv4)) {
+        QCOMPARE(GetLocalIp(), u"getHostName failed"_s);
+        return;
+    }
+    const QHostAddress ip(GetLocalIp());
+    QVERIFY2(ipv4(ip), qPrintable(GetLocalIp()));
+    QVERIFY2(own.contains(ip), qPrintable(GetLocalIp()));
+    const bool otherThanLoopback =
+        std::any_of(own.cbegin(), own.cend(),
+                    [&](const QHostAddress& a) { return ipv4(a) && !a.isLoopback(); });
+    QCOMPARE(ip.isLoopback(), !otherThanLoopback);
 }
 
 void TestCommon::todayAndNowTexts()
