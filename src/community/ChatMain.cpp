@@ -39,7 +39,7 @@ const QColor PeerMark(0xFF, 0xF0, 0xB8);
 
 } // namespace
 
-TFormChatMain::TFormChatMain(SendRequestFn send, LoginSession& session)
+TFormChatMain::TFormChatMain(RequestSender send, LoginSession& session)
     : QWidget(nullptr, Qt::Window), m_send(std::move(send)), m_session(session),
       m_ownFont(ChatText::DefaultFontName, ChatText::DefaultFontSize),
       m_ownStyle(ChatView::NormalFormat()), m_sound(new ArrivalSound(this))
@@ -62,15 +62,15 @@ void TFormChatMain::Prepare()
     m_currentPeer.clear();
     m_unread.clear();
     ListMembers->clear();
-    m_send(BuildImOnlineList(m_session.cid()));
-    m_send(BuildUserGetInfo(m_session.cid(), m_session.userName()));
+    m_send.send(BuildImOnlineList(m_session.cid()));
+    m_send.send(BuildUserGetInfo(m_session.cid(), m_session.userName()));
     TimerGetUserList->start();
     LabelLocation->setText(m_session.location());
 }
 
 void TFormChatMain::TimerGetUserListTimer()
 {
-    m_send(BuildImOnlineList(m_session.cid()));
+    m_send.send(BuildImOnlineList(m_session.cid()));
 }
 
 void TFormChatMain::UpdateOnlineList(const TXMLClientReceive& response)
@@ -242,7 +242,7 @@ void TFormChatMain::ButtonSendClick()
         return;
     }
     // Refused before it is sent, and kept in the editor to be split.
-    if (RoomLeft() < 0 || !m_send(TalkRequest(text, false))) {
+    if (RoomLeft() < 0 || !m_send.send(TalkRequest(text))) {
         ShowInfo(TooLong);
         EditMessage->setFocus();
         return;
@@ -253,12 +253,11 @@ void TFormChatMain::ButtonSendClick()
     EditMessage->setFocus();
 }
 
-QString TFormChatMain::TalkRequest(const QString& text, bool preview) const
+TXMLClientSend TFormChatMain::TalkRequest(const QString& text) const
 {
-    const auto build = preview ? &PreviewImTalk : &BuildImTalk;
-    return build(m_session.cid(), m_session.userName(), Recipient(), m_ownFont.family(),
-                 QString::number(m_ownFont.pointSize()), ChatText::ColourValue(m_ownColour),
-                 ChatText::StyleText(m_ownFont), text);
+    return BuildImTalk(m_session.cid(), m_session.userName(), Recipient(), m_ownFont.family(),
+                       QString::number(m_ownFont.pointSize()), ChatText::ColourValue(m_ownColour),
+                       ChatText::StyleText(m_ownFont), text);
 }
 
 // Counted on the datagram the message becomes: GBK, markup escapes and the packing all count,
@@ -266,7 +265,7 @@ QString TFormChatMain::TalkRequest(const QString& text, bool preview) const
 qsizetype TFormChatMain::RoomLeft() const
 {
     return TalkDatagramLimit -
-           TMessageDispatcher::DatagramSize(TalkRequest(EditMessage->EditorText(), true));
+           TMessageDispatcher::DatagramSize(m_send.preview(TalkRequest(EditMessage->EditorText())));
 }
 
 void TFormChatMain::UpdateRoom()
@@ -283,8 +282,8 @@ void TFormChatMain::SendPhrase(const QString& phrase)
         ShowInfo(NoRecipient);
         return;
     }
-    if (!m_send(BuildImTalk(m_session.cid(), m_session.userName(), Recipient(), u"fontName"_s,
-                            u"12"_s, u"000000"_s, QString(), phrase))) {
+    if (!m_send.send(BuildImTalk(m_session.cid(), m_session.userName(), Recipient(), u"fontName"_s,
+                                 u"12"_s, u"000000"_s, QString(), phrase))) {
         ShowInfo(TooLong);
         return;
     }

@@ -33,7 +33,7 @@ class TFormChatMain : public QWidget
 
 public:
     // The session gives the own name and the cid of every request; it outlives the window.
-    TFormChatMain(SendRequestFn send, LoginSession& session);
+    TFormChatMain(RequestSender send, LoginSession& session);
     ~TFormChatMain() override;
 
     // Empties the online list, asks for it and for the user's profile, and follows the list
@@ -103,7 +103,7 @@ private:
                 const QString& region);
     void FillRow(QTreeWidgetItem* row, int avatar, const QString& nickname, const QString& region);
     void SetHighlight(QTreeWidgetItem* row, bool highlighted);
-    QString TalkRequest(const QString& text, bool preview) const;
+    TXMLClientSend TalkRequest(const QString& text) const;
     void UpdateRoom();
     void RemoveMember(QTreeWidgetItem* row);
     QTreeWidgetItem* RowOf(const QString& userName) const;
@@ -113,7 +113,7 @@ private:
     ChatParty RecipientParty() const;
     void ApplyOwnFont();
 
-    SendRequestFn m_send;
+    RequestSender m_send;
     LoginSession& m_session;
     std::unique_ptr<THashTable> m_onlineUsers; // OnlineUsers
     QString m_currentPeer;                     // CurrentPeer

@@ -6,7 +6,16 @@
 #include "net/Dispatcher.h"
 #include "net/Htep.h"
 
-CommunityWindows::CommunityWindows(SendRequestFn send, LoginSession& session, QObject* parent)
+RequestSender SenderOf(TMessageDispatcher& dispatcher)
+{
+    return {
+        [&dispatcher](const TXMLClientSend& request) { return dispatcher.SendRequest(request); },
+        [&dispatcher](const TXMLClientSend& request) {
+            return dispatcher.NextRequestText(request);
+        }};
+}
+
+CommunityWindows::CommunityWindows(RequestSender send, LoginSession& session, QObject* parent)
     : QObject(parent), m_send(std::move(send)), m_session(session)
 {
 }

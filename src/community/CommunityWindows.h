@@ -21,7 +21,7 @@ class CommunityWindows : public QObject
 
 public:
     // The windows read and update session, which outlives them.
-    CommunityWindows(SendRequestFn send, LoginSession& session, QObject* parent = nullptr);
+    CommunityWindows(RequestSender send, LoginSession& session, QObject* parent = nullptr);
     ~CommunityWindows() override;
 
     // Hands the dispatcher's chat and profile messages to the windows.
@@ -48,7 +48,7 @@ public:
 private:
     TFormChatMain& Chat();
 
-    SendRequestFn m_send;
+    RequestSender m_send;
     LoginSession& m_session;
     QPointer<TFormChatMain> m_chat;
     QPointer<TFormUserSetInfo> m_profile;

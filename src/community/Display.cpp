@@ -1,7 +1,7 @@
 #include "community/Display.h"
 
+#include "store/AccountParams.h"
 #include "store/SqlError.h"
-#include "store/Statement.h"
 #include "widgets/Dialogs.h"
 
 #include <QCheckBox>
@@ -38,10 +38,7 @@ void TFormDisplay::ButtonCloseClick()
     emit hintsTurnedOff();
     if (m_never->isChecked()) {
         try {
-            Statement(m_db, u"INSERT INTO PARAM (PARAM_NAME, PARAM_VALUE) "
-                            "SELECT 'DISPLAY_HINT', '0' WHERE NOT EXISTS "
-                            "(SELECT 1 FROM PARAM WHERE PARAM_NAME = 'DISPLAY_HINT')"_s)
-                .exec();
+            AccountParams(m_db).addIfMissing(AccountParams::DisplayHint, u"0"_s);
         } catch (const SqlError& error) {
             ShowWarning(error.message());
         }

@@ -45,7 +45,7 @@ QWidget* WithMark(QWidget* field, bool stretch)
 
 } // namespace
 
-TFormUserSetInfo::TFormUserSetInfo(SendRequestFn send, LoginSession& session, QWidget* parent)
+TFormUserSetInfo::TFormUserSetInfo(RequestSender send, LoginSession& session, QWidget* parent)
     : QDialog(parent), m_send(std::move(send)), m_session(session)
 {
     setObjectName(u"FormUserSetInfo"_s);
@@ -141,8 +141,8 @@ void TFormUserSetInfo::Prepare()
     EditUserName->setText(m_session.userName());
     m_loaded = false;
     m_awaitedSeq.clear();
-    if (m_send(BuildUserGetInfo(m_session.cid(), EditUserName->text())))
-        m_awaitedSeq = FormatSeq(RequestSeq());
+    m_awaitedSeq =
+        m_send.send(BuildUserGetInfo(m_session.cid(), EditUserName->text())).value_or(QString());
     // One set of avatars, however often the window opens.
     ComboAvatar->clear();
     for (int avatar = 0; avatar < ChatText::AvatarCount; ++avatar)
@@ -207,9 +207,9 @@ void TFormUserSetInfo::ButtonOkClick()
     info.qq = EditQQ->text().trimmed();
     info.msn = EditMsn->text().trimmed();
     info.site = EditHomepage->text().trimmed();
-    if (TMessageDispatcher::DatagramSize(PreviewUserSetInfo(m_session.cid(), info)) >
-            RudpPacket::MaxDatagramSize ||
-        !m_send(BuildUserSetInfo(m_session.cid(), info)))
+    const TXMLClientSend request = BuildUserSetInfo(m_session.cid(), info);
+    if (TMessageDispatcher::DatagramSize(m_send.preview(request)) > RudpPacket::MaxDatagramSize ||
+        !m_send.send(request))
         ShowWarning(TooLong);
 }
 

@@ -19,7 +19,7 @@ class TFormUserSetInfo : public QDialog
 public:
     // The session gives the user name, the region and the cid of every request and takes the
     // saved nickname; it outlives the window.
-    TFormUserSetInfo(SendRequestFn send, LoginSession& session, QWidget* parent = nullptr);
+    TFormUserSetInfo(RequestSender send, LoginSession& session, QWidget* parent = nullptr);
 
     // Fills the user name, asks the server for the profile, fills the avatar chooser.
     void Prepare();
@@ -48,7 +48,7 @@ private:
     void ButtonOkClick(); // 确定
     QLineEdit* AddField(const QString& name, const QString& caption);
 
-    SendRequestFn m_send;
+    RequestSender m_send;
     LoginSession& m_session;
     QString m_awaitedSeq; // the sequence of the USER_GET_INFO not answered yet
     bool m_loaded = false;

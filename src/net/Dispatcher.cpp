@@ -29,7 +29,7 @@ TMessageDispatcher::TMessageDispatcher(MessageTransport& transport, LoginSession
                                        QObject* parent)
     : QObject(parent), m_transport(transport),
       m_handlers{
-          {u"LOGIN_RESP"_s, &TMessageDispatcher::loginResponse},
+          {u"LOGIN_RESP"_s, &TMessageDispatcher::AcceptLoginResponse},
           {u"LOGOUT_RESP"_s, &TMessageDispatcher::Ignore},
           {u"CHECK_USER_NAME_RESP"_s, &TMessageDispatcher::Ignore},
           {u"IM_ONLINE_LIST_RESP"_s, &TMessageDispatcher::onlineListResponse},
@@ -53,7 +53,25 @@ bool TMessageDispatcher::SendText(const QByteArray& text)
     return m_transport.SendData(Stx + text + Etx);
 }
 
-bool TMessageDispatcher::SendRequest(const QString& request)
+std::optional<QString> TMessageDispatcher::SendRequest(const TXMLClientSend& request)
+{
+    const QString text = TakeRequestText(request);
+    if (!SendRequestText(text))
+        return std::nullopt;
+    return FormatSeq(m_requestSeq);
+}
+
+QString TMessageDispatcher::TakeRequestText(const TXMLClientSend& request)
+{
+    return RequestText(request, ++m_requestSeq);
+}
+
+QString TMessageDispatcher::NextRequestText(const TXMLClientSend& request) const
+{
+    return RequestText(request, m_requestSeq + 1);
+}
+
+bool TMessageDispatcher::SendRequestText(const QString& request)
 {
     try {
         if (SendText(PackBody(Gbk::encode(request), AppSettings().codecKey)))
@@ -100,6 +118,12 @@ void TMessageDispatcher::Dispatch(const QByteArray& payload)
         (this->*handler)(response);
 }
 
+void TMessageDispatcher::AcceptLoginResponse(const TXMLClientReceive& response)
+{
+    m_session.setCid(response.GetCid());
+    emit loginResponse(response);
+}
+
 // The server has lost the session: log in again with what the user typed at login. The
 // answer comes back as an ordinary LOGIN_RESP.
 void TMessageDispatcher::Relogin()
@@ -122,8 +146,8 @@ void TMessageDispatcher::OnLoginRu(const TXMLClientReceive&)
 // The push is answered with its own sequence before anything is shown.
 void TMessageDispatcher::OnPush(const TXMLClientReceive& push)
 {
-    SendRequest(BuildImPush1Resp(m_session.cid(), u"0"_s, push.GetValue(u"funame"_s),
-                                 push.GetValue(u"tuname"_s), push.GetValue(u"msg_type"_s),
-                                 push.GetSeq()));
+    SendRequestText(BuildImPush1Resp(m_session.cid(), u"0"_s, push.GetValue(u"funame"_s),
+                                     push.GetValue(u"tuname"_s), push.GetValue(u"msg_type"_s),
+                                     push.GetSeq()));
     emit pushReceived(push);
 }

@@ -5,17 +5,21 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class MessageTransport;
 class LoginSession;
 class TXMLClientReceive;
+class TXMLClientSend;
 
-// The single door between the program and the message server. The send path packs an htep
-// request and queues it on the transport; HandleServerMessage unpacks every data packet the
-// transport delivers and hands the response to whoever acts on it.
+// The single door between the program and the message server. The send path gives each request
+// the next number of the request counter (0 with the dispatcher, raised by one before each
+// request, never reset), packs it and queues it on the transport; HandleServerMessage unpacks every
+// data packet the transport delivers and hands the response to whoever acts on it.
 //
 // Windows plug in through the signals below; each is emitted on the GUI thread while the
 // response is alive, so a receiver reads it in place and keeps no reference. A receiver
-// that needs its window open checks that itself (only the login window always listens).
+// that needs its window open checks that itself.
 class TMessageDispatcher : public QObject
 {
     Q_OBJECT
@@ -31,9 +35,26 @@ public:
     // the transport's timer. False when the transport refused it (too large for a datagram).
     bool SendText(const QByteArray& text);
 
-    // Packs an htep request text and sends it. False when it could not be packed or queued:
-    // the caller learns it at once, and nothing is left to be retried.
-    bool SendRequest(const QString& request);
+    // Gives the request the next sequence number, packs it and sends it. Returns the sequence
+    // text it went with; none when it could not be packed or queued: the caller learns it at
+    // once, and nothing is left to be retried.
+    std::optional<QString> SendRequest(const TXMLClientSend& request);
+
+    // Packs a finished request text (an answer carrying the sequence it answers) and sends it.
+    // False when it could not be packed or queued.
+    bool SendRequestText(const QString& text);
+
+    // The text of the request under the next sequence number, taking the number: for a request
+    // that goes another way (the login's HTTP fallback).
+    QString TakeRequestText(const TXMLClientSend& request);
+
+    // The text the request would go as if it were sent next, leaving the number untaken: for
+    // measuring it before it is sent.
+    QString NextRequestText(const TXMLClientSend& request) const;
+
+    // The last sequence number given (0 before the first request).
+    quint64 requestSeq() const { return m_requestSeq; }
+    void setRequestSeq(quint64 value) { m_requestSeq = value; } // tests start it where needed
 
     // The size of the datagram a request text becomes on the wire (header, frame and packed
     // body), for checking before it is sent that it fits; the largest size when it does not
@@ -44,8 +65,14 @@ public:
     // or parse, and any error of a receiver, ends the handling of that message only.
     void HandleServerMessage(const QByteArray& payload);
 
+    // One LOGIN_RESP, from the server or from the login's HTTP fallback: its cid becomes the
+    // session's (a later answer's too, so the session carries the cid the server last gave),
+    // then loginResponse goes out.
+    void AcceptLoginResponse(const TXMLClientReceive& response);
+
 signals:
-    void loginResponse(const TXMLClientReceive& response);      // LOGIN_RESP
+    // LOGIN_RESP, after the session has taken its cid.
+    void loginResponse(const TXMLClientReceive& response);
     void onlineListResponse(const TXMLClientReceive& response); // IM_ONLINE_LIST_RESP
     void talkReceived(const TXMLClientReceive& message);        // IM_TALK
     // IM_TALK_RESP: res "1" nobody took the message, "2" it was too long to pass on.
@@ -70,4 +97,5 @@ private:
     MessageTransport& m_transport;
     const QHash<QString, Handler> m_handlers;
     LoginSession& m_session;
+    quint64 m_requestSeq = 0;
 };

@@ -2,71 +2,60 @@
 
 #include "base/DebugLog.h"
 #include "base/Settings.h"
-#include "protocol/HtepMessage.h"
-
-#include <atomic>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-std::atomic<quint64> requestSeq{0};
-
 // The request as the client sends it, with the given sequence text.
-QString ClientText(TXMLClientSend send, const QString& cid, const QString& seq)
+QString ClientText(TXMLClientSend send, const QString& seq)
 {
-    send.SetCid(cid);
     send.SetStamp(AppSettings().requestStamp);
     return send.GetXmlWithSeq(seq);
 }
 
+TXMLClientSend Request(const QString& cmd, const QString& cid)
+{
+    TXMLClientSend send(cmd);
+    send.SetCid(cid);
+    return send;
+}
+
 } // namespace
 
-quint64 RequestSeq()
+QString RequestText(TXMLClientSend request, quint64 seq)
 {
-    return requestSeq.load();
+    return ClientText(std::move(request), FormatSeq(seq));
 }
 
-void SetRequestSeq(quint64 value)
+TXMLClientSend BuildLogin(const QString& cid, const QString& uname, const QString& upass,
+                          const QString& uip, const QString& uport)
 {
-    requestSeq.store(value);
-}
-
-QString RequestText(TXMLClientSend send, const QString& cid)
-{
-    return ClientText(std::move(send), cid, FormatSeq(++requestSeq));
-}
-
-QString BuildLogin(const QString& cid, const QString& uname, const QString& upass,
-                   const QString& uip, const QString& uport)
-{
-    TXMLClientSend send(u"LOGIN"_s);
+    TXMLClientSend send = Request(u"LOGIN"_s, cid);
     send.AddPara(u"uname"_s, uname);
     send.AddPara(u"tool_name"_s, u"htep_lumo"_s);
     send.AddPara(u"tool_version"_s, u"2.00"_s);
     send.AddPara(u"upass"_s, upass);
     send.AddPara(u"uip"_s, uip);
     send.AddPara(u"uport"_s, uport);
-    return RequestText(send, cid);
+    return send;
 }
 
-QString BuildLogout(const QString& cid)
+TXMLClientSend BuildLogout(const QString& cid)
 {
-    return RequestText(TXMLClientSend(u"LOGOUT"_s), cid);
+    return Request(u"LOGOUT"_s, cid);
 }
 
-QString BuildImOnlineList(const QString& cid)
+TXMLClientSend BuildImOnlineList(const QString& cid)
 {
-    return RequestText(TXMLClientSend(u"IM_ONLINE_LIST"_s), cid);
+    return Request(u"IM_ONLINE_LIST"_s, cid);
 }
 
-namespace {
-
-TXMLClientSend ImTalk(const QString& funame, const QString& tuname, const QString& font,
-                      const QString& fontSize, const QString& color, const QString& style,
-                      const QString& cnt)
+TXMLClientSend BuildImTalk(const QString& cid, const QString& funame, const QString& tuname,
+                           const QString& font, const QString& fontSize, const QString& color,
+                           const QString& style, const QString& cnt)
 {
-    TXMLClientSend send(u"IM_TALK"_s);
+    TXMLClientSend send = Request(u"IM_TALK"_s, cid);
     send.AddPara(u"funame"_s, funame);
     send.AddPara(u"tuname"_s, tuname);
     send.AddPara(u"font"_s, font);
@@ -77,9 +66,9 @@ TXMLClientSend ImTalk(const QString& funame, const QString& tuname, const QStrin
     return send;
 }
 
-TXMLClientSend UserSetInfo(const UserInfo& info)
+TXMLClientSend BuildUserSetInfo(const QString& cid, const UserInfo& info)
 {
-    TXMLClientSend send(u"USER_SET_INFO"_s);
+    TXMLClientSend send = Request(u"USER_SET_INFO"_s, cid);
     send.AddPara(u"uname"_s, info.uname);
     send.AddPara(u"email"_s, info.email);
     send.AddPara(u"gender"_s, info.gender);
@@ -93,60 +82,27 @@ TXMLClientSend UserSetInfo(const UserInfo& info)
     return send;
 }
 
-// The sequence the next request will carry, left untaken.
-QString NextSeqText()
+TXMLClientSend BuildUserGetInfo(const QString& cid, const QString& uname)
 {
-    return FormatSeq(RequestSeq() + 1);
-}
-
-} // namespace
-
-QString BuildImTalk(const QString& cid, const QString& funame, const QString& tuname,
-                    const QString& font, const QString& fontSize, const QString& color,
-                    const QString& style, const QString& cnt)
-{
-    return RequestText(ImTalk(funame, tuname, font, fontSize, color, style, cnt), cid);
-}
-
-QString PreviewImTalk(const QString& cid, const QString& funame, const QString& tuname,
-                      const QString& font, const QString& fontSize, const QString& color,
-                      const QString& style, const QString& cnt)
-{
-    return ClientText(ImTalk(funame, tuname, font, fontSize, color, style, cnt), cid,
-                      NextSeqText());
-}
-
-QString BuildUserSetInfo(const QString& cid, const UserInfo& info)
-{
-    return RequestText(UserSetInfo(info), cid);
-}
-
-QString PreviewUserSetInfo(const QString& cid, const UserInfo& info)
-{
-    return ClientText(UserSetInfo(info), cid, NextSeqText());
-}
-
-QString BuildUserGetInfo(const QString& cid, const QString& uname)
-{
-    TXMLClientSend send(u"USER_GET_INFO"_s);
+    TXMLClientSend send = Request(u"USER_GET_INFO"_s, cid);
     send.AddPara(u"uname"_s, uname);
-    return RequestText(send, cid);
+    return send;
 }
 
-QString BuildHeartBeat(const QString& cid)
+TXMLClientSend BuildHeartBeat(const QString& cid)
 {
-    return RequestText(TXMLClientSend(u"HEART_BEAT"_s), cid);
+    return Request(u"HEART_BEAT"_s, cid);
 }
 
 QString BuildImPush1Resp(const QString& cid, const QString& res, const QString& funame,
                          const QString& tuname, const QString& msgType, const QString& seq)
 {
-    TXMLClientSend send(u"IM_PUSH1_RESP"_s);
+    TXMLClientSend send = Request(u"IM_PUSH1_RESP"_s, cid);
     send.AddPara(u"res"_s, res);
     send.AddPara(u"funame"_s, funame);
     send.AddPara(u"tuname"_s, tuname);
     send.AddPara(u"msg_type"_s, msgType);
-    const QString text = ClientText(send, cid, seq);
+    const QString text = ClientText(send, seq);
     DebugLog(QString(34, u'%') + text);
     return text;
 }

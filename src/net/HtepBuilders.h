@@ -1,28 +1,24 @@
 #pragma once
 
+#include "protocol/HtepMessage.h"
+
 #include <QString>
 
-class TXMLClientSend;
+// The text of a client request: the sequence number (its last five digits), the stamp of the
+// settings and the cid the request carries. The dispatcher keeps the counter the numbers come
+// from; an HTTP post takes its number there too.
+QString RequestText(TXMLClientSend request, quint64 seq);
 
-// The request counter: 0 at start, never reset, raised by one before each request text.
-quint64 RequestSeq();
-void SetRequestSeq(quint64 value); // tests start the counter where they need it
+// The requests the client sends, one builder each, with the session's cid they are given; each
+// takes its sequence number when the dispatcher sends it.
 
-// The text of a client request: the next value of RequestSeq, the stamp of the settings and
-// the given cid.
-QString RequestText(TXMLClientSend send, const QString& cid);
-
-// Finished request texts, one builder per request the client sends, each with the session's
-// cid it is given. Each takes the next RequestSeq except BuildImPush1Resp, which answers with
-// the push's own sequence.
-
-QString BuildLogin(const QString& cid, const QString& uname, const QString& upass,
-                   const QString& uip, const QString& uport);
-QString BuildLogout(const QString& cid);
-QString BuildImOnlineList(const QString& cid);
-QString BuildImTalk(const QString& cid, const QString& funame, const QString& tuname,
-                    const QString& font, const QString& fontSize, const QString& color,
-                    const QString& style, const QString& cnt);
+TXMLClientSend BuildLogin(const QString& cid, const QString& uname, const QString& upass,
+                          const QString& uip, const QString& uport);
+TXMLClientSend BuildLogout(const QString& cid);
+TXMLClientSend BuildImOnlineList(const QString& cid);
+TXMLClientSend BuildImTalk(const QString& cid, const QString& funame, const QString& tuname,
+                           const QString& font, const QString& fontSize, const QString& color,
+                           const QString& style, const QString& cnt);
 
 // The profile fields of USER_SET_INFO and USER_GET_INFO_RESP.
 struct UserInfo
@@ -39,15 +35,9 @@ struct UserInfo
     QString site;
 };
 
-QString BuildUserSetInfo(const QString& cid, const UserInfo& info);
-
-// The texts BuildImTalk and BuildUserSetInfo would make next, without taking a sequence
-// number: for measuring a request before it is sent.
-QString PreviewImTalk(const QString& cid, const QString& funame, const QString& tuname,
-                      const QString& font, const QString& fontSize, const QString& color,
-                      const QString& style, const QString& cnt);
-QString PreviewUserSetInfo(const QString& cid, const UserInfo& info);
-QString BuildUserGetInfo(const QString& cid, const QString& uname);
-QString BuildHeartBeat(const QString& cid);
+TXMLClientSend BuildUserSetInfo(const QString& cid, const UserInfo& info);
+TXMLClientSend BuildUserGetInfo(const QString& cid, const QString& uname);
+TXMLClientSend BuildHeartBeat(const QString& cid);
+// The finished answer to a push: it carries the push's own sequence, not one of the counter.
 QString BuildImPush1Resp(const QString& cid, const QString& res, const QString& funame,
                          const QString& tuname, const QString& msgType, const QString& seq);

@@ -3,13 +3,11 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// DESK_CAPACITY in PARAM: how many seats a banquet table has unless it carries a size of its own.
-// The seating plan and the budget's per-table lines both read it.
+// AccountParams::DeskCapacity: how many seats a banquet table has unless it carries a size of its
+// own. The seating plan and the budget's per-table lines both read it.
 
 // The capacity a plan starts with when the setting is missing or unreadable.
 inline constexpr int kDefaultTableCapacity = 10;
-// The PARAM key of the capacity.
-inline const QString kTableCapacityKey = QStringLiteral("DESK_CAPACITY");
 
 // The setting, or the default when it is missing or no positive number. Raises SqlError.
 int ReadTableCapacity(const QSqlDatabase& db);

@@ -5,8 +5,8 @@
 #include "net/Htep.h"
 #include "net/Http.h"
 #include "net/PortalUrls.h"
+#include "store/AccountParams.h"
 #include "store/Backups.h"
-#include "store/Statement.h"
 #include "store/Transaction.h"
 #include "sync/SyncBase.h"
 #include "sync/SyncDocument.h"
@@ -77,8 +77,7 @@ std::optional<QString> queryDigest(const SyncSession& session, const SyncStop& s
 
 void resetUploadFlagRow(const QSqlDatabase& db)
 {
-    Statement(db, u"DELETE FROM PARAM WHERE PARAM_NAME = 'UPLOAD_SUCCESS'"_s).exec();
-    Statement(db, u"INSERT INTO PARAM VALUES ('UPLOAD_SUCCESS', '0')"_s).exec();
+    AccountParams(db).setValue(AccountParams::UploadSuccess, u"0"_s);
 }
 
 // UPLOAD_SUCCESS back to "0" at the end of a login sync, with the new base when the sync
@@ -95,10 +94,7 @@ void resetUploadFlag(const QSqlDatabase& db, SyncStop& stop, const QString& newB
 
 void writeUploadFlag(const QSqlDatabase& db, bool uploaded)
 {
-    Statement(db, uploaded
-                      ? u"UPDATE PARAM SET PARAM_VALUE = 1 WHERE PARAM_NAME = 'UPLOAD_SUCCESS'"_s
-                      : u"UPDATE PARAM SET PARAM_VALUE = 0 WHERE PARAM_NAME = 'UPLOAD_SUCCESS'"_s)
-        .exec();
+    AccountParams(db).updateValue(AccountParams::UploadSuccess, uploaded ? u"1"_s : u"0"_s);
 }
 
 // A close that found the portal holding the local data: UPLOAD_SUCCESS 1 and, when it is
@@ -202,11 +198,7 @@ LocalDocument LocalDocument::build(const QSqlDatabase& db, const QString& cid)
 
 bool ReadUploadFlag(const QSqlDatabase& db)
 {
-    Statement query(db, u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'UPLOAD_SUCCESS'"_s);
-    query.exec();
-    if (!query.next())
-        return true;
-    return query.integer(0) != 0;
+    return AccountParams(db).integer(AccountParams::UploadSuccess).value_or(1) != 0;
 }
 
 bool RestoreFromPortal(const QSqlDatabase& db, const SyncSession& session, SyncStop& stop,

@@ -1,5 +1,6 @@
 #include "tasks/Almanac.h"
 
+#include "store/AccountParams.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
 
@@ -53,13 +54,7 @@ const AlmanacDay* DayOf(const QList<AlmanacDay>& rows, const QString& gongli)
 void StoreMarryDate(const QSqlDatabase& db, const QString& date)
 {
     Transaction transaction(db);
-    Statement update(db, u"UPDATE PARAM SET PARAM_VALUE = ? WHERE PARAM_NAME = 'MARRY_DATE'"_s);
-    update.bind(date).exec();
-    if (update.rowsAffected() == 0) {
-        Statement(db, u"INSERT INTO PARAM (PARAM_NAME, PARAM_VALUE) VALUES ('MARRY_DATE', ?)"_s)
-            .bind(date)
-            .exec();
-    }
+    AccountParams(db).setValue(AccountParams::MarryDate, date);
     transaction.commit();
 }
 

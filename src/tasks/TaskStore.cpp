@@ -1,5 +1,6 @@
 #include "tasks/TaskStore.h"
 
+#include "store/AccountParams.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
 #include "tasks/Assignments.h"
@@ -16,7 +17,5 @@ void DeleteTask(const QSqlDatabase& db, qint64 taskId, const QString& taskName)
 
 QString ReadMarryDate(const QSqlDatabase& db)
 {
-    Statement s(db, u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'MARRY_DATE'"_s);
-    s.exec();
-    return s.next() ? s.text(0).trimmed() : QString();
+    return AccountParams(db).text(AccountParams::MarryDate).value_or(QString()).trimmed();
 }

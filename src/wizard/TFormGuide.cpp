@@ -1,8 +1,8 @@
 #include "wizard/TFormGuide.h"
 
 #include "base/Settings.h"
+#include "store/AccountParams.h"
 #include "store/Backups.h"
-#include "store/Statement.h"
 #include "tasks/Catalogue.h"
 #include "widgets/ActionGuard.h"
 #include "widgets/Dialogs.h"
@@ -144,15 +144,11 @@ void TFormGuide::StartWizard()
 {
     m_dropConfirmed = false;
     const bool started = RunGuarded([this] {
-        Statement find(m_db, u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'DISPLAY_GUIDE'"_s);
-        find.exec();
-        if (find.next()) {
-            m_displayFlag = find.text(0).trimmed() == u"1"_s;
+        const AccountParams account(m_db);
+        if (const std::optional<QString> flag = account.text(AccountParams::DisplayGuide)) {
+            m_displayFlag = flag->trimmed() == u"1"_s;
         } else {
-            Statement(
-                m_db,
-                u"INSERT INTO PARAM (PARAM_NAME, PARAM_VALUE) VALUES ('DISPLAY_GUIDE', '1')"_s)
-                .exec();
+            account.setValue(AccountParams::DisplayGuide, u"1"_s);
             m_displayFlag = true;
         }
         m_plan.Load(m_db);
@@ -223,9 +219,7 @@ void TFormGuide::CheckBoxNoGuideChange(bool checked)
 {
     m_displayFlag = !checked;
     RunGuarded([&] {
-        Statement(m_db, u"UPDATE PARAM SET PARAM_VALUE = ? WHERE PARAM_NAME = 'DISPLAY_GUIDE'"_s)
-            .bind(checked ? u"0"_s : u"1"_s)
-            .exec();
+        AccountParams(m_db).updateValue(AccountParams::DisplayGuide, checked ? u"0"_s : u"1"_s);
     });
 }
 

@@ -43,10 +43,10 @@ public:
     void receive(const QString& cmd, const QList<QPair<QString, QString>>& paras)
     {
         TXMLClientSend message(cmd);
+        message.SetCid(u"c1"_s);
         for (const auto& [name, value] : paras)
             message.AddPara(name, value);
-        deliver('\x02' +
-                PackBody(Gbk::encode(RequestText(message, u"c1"_s)), AppSettings().codecKey) +
+        deliver('\x02' + PackBody(Gbk::encode(RequestText(message, 1)), AppSettings().codecKey) +
                 '\x03');
     }
     int count(const QString& cmd) const

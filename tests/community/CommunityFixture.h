@@ -33,14 +33,19 @@ struct CommunityFixture
 
     LoginSession session;
 
-    SendRequestFn sender()
+    // The requests numbered as the dispatcher numbers them (a refused one takes its number too).
+    quint64 requestSeq = 0;
+    RequestSender sender()
     {
-        return [this](const QString& request) {
-            if (refusing)
-                return false;
-            sent.append(TXMLClientReceive(request));
-            return true;
-        };
+        return {
+            [this](const TXMLClientSend& request) -> std::optional<QString> {
+                const QString text = RequestText(request, ++requestSeq);
+                if (refusing)
+                    return std::nullopt;
+                sent.append(TXMLClientReceive(text));
+                return FormatSeq(requestSeq);
+            },
+            [this](const TXMLClientSend& request) { return RequestText(request, requestSeq + 1); }};
     }
 
     // The requests with cmd, in order.
@@ -62,7 +67,8 @@ inline TXMLClientReceive ServerMessage(const QString& cmd,
     TXMLClientSend message(cmd);
     for (const auto& [name, value] : paras)
         message.AddPara(name, value);
-    return TXMLClientReceive(RequestText(message, QStringLiteral("C1")));
+    message.SetCid(QStringLiteral("C1"));
+    return TXMLClientReceive(RequestText(message, 1));
 }
 
 // The server's answer to a request: cmd and its parameters, with the request's sequence.

@@ -74,12 +74,17 @@ private:
 // Wires a member's windows to its own dispatcher, each message handled as that member.
 void Connect(Member& m)
 {
-    auto send = [&m](const QString& request) {
-        QString text = request;
-        text.replace(QRegularExpression(u"<cid>[^<]*</cid>"_s),
-                     u"<cid>"_s + m.client.cid + u"</cid>"_s);
-        return m.client.dispatcher.SendRequest(text);
+    // Each request goes with the member's own cid.
+    const auto asMember = [&m](TXMLClientSend request) {
+        request.SetCid(m.client.cid);
+        return request;
     };
+    const RequestSender send{[&m, asMember](const TXMLClientSend& request) {
+                                 return m.client.dispatcher.SendRequest(asMember(request));
+                             },
+                             [&m, asMember](const TXMLClientSend& request) {
+                                 return m.client.dispatcher.NextRequestText(asMember(request));
+                             }};
     m.community = std::make_unique<CommunityWindows>(send, m.client.session);
     CommunityWindows* c = m.community.get();
     TMessageDispatcher* d = &m.client.dispatcher;
@@ -399,8 +404,10 @@ void TestChatE2e::tooLongMessageRefused()
     // refuses to pass it on, and the conversation says so.
     {
         AsMember as(demo);
-        QVERIFY(demo.client.dispatcher.SendRequest(BuildImTalk(
-            demo.client.cid, u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0000"_s, text)));
+        QVERIFY(demo.client.dispatcher
+                    .SendRequest(BuildImTalk(demo.client.cid, u"demo"_s, u"li ming"_s, u"宋体"_s,
+                                             u"9"_s, u"0"_s, u"0000"_s, text))
+                    .has_value());
     }
     QTRY_VERIFY_WITH_TIMEOUT(Conversation(demo)->lastBlock().text().startsWith(u"消息太长"_s),
                              10000);
@@ -422,9 +429,10 @@ void TestChatE2e::oversizedRequestNeverJamsTheConnection()
     TestClient& demo = m_demo->client;
     bool queued = true;
     demo.send([&](const QString& cid) {
-        const QString talk = BuildImTalk(cid, u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s, u"0"_s,
-                                         u"0000"_s, RandomText(12000));
-        queued = demo.dispatcher.SendRequest(talk);
+        queued = demo.dispatcher
+                     .SendRequest(BuildImTalk(cid, u"demo"_s, u"li ming"_s, u"宋体"_s, u"9"_s,
+                                              u"0"_s, u"0000"_s, RandomText(12000)))
+                     .has_value();
         return BuildHeartBeat(cid);
     });
     QVERIFY(!queued);

@@ -230,7 +230,8 @@ void TestProfilePush::onlyItsOwnSuccessfulAnswerFills()
     p.edit(u"EditQQ"_s)->setText(u"typed"_s);
     const TXMLClientReceive own = p.fixture.sentOf(u"USER_GET_INFO"_s).last();
     // Another window's request (the chat's, when a message arrives) takes the next sequence.
-    const TXMLClientReceive other(BuildUserGetInfo(u"C1"_s, u"demo"_s));
+    const TXMLClientReceive other(
+        RequestText(BuildUserGetInfo(u"C1"_s, u"demo"_s), ++p.fixture.requestSeq));
     ScriptedDialogs dialogs;
     if (!box.isEmpty())
         dialogs.expect(DialogService::Kind::Warning);

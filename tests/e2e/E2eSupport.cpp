@@ -152,7 +152,7 @@ TestClient::TestClient()
             });
 }
 
-void TestClient::send(const std::function<QString(const QString& cid)>& build)
+void TestClient::send(const std::function<TXMLClientSend(const QString& cid)>& build)
 {
     session.setCid(cid); // a test may hand the client a cid of its own
     dispatcher.SendRequest(build(cid));

@@ -67,7 +67,7 @@ public:
     QString cid;
 
     // Sends the request build makes with this client's cid.
-    void send(const std::function<QString(const QString& cid)>& build);
+    void send(const std::function<TXMLClientSend(const QString& cid)>& build);
     // The last message with cmd, if any.
     std::optional<TXMLClientReceive> last(const QString& cmd) const;
     int count(const QString& cmd) const;

@@ -60,7 +60,9 @@ QString loginText(const QString& cid, const QString& name, const QString& passwo
     login.AddPara(u"upass"_s, password);
     login.AddPara(u"uip"_s, u"127.0.0.1"_s);
     login.AddPara(u"uport"_s, u"0"_s);
-    return RequestText(login, cid);
+    login.SetCid(cid);
+    static quint64 seq = 0;
+    return RequestText(login, ++seq);
 }
 
 } // namespace
@@ -156,8 +158,8 @@ void TestServerE2e::loginResults()
 
 void TestServerE2e::httpLoginFallback()
 {
-    const QString accepted =
-        PostPackedQuiet(GetPostUrl(), BuildLogin(QString(), u"li ming"_s, u"secret"_s, {}, {}));
+    const QString accepted = PostPackedQuiet(
+        GetPostUrl(), RequestText(BuildLogin(QString(), u"li ming"_s, u"secret"_s, {}, {}), 1));
     const TXMLClientReceive answer(accepted);
     QCOMPARE(answer.GetCmd(), u"LOGIN_RESP"_s);
     QCOMPARE(answer.GetRes(), u"0"_s);
@@ -173,8 +175,8 @@ void TestServerE2e::httpLoginFallback()
     QCOMPARE(client.last(u"USER_GET_INFO_RESP"_s)->GetValue(u"uname"_s), u"li ming"_s);
     QCOMPARE(client.count(u"HEART_BEAT_RESP"_s), 1);
 
-    const QString refused =
-        PostPackedQuiet(GetPostUrl(), BuildLogin(QString(), u"li ming"_s, u"x"_s, {}, {}));
+    const QString refused = PostPackedQuiet(
+        GetPostUrl(), RequestText(BuildLogin(QString(), u"li ming"_s, u"x"_s, {}, {}), 2));
     QCOMPARE(TXMLClientReceive(refused).GetRes(), u"102"_s);
 }
 

@@ -83,7 +83,8 @@ TXMLClientReceive loginResponse(const QList<std::pair<QString, QString>>& paras,
     TXMLClientSend answer(u"LOGIN_RESP"_s);
     for (const auto& [name, value] : paras)
         answer.AddPara(name, value);
-    return TXMLClientReceive(RequestText(answer, cid));
+    answer.SetCid(cid);
+    return TXMLClientReceive(RequestText(answer, 1));
 }
 
 // The login sync the window runs now, once it has started (it is the window's child until it
@@ -410,8 +411,9 @@ void TestLogin::laterAnswerIgnoredButCidTaken()
     Machine machine;
     m_server.reset();
     machine.typeAndLogin(u"demo"_s, u"demo"_s);
-    machine.form.HandleLoginResponse(loginResponse({{u"res"_s, u"102"_s}}, u"FIRST"_s));
-    machine.form.HandleLoginResponse(loginResponse({{u"res"_s, u"103"_s}}, u"SECOND"_s));
+    // Both come the way every answer comes: through the dispatcher, which takes the cid.
+    machine.dispatcher.AcceptLoginResponse(loginResponse({{u"res"_s, u"102"_s}}, u"FIRST"_s));
+    machine.dispatcher.AcceptLoginResponse(loginResponse({{u"res"_s, u"103"_s}}, u"SECOND"_s));
     QCOMPARE(dialogs.shown().size(), 1);
     QCOMPARE(dialogs.lastText(), u"密码错误"_s);
     QCOMPARE(machine.session.cid(), u"SECOND"_s);

@@ -78,11 +78,15 @@ private slots:
     void cleanup();
 
     void sendRequestPacksAndFrames();
+    void requestsTakeTheNextNumber_data();
+    void requestsTakeTheNextNumber();
     void commandsReachTheirReceiver_data();
     void commandsReachTheirReceiver();
     void unknownSessionLogsInAgain();
     void pushesAreAnsweredFirst();
     void userInfoSetsNickname();
+    void everyLoginAnswerSetsTheCid_data();
+    void everyLoginAnswerSetsTheCid();
     void loginRuAsksForUserInfo();
     void badInputDropsOnlyThatMessage_data();
     void badInputDropsOnlyThatMessage();
@@ -139,13 +143,48 @@ void TestDispatcher::recordSignals()
 void TestDispatcher::sendRequestPacksAndFrames()
 {
     const QString request = Response(u"HEART_BEAT"_s, {{u"nickname"_s, u"小红"_s}});
-    m_dispatcher->SendRequest(request);
+    QVERIFY(m_dispatcher->SendRequestText(request));
     QCOMPARE(m_transport.sent.size(), 1);
     const QByteArray payload = m_transport.sent.first();
     QCOMPARE(payload.mid(1, 32), QByteArray(32, '0'));
     QCOMPARE(Request(payload).GetValue(u"nickname"_s), u"小红"_s);
     QCOMPARE(m_trace, QStringList{u">>>>>>>>>>"_s +
                                   QString::fromLatin1(payload.mid(1, payload.size() - 2))});
+}
+
+void TestDispatcher::requestsTakeTheNextNumber_data()
+{
+    QTest::addColumn<quint64>("before");
+    QTest::addColumn<QString>("seq");
+    QTest::newRow("first") << quint64(0) << u"00001"_s;
+    QTest::newRow("twelfth") << quint64(11) << u"00012"_s;
+    QTest::newRow("99999th") << quint64(99998) << u"99999"_s;
+    QTest::newRow("100000th wraps") << quint64(99999) << u"00000"_s;
+    QTest::newRow("100001st") << quint64(100000) << u"00001"_s;
+}
+
+// Every request takes the next number of the dispatcher's counter, also one that goes another
+// way; measuring one and answering a push take none.
+void TestDispatcher::requestsTakeTheNextNumber()
+{
+    QFETCH(quint64, before);
+    QFETCH(QString, seq);
+    m_dispatcher->setRequestSeq(before);
+    const TXMLClientSend heartbeat(u"HEART_BEAT"_s);
+    QVERIFY(m_dispatcher->NextRequestText(heartbeat).contains(u"<seq>"_s + seq + u"</seq>"_s));
+    QCOMPARE(m_dispatcher->requestSeq(), before);
+
+    QCOMPARE(m_dispatcher->SendRequest(heartbeat), std::optional<QString>(seq));
+    QCOMPARE(Request(m_transport.sent.last()).GetSeq(), seq);
+    QCOMPARE(m_dispatcher->requestSeq(), before + 1);
+
+    receive(Response(u"IM_PUSH1"_s, {}, u"00420"_s));
+    QCOMPARE(Request(m_transport.sent.last()).GetSeq(), u"00420"_s);
+    QCOMPARE(m_dispatcher->requestSeq(), before + 1);
+
+    QVERIFY(TXMLClientReceive(m_dispatcher->TakeRequestText(heartbeat)).GetSeq() != seq);
+    QCOMPARE(m_dispatcher->requestSeq(), before + 2);
+    QCOMPARE(m_transport.sent.size(), 2);
 }
 
 void TestDispatcher::commandsReachTheirReceiver_data()
@@ -236,6 +275,34 @@ void TestDispatcher::userInfoSetsNickname()
     receive(Response(u"USER_GET_INFO_RESP"_s, {{u"uname"_s, u"xm"_s}, {u"nickname"_s, u"小红"_s}}));
     QCOMPARE(m_session->nickname(), u"小红"_s);
     QCOMPARE(nicknameWhenDelivered, u"小红"_s);
+}
+
+void TestDispatcher::everyLoginAnswerSetsTheCid_data()
+{
+    QTest::addColumn<QString>("res");
+    QTest::newRow("logged in") << u"0"_s;
+    QTest::newRow("wrong password") << u"102"_s;
+    QTest::newRow("redirected") << u"action"_s;
+}
+
+// The session carries the cid of the answer the server gave last, before any window hears it,
+// whether or not a login window still listens.
+void TestDispatcher::everyLoginAnswerSetsTheCid()
+{
+    QFETCH(QString, res);
+    QString cidWhenDelivered;
+    connect(m_dispatcher.get(), &TMessageDispatcher::loginResponse, this,
+            [&](const TXMLClientReceive&) { cidWhenDelivered = m_session->cid(); });
+    receive(Response(u"LOGIN_RESP"_s, {{u"res"_s, res}}));
+    QCOMPARE(m_session->cid(), u"C1"_s);
+    QCOMPARE(cidWhenDelivered, u"C1"_s);
+
+    TXMLClientSend later(u"LOGIN_RESP"_s);
+    later.SetCid(u"C2"_s);
+    later.AddPara(u"res"_s, res);
+    m_dispatcher->AcceptLoginResponse(TXMLClientReceive(later.GetXmlWithSeq(u"00002"_s)));
+    QCOMPARE(m_session->cid(), u"C2"_s);
+    QCOMPARE(cidWhenDelivered, u"C2"_s);
 }
 
 void TestDispatcher::loginRuAsksForUserInfo()

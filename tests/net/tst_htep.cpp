@@ -29,12 +29,7 @@ class TestHtep : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { SetRequestSeq(0); }
-
     void loginRequestIsExact();
-    void sequence_data();
-    void sequence();
-    void withSeqLeavesCounter();
     void longValueIsUnbroken();
     void buildersKeepParameterOrder_data();
     void buildersKeepParameterOrder();
@@ -51,7 +46,8 @@ private slots:
 
 void TestHtep::loginRequestIsExact()
 {
-    const QString text = BuildLogin(QString(), u"li"_s, u"pw"_s, QString(), QString());
+    const QString text =
+        RequestText(BuildLogin(QString(), u"li"_s, u"pw"_s, QString(), QString()), 1);
     QCOMPARE(text, u"<?xml version=\"1.0\" standalone=\"yes\"?><htep version=\"1.0\">"
                    "<seq>00001</seq><cmd>LOGIN</cmd><stamp>1200000000</stamp><cid></cid><para>"
                    "<uname>bGk=</uname><tool_name>aHRlcF9sdW1v</tool_name>"
@@ -59,38 +55,10 @@ void TestHtep::loginRequestIsExact()
                    "<uport></uport></para></htep>"_s);
 }
 
-void TestHtep::sequence_data()
-{
-    QTest::addColumn<quint64>("before");
-    QTest::addColumn<QString>("seq");
-    QTest::newRow("first") << quint64(0) << u"00001"_s;
-    QTest::newRow("twelfth") << quint64(11) << u"00012"_s;
-    QTest::newRow("99999th") << quint64(99998) << u"99999"_s;
-    QTest::newRow("100000th wraps") << quint64(99999) << u"00000"_s;
-    QTest::newRow("100001st") << quint64(100000) << u"00001"_s;
-}
-
-void TestHtep::sequence()
-{
-    QFETCH(quint64, before);
-    QFETCH(QString, seq);
-    SetRequestSeq(before);
-    QVERIFY(BuildHeartBeat(QString()).contains(u"<seq>"_s + seq + u"</seq>"_s));
-    QCOMPARE(RequestSeq(), before + 1);
-}
-
-void TestHtep::withSeqLeavesCounter()
-{
-    SetRequestSeq(5);
-    const QString text = TXMLClientSend(u"X"_s).GetXmlWithSeq(u"31337"_s);
-    QVERIFY(text.contains(u"<seq>31337</seq>"_s));
-    QCOMPARE(RequestSeq(), quint64(5));
-}
-
 void TestHtep::longValueIsUnbroken()
 {
     const QString value = QString(200, u'x') + u"婚礼"_s;
-    const QString text = BuildUserGetInfo(QString(), value);
+    const QString text = RequestText(BuildUserGetInfo(QString(), value), 1);
     QVERIFY(!text.contains(u'\r') && !text.contains(u'\n'));
     QVERIFY(text.contains(u"<uname>"_s + b64(value) + u"</uname>"_s));
 }
@@ -100,27 +68,33 @@ void TestHtep::buildersKeepParameterOrder_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("cmd");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("LOGIN") << BuildLogin(QString(), u"u"_s, u"p"_s, u"1.2.3.4"_s, u"5"_s)
+    QTest::newRow("LOGIN") << RequestText(
+                                  BuildLogin(QString(), u"u"_s, u"p"_s, u"1.2.3.4"_s, u"5"_s), 1)
                            << u"LOGIN"_s
                            << QStringList{u"uname"_s, u"tool_name"_s, u"tool_version"_s,
                                           u"upass"_s, u"uip"_s,       u"uport"_s};
-    QTest::newRow("LOGOUT") << BuildLogout(QString()) << u"LOGOUT"_s << QStringList{};
+    QTest::newRow("LOGOUT") << RequestText(BuildLogout(QString()), 1) << u"LOGOUT"_s
+                            << QStringList{};
     QTest::newRow("IM_ONLINE_LIST")
-        << BuildImOnlineList(QString()) << u"IM_ONLINE_LIST"_s << QStringList{};
-    QTest::newRow("IM_TALK") << BuildImTalk(QString(), u"a"_s, u"b"_s, u"f"_s, u"9"_s, u"0"_s,
-                                            u"0"_s, u"hi"_s)
+        << RequestText(BuildImOnlineList(QString()), 1) << u"IM_ONLINE_LIST"_s << QStringList{};
+    QTest::newRow("IM_TALK") << RequestText(BuildImTalk(QString(), u"a"_s, u"b"_s, u"f"_s, u"9"_s,
+                                                        u"0"_s, u"0"_s, u"hi"_s),
+                                            1)
                              << u"IM_TALK"_s
                              << QStringList{u"funame"_s, u"tuname"_s, u"font"_s, u"font_size"_s,
                                             u"color"_s,  u"style"_s,  u"cnt"_s};
     QTest::newRow("USER_SET_INFO")
-        << BuildUserSetInfo(QString(), UserInfo{u"u"_s, u"e"_s, u"1"_s, u"2000-01-01"_s, u"3"_s,
-                                                u"n"_s, u"l"_s, u"q"_s, u"m"_s, u"s"_s})
+        << RequestText(
+               BuildUserSetInfo(QString(), UserInfo{u"u"_s, u"e"_s, u"1"_s, u"2000-01-01"_s, u"3"_s,
+                                                    u"n"_s, u"l"_s, u"q"_s, u"m"_s, u"s"_s}),
+               1)
         << u"USER_SET_INFO"_s
         << QStringList{u"uname"_s,    u"email"_s,    u"gender"_s, u"bday"_s, u"iconid"_s,
                        u"nickname"_s, u"location"_s, u"qq"_s,     u"msn"_s,  u"site"_s};
-    QTest::newRow("USER_GET_INFO")
-        << BuildUserGetInfo(QString(), u"u"_s) << u"USER_GET_INFO"_s << QStringList{u"uname"_s};
-    QTest::newRow("HEART_BEAT") << BuildHeartBeat(QString()) << u"HEART_BEAT"_s << QStringList{};
+    QTest::newRow("USER_GET_INFO") << RequestText(BuildUserGetInfo(QString(), u"u"_s), 1)
+                                   << u"USER_GET_INFO"_s << QStringList{u"uname"_s};
+    QTest::newRow("HEART_BEAT") << RequestText(BuildHeartBeat(QString()), 1) << u"HEART_BEAT"_s
+                                << QStringList{};
 }
 
 void TestHtep::buildersKeepParameterOrder()
@@ -138,19 +112,17 @@ void TestHtep::push1RespAnswersWithGivenSeq()
 {
     QStringList logged;
     SetDebugSink([&](const QString& text) { logged << text; });
-    SetRequestSeq(3);
     const QString text = BuildImPush1Resp(QString(), u"0"_s, u"a"_s, u"b"_s, u"2"_s, u"00420"_s);
     SetDebugSink({});
     const TXMLClientReceive message(text);
     QCOMPARE(message.GetSeq(), u"00420"_s);
     QCOMPARE(message.ParaNames(), (QStringList{u"res"_s, u"funame"_s, u"tuname"_s, u"msg_type"_s}));
-    QCOMPARE(RequestSeq(), quint64(3));
     QVERIFY(logged.contains(QString(34, u'%') + text));
 }
 
 void TestHtep::cidFromSessionOrSetter()
 {
-    QVERIFY(BuildLogout(u"8812"_s).contains(u"<cid>8812</cid>"_s));
+    QVERIFY(RequestText(BuildLogout(u"8812"_s), 1).contains(u"<cid>8812</cid>"_s));
     TXMLClientSend send(u"LOGIN_RESP"_s);
     send.SetCid(u"a<b"_s); // a peer's text cannot add elements
     const TXMLClientReceive message(send.GetXmlWithSeq(u"00001"_s));

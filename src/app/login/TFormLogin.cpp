@@ -228,21 +228,22 @@ void TFormLogin::sendLogin(const QString& address, const QString& port)
 void TFormLogin::PostLoginOverHttp()
 {
     TimerHttpFallback.stop();
-    const QString request =
-        BuildLogin(m_session.cid(), UserName->currentText(), UserPass->text(), {}, {});
+    const QString request = m_dispatcher.TakeRequestText(
+        BuildLogin(m_session.cid(), UserName->currentText(), UserPass->text(), {}, {}));
     const QString reply = PostPackedQuiet(GetPostUrl(), request);
+    // The reply goes the way a UDP answer goes: the dispatcher takes its cid, then hands it here.
     if (m_handled) {
         // A UDP answer was handled while the post waited and won; this reply only brings its
         // cid, and a failed post is no news.
         try {
-            HandleLoginResponse(TXMLClientReceive(reply));
+            m_dispatcher.AcceptLoginResponse(TXMLClientReceive(reply));
         } catch (const std::exception& error) {
             DebugLog(u"late login reply: "_s + QString::fromUtf8(error.what()));
         }
         return;
     }
     try {
-        HandleLoginResponse(TXMLClientReceive(reply));
+        m_dispatcher.AcceptLoginResponse(TXMLClientReceive(reply));
     } catch (const std::exception&) {
         ShowWarning(u"网络超时，请稍后再试"_s);
         hideWaiting();

@@ -24,9 +24,9 @@ class TXMLClientReceive;
 // only when that sync has finished its work; every other ending (关闭, the close box, a refused
 // repair, a template that cannot be copied) gives Rejected and the program ends.
 //
-// Fills in the session of the run (the one the dispatcher holds too). Listens to every
-// LOGIN_RESP of the dispatcher for the whole run: only the first answer to an attempt is
-// handled, but each answer's cid becomes the session's cid.
+// Fills in the session of the run (the one the dispatcher holds too, which takes the cid of
+// every LOGIN_RESP). Lives only as long as the login: only the first answer to an attempt is
+// handled.
 class TFormLogin : public QDialog
 {
     Q_OBJECT
@@ -55,7 +55,8 @@ public:
     QTimer TimerSyncWatchdog;  // gives up on the login sync, 10000 ms, one-shot
 
 public slots:
-    // One LOGIN_RESP, from the dispatcher or from the HTTP fallback.
+    // One LOGIN_RESP, as the dispatcher hands it on (the HTTP fallback's reply goes through
+    // the dispatcher too).
     void HandleLoginResponse(const TXMLClientReceive& response);
 
 private slots:

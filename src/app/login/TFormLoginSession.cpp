@@ -22,7 +22,6 @@ using namespace Qt::StringLiterals;
 void TFormLogin::HandleLoginResponse(const TXMLClientReceive& response)
 {
     DebugLog(u"rece response"_s);
-    m_session.setCid(response.GetCid());
     if (m_handled)
         return;
     m_handled = true;
@@ -66,7 +65,6 @@ void TFormLogin::handleAction(const TXMLClientReceive& response)
 
 void TFormLogin::loginSucceeded(const TXMLClientReceive& response)
 {
-    m_session.setCid(response.GetCid());
     m_session.setUserName(UserName->currentText());
     m_session.setPassword(UserPass->text());
     m_session.setLocation(response.GetValue(u"location"_s));

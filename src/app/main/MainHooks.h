@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class TXMLClientSend;
+
 #include <functional>
 
 class TFormMain;
@@ -23,7 +25,7 @@ struct MainHooks
     std::function<void(TFormMain&)> openTaskAdd;
     std::function<void(TFormMain&, qint64 taskId)> openPreparerPicker;
     // Queues an htep request to the message server.
-    std::function<void(const QString& request)> sendRequest;
+    std::function<void(const TXMLClientSend& request)> sendRequest;
     // A plain HTTP GET; throws on failure.
     std::function<QString(const QString& url)> httpGet;
     // The close-time upload and LOGOUT (after the task tables are closed).

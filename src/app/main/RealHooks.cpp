@@ -20,16 +20,17 @@ MainHooks RealHooks(TDataModule1& data, TDataModuleRudp& transport, TMessageDisp
 {
     MainHooks hooks;
     hooks.login = [&](TFormMain& window) {
-        // The login window lives for the run: it answers every later LOGIN_RESP too.
-        auto* login = new TFormLogin(transport, dispatcher, session, data, &window);
-        login->setObjectName(QStringLiteral("FormLogin"));
-        return login->exec() == QDialog::Accepted;
+        // The login window ends with the login; the dispatcher takes the cid of later answers.
+        TFormLogin login(transport, dispatcher, session, data, &window);
+        return login.exec() == QDialog::Accepted;
     };
     hooks.closeUpload = [&](TFormMain&) { CloseTimeUpload(data.database(), dispatcher, session); };
     hooks.restore = [&](TFormMain& window) {
         RestoreOnDemand(data.database(), session, [&window] { window.ReloadTasks(); });
     };
-    hooks.sendRequest = [&dispatcher](const QString& request) { dispatcher.SendRequest(request); };
+    hooks.sendRequest = [&dispatcher](const TXMLClientSend& request) {
+        dispatcher.SendRequest(request);
+    };
     hooks.httpGet = [](const QString& url) { return HttpGet(url); };
     hooks.print = [&data](TFormMain& window) {
         const std::optional<int> status = window.taskPane()->model()->statusFilter();
@@ -50,8 +51,6 @@ void ConnectServerMessages(TMessageDispatcher& dispatcher, LoginSession& session
     QObject::connect(&dispatcher, &TMessageDispatcher::pushReceived, &window,
                      qOverload<const TXMLClientReceive&>(&TFormMain::ShowPushMessage));
     // The chat, profile and merchant-search windows live beside the main window.
-    auto* community = new CommunityWindows(
-        [&dispatcher](const QString& request) { return dispatcher.SendRequest(request); }, session,
-        &window);
+    auto* community = new CommunityWindows(SenderOf(dispatcher), session, &window);
     community->Listen(dispatcher);
 }

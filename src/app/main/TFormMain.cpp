@@ -8,9 +8,9 @@
 #include "community/Title.h"
 #include "net/Htep.h"
 #include "net/PortalUrls.h"
+#include "store/AccountParams.h"
 #include "store/DataModule.h"
 #include "store/SqlError.h"
-#include "store/Statement.h"
 #include "sync/SyncBase.h"
 #include "sync/SyncMerge.h"
 #include "tasks/TaskBrowser.h"
@@ -204,21 +204,6 @@ QWidget* TFormMain::buildFooter()
     return footer;
 }
 
-void TFormMain::ExecSql(const QString& sql)
-{
-    m_data.ExecSql(sql);
-}
-
-int TFormMain::QueryInt(const QString& sql)
-{
-    return m_data.QueryInt(sql);
-}
-
-qint64 TFormMain::NextId(const QString& table)
-{
-    return m_data.NextId(table);
-}
-
 void TFormMain::ReloadTasks()
 {
     m_taskPane->ReloadTasks();
@@ -250,11 +235,11 @@ bool TFormMain::FormCreate()
 
     // The steps that use the account file are guarded: a locked or read-only file costs them,
     // with the engine's message, never the start.
+    const AccountParams account(m_data.database());
     bool guide = false;
     RunGuarded([&] {
-        ExecSql(u"DELETE FROM TASK WHERE NAME = '确定婚礼预算'"_s);
-        ExecSql(u"DELETE FROM DEFINE WHERE NAME = '确定婚礼预算'"_s);
-        guide = wizardWanted();
+        account.dropRetiredTasks();
+        guide = account.wizardWanted();
     });
     RunGuarded([this] { ReloadTasks(); });
     if (guide && m_hooks.openGuide)
@@ -272,11 +257,8 @@ bool TFormMain::FormCreate()
     RunGuarded([&] {
         m_taskPane->UpdateTotals();
         UpdateCountdown();
-        skin = savedSkin();
-        Statement hint(m_data.database(),
-                       u"SELECT * FROM PARAM WHERE PARAM_NAME = 'DISPLAY_HINT'"_s);
-        hint.exec();
-        m_showBubbles = !hint.next();
+        skin = account.blueSkin() ? Skin::Blue : Skin::Red;
+        m_showBubbles = !account.contains(AccountParams::DisplayHint);
     });
     // The choice is written back only when it could be read.
     if (skin)
@@ -305,32 +287,6 @@ void TFormMain::ShowMergeNotice()
         return;
     m_status[0]->setText(u"    "_s + SyncMerge::MergeNoticeText(names));
     m_status[0]->show();
-}
-
-int TFormMain::savedSkin()
-{
-    Statement isMan(m_data.database(),
-                    u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'IS_MAN'"_s);
-    isMan.exec();
-    return isMan.next() && isMan.text(0).trimmed() != u"0"_s ? Skin::Blue : Skin::Red;
-}
-
-bool TFormMain::wizardWanted()
-{
-    int displayGuide = 0;
-    try {
-        displayGuide =
-            QueryInt(u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'DISPLAY_GUIDE'"_s);
-    } catch (const SqlError&) {
-        return false; // no usable setting: the couple is not led through the wizard
-    }
-    if (displayGuide != 1)
-        return false;
-    const int touched =
-        QueryInt(u"SELECT COUNT(*) FROM TASK WHERE STATUS <> 0 OR IFNULL(PERSONS, '') <> '' "
-                 "OR IFNULL(BEGIN_DATE, '') <> '' OR IFNULL(END_DATE, '') <> '' OR BUDGET <> 0 "
-                 "OR FACT <> 0 OR IFNULL(REMARK, '') <> ''"_s);
-    return touched == 0;
 }
 
 void TFormMain::setCaption()
@@ -389,15 +345,5 @@ void TFormMain::showSkin(int skin)
 void TFormMain::writeSkinChoice(int skin)
 {
     const QString value = QString::number(skin);
-    RunGuarded([&] {
-        Statement exists(m_data.database(),
-                         u"SELECT COUNT(*) FROM PARAM WHERE PARAM_NAME = 'IS_MAN'"_s);
-        exists.exec();
-        exists.next();
-        Statement write(m_data.database(),
-                        exists.integer(0) == 0
-                            ? u"INSERT INTO PARAM (PARAM_NAME, PARAM_VALUE) VALUES('IS_MAN', ?)"_s
-                            : u"UPDATE PARAM SET PARAM_VALUE = ? WHERE PARAM_NAME = 'IS_MAN'"_s);
-        write.bind(value).exec();
-    });
+    RunGuarded([&] { AccountParams(m_data.database()).setValue(AccountParams::IsMan, value); });
 }

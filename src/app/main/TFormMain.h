@@ -40,10 +40,6 @@ public:
     // Runs the start-up steps (login first); false when the program is to end here.
     bool FormCreate();
 
-    void ExecSql(const QString& sql);
-    int QueryInt(const QString& sql);
-    qint64 NextId(const QString& table);
-
     void ReloadTasks();
     void UpdateCountdown();
     void RebuildTaskPersons();
@@ -96,8 +92,6 @@ private:
     void buildTimers();
 
     // Start-up (TFormMain.cpp).
-    bool wizardWanted();
-    int savedSkin();
     void setCaption();
     bool loadPictures(int skin, QString* missing = nullptr);
     bool picturesInstalled(QString* missing);

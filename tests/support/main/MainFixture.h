@@ -44,7 +44,9 @@ public:
         hooks.openFeature = [this](TFormMain&, Feature feature) {
             features << FeatureNumber(feature);
         };
-        hooks.sendRequest = [this](const QString& request) { requests << request; };
+        hooks.sendRequest = [this](const TXMLClientSend& request) {
+            requests << RequestText(request, ++requestSeq);
+        };
         hooks.httpGet = [this](const QString& url) {
             gets << url;
             return newsReply;
@@ -74,7 +76,8 @@ public:
     int guideOpened = 0;
     bool guideOpenedWhileHidden = false;
     QList<int> features;
-    QStringList requests;
+    QStringList requests; // as the dispatcher would send them, numbered from 1
+    quint64 requestSeq = 0;
     QStringList gets;
     QString newsReply;
     int uploads = 0;
