@@ -159,8 +159,8 @@ void LandMerged(benchmark::State& state)
 BENCHMARK(LandMerged)->Unit(benchmark::kMillisecond);
 
 // The merge and its landing together, as a close that finds the partner's copy runs them: the
-// local document built from the tables, the three read and merged, the merged rows landed and
-// the body to post built again (rolled back here). Goal: 0.3 s.
+// local document read from the tables, the three merged, the changed rows landed and the body
+// to post written from the landed document (rolled back here). Goal: 0.3 s.
 void MergeAndLand(benchmark::State& state)
 {
     Fixture& f = fixture();

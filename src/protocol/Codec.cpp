@@ -9,7 +9,6 @@
 namespace {
 
 constexpr qsizetype kBodyPrefixLength = 32;
-constexpr int kBase64LineLength = 76;
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 

@@ -43,7 +43,9 @@ QByteArray PackBody(const QByteArray& plain, const QString& key);
 QByteArray UnpackBody(const QByteArray& body, const QString& key,
                       qsizetype limit = kMessageDecodeLimit);
 
-// Standard base64 ("=" padding) with CR LF after every complete line of 76 characters.
+// Standard base64 ("=" padding) with CR LF after every complete line of kBase64LineLength
+// characters.
+inline constexpr qsizetype kBase64LineLength = 76;
 QByteArray EncodeBase64(const QByteArray& bytes);
 
 // Lenient base64: skips every byte that is neither in the alphabet nor "=", takes the rest in

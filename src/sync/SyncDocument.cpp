@@ -174,39 +174,39 @@ void readCells(QXmlStreamReader& xml, const std::vector<ReadColumn>& columns,
     }
 }
 
+// Binds a row's decoded cells and runs the insert; values holds what was bound, column by
+// column.
 void insertRow(Statement& insert, const std::vector<ReadColumn>& columns,
-               const std::vector<QString>& cells)
+               const std::vector<QString>& cells, std::vector<QVariant>& values)
 {
+    values.resize(columns.size());
     qint64 defineId = 0;
     for (size_t i = 0; i < columns.size(); ++i) {
         const ReadColumn& column = columns[i];
         if (column.readKind == SyncTables::ReadKind::Derived) {
-            insert.bind(SyncValues::GoImageOf(defineId));
-            continue;
+            values[i] = SyncValues::GoImageOf(defineId);
+        } else {
+            values[i] = SyncValues::BoundValue(cells[i], column.readKind, column.kind, column.name);
+            if (column.name == u"DEFINE_ID"_s)
+                defineId = values[i].toLongLong();
         }
-        const QVariant value =
-            SyncValues::BoundValue(cells[i], column.readKind, column.kind, column.name);
-        if (column.name == u"DEFINE_ID"_s)
-            defineId = value.toLongLong();
-        insert.bind(value);
+        insert.bind(values[i]);
     }
     insert.exec();
 }
 
-// Replaces a table with the rows of its section (or, replacing rows, writes them over the
-// rows of their IDs); the reader stands on the section's start.
-void readTable(const QSqlDatabase& db, const SyncTables::Section& section, QXmlStreamReader& xml,
-               bool rowsOnly = false)
+// Replaces a table with the rows of its section; the reader stands on the section's start.
+void readTable(const QSqlDatabase& db, const SyncTables::Section& section, QXmlStreamReader& xml)
 {
     RequireIdentifier(section.table);
-    if (!rowsOnly)
-        Statement(db, u"DELETE FROM "_s + section.table).exec();
-    Statement insert(db, insertStatement(section, rowsOnly));
+    Statement(db, u"DELETE FROM "_s + section.table).exec();
+    Statement insert(db, insertStatement(section));
     const auto columns = readColumns(section);
     std::vector<QString> cells;
+    std::vector<QVariant> values;
     while (nextChild(xml)) {
         readCells(xml, columns, cells);
-        insertRow(insert, columns, cells);
+        insertRow(insert, columns, cells, values);
     }
 }
 
@@ -291,8 +291,7 @@ namespace {
 // Replaces each carried table whose section the document holds; the catalogue only when asked.
 // The document is read in one pass: a fault found after a table was replaced is thrown like
 // any other, and the caller's transaction puts the table back.
-void readSections(const QSqlDatabase& db, QXmlStreamReader& xml, SyncStop* stop, bool withCatalogue,
-                  bool rowsOnly = false)
+void readSections(const QSqlDatabase& db, QXmlStreamReader& xml, SyncStop* stop, bool withCatalogue)
 {
     while (nextChild(xml)) {
         const SyncTables::Section* section =
@@ -304,7 +303,7 @@ void readSections(const QSqlDatabase& db, QXmlStreamReader& xml, SyncStop* stop,
             continue;
         }
         checkStop(stop);
-        readTable(db, *section, xml, rowsOnly);
+        readTable(db, *section, xml);
     }
 }
 
@@ -336,19 +335,49 @@ void ReplaceSyncTables(const QSqlDatabase& db, const QString& document, SyncStop
         throwXmlError(xml);
 }
 
-void UpsertSyncRows(const QSqlDatabase& db, const QString& document,
-                    const std::map<QString, std::vector<qint64>>& deletedIds, SyncStop* stop)
+namespace {
+
+// The element text the writer writes for a bound value, without line breaks.
+QString storedCell(const QVariant& bound, Schema::Kind kind)
 {
-    QXmlStreamReader xml(document);
-    xml.setNamespaceProcessing(false);
-    if (!xml.readNextStartElement())
-        throwXmlError(xml);
+    return QString::fromLatin1(SyncValues::Encode(SyncValues::TextOf(StoredValue(bound), kind)))
+        .remove(u"\r\n"_s);
+}
+
+// Writes the rows of one section over the rows of their IDs and gives each the cells the table
+// now holds for it.
+void upsertSection(const QSqlDatabase& db, const SyncTables::Section& section,
+                   std::map<qint64, QStringList>& rows)
+{
+    RequireIdentifier(section.table);
+    Statement insert(db, insertStatement(section, true));
+    const auto columns = readColumns(section);
+    std::vector<QString> cells(columns.size());
+    std::vector<QVariant> values;
+    for (auto& [id, row] : rows) {
+        for (size_t i = 0; i < columns.size(); ++i)
+            cells[i] =
+                qsizetype(i) < row.size() ? SyncValues::Decode(row.at(qsizetype(i))) : QString();
+        insertRow(insert, columns, cells, values);
+        row.resize(qsizetype(columns.size()));
+        for (size_t i = 0; i < columns.size(); ++i)
+            row[qsizetype(i)] = storedCell(values[i], columns[i].kind);
+    }
+}
+
+} // namespace
+
+void UpsertSyncCells(const QSqlDatabase& db, SyncCellRows& rows,
+                     const std::map<QString, std::vector<qint64>>& deletedIds, SyncStop* stop)
+{
     checkStop(stop);
-    readSections(db, xml, stop, true, true);
-    while (!xml.atEnd())
-        xml.readNext();
-    if (xml.hasError())
-        throwXmlError(xml);
+    for (auto& [name, sectionRows] : rows) {
+        const SyncTables::Section* section = SyncTables::FindSection(name);
+        if (!section)
+            continue;
+        checkStop(stop);
+        upsertSection(db, *section, sectionRows);
+    }
     for (const auto& [name, ids] : deletedIds) {
         const SyncTables::Section* section = SyncTables::FindSection(name);
         if (!section || ids.empty())

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -63,9 +64,15 @@ void ReadSyncDocument(const QSqlDatabase& db, const QString& document, SyncStop*
 void ReplaceSyncTables(const QSqlDatabase& db, const QString& document, SyncStop* stop,
                        bool withCatalogue);
 
-// Inside the caller's transaction, writes the rows of the document's sections (the catalogue's
-// too) over the rows of their IDs, leaving every other row as it is, then deletes the rows of
-// the given IDs by section. The rows are read as ReplaceSyncTables reads them. Lands a merge by
-// what it changed instead of rewriting every table.
-void UpsertSyncRows(const QSqlDatabase& db, const QString& document,
-                    const std::map<QString, std::vector<qint64>>& deletedIds, SyncStop* stop);
+// Rows of carried tables as a merge holds them: by section name ("task"), then by ID, each row
+// the element texts of its section's columns in their fixed order (base64 without line breaks).
+using SyncCellRows = std::map<QString, std::map<qint64, QStringList>>;
+
+// Inside the caller's transaction, writes the given rows (the catalogue's too) over the rows of
+// their IDs, leaving every other row as it is, then deletes the rows of the given IDs by
+// section. Each row is bound as ReplaceSyncTables binds a row it reads, and its cells are
+// replaced by what the table now holds (the forms the writer writes, GO_IMAGE derived), so the
+// rows read back as FromTables would read them. Lands a merge by what it changed instead of
+// rewriting every table. Raises SyncError, SqlError, SyncStopped.
+void UpsertSyncCells(const QSqlDatabase& db, SyncCellRows& rows,
+                     const std::map<QString, std::vector<qint64>>& deletedIds, SyncStop* stop);

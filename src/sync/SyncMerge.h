@@ -34,7 +34,8 @@ Document Parse(const QString& document);
 // the tables. Raises SqlError, and SyncError as Parse does.
 Document FromTables(const QSqlDatabase& db);
 
-// The body of a document: its carried sections in the fixed order, rows in ID order.
+// The body of a document as BuildSyncBody writes it: its carried sections in the fixed order,
+// rows in ID order, each cell's base64 broken into lines as the writer breaks it.
 QString Body(const Document& document);
 
 // A row that both sides changed; the merged document holds the side that won.

@@ -1,3 +1,4 @@
+#include "protocol/Codec.h"
 #include "protocol/SyncTables.h"
 #include "sync/SyncDocument.h"
 #include "sync/SyncMerge.h"
@@ -235,6 +236,26 @@ Document FromTables(const QSqlDatabase& db)
     return document;
 }
 
+namespace {
+
+// A cell as the writer writes it: CR LF after every full line of base64 (SyncValues::Encode).
+void appendBrokenCell(QString& body, const QString& cell)
+{
+    constexpr qsizetype lineLength = kBase64LineLength;
+    if (cell.size() < lineLength) {
+        body += cell;
+        return;
+    }
+    for (qsizetype at = 0; at < cell.size(); at += lineLength) {
+        const qsizetype length = qMin(lineLength, cell.size() - at);
+        body += QStringView(cell).sliced(at, length);
+        if (length == lineLength)
+            body += u"\r\n"_s;
+    }
+}
+
+} // namespace
+
 QString Body(const Document& document)
 {
     QString body;
@@ -251,8 +272,11 @@ QString Body(const Document& document)
         body += u"<tab name=\""_s + section.name + u"\">"_s;
         for (const auto& [id, cells] : table->second) {
             body += u"<row>"_s;
-            for (qsizetype i = 0; i < cells.size(); ++i)
-                body += open.at(i) + cells.at(i) + close.at(i);
+            for (qsizetype i = 0; i < cells.size(); ++i) {
+                body += open.at(i);
+                appendBrokenCell(body, cells.at(i));
+                body += close.at(i);
+            }
             body += u"</row>"_s;
         }
         body += u"</tab>"_s;

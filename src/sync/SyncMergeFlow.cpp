@@ -35,13 +35,15 @@ Merged mergedWith(const QSqlDatabase& db, const QString& copy, const SyncBase& b
 }
 
 // Lands the merged rows by what differs from the local ones: the rows added or changed are
-// written over their IDs, the rows gone are deleted, every other row stays as it is.
-void landMerged(const QSqlDatabase& db, const Merged& merged, SyncStop* stop)
+// written over their IDs, the rows gone are deleted, every other row stays as it is. The
+// merged document then holds what the tables hold: the written rows take the cells they were
+// stored as (GO_IMAGE derived, values in their stored forms).
+void landMerged(const QSqlDatabase& db, Merged& merged, SyncStop* stop)
 {
-    SyncMerge::Document changed;
+    SyncCellRows changed;
     std::map<QString, std::vector<qint64>> deleted;
     for (const auto& [name, rows] : merged.result.merged.tables) {
-        SyncMerge::Rows& written = changed.tables[name];
+        SyncMerge::Rows& written = changed[name];
         const auto local = merged.local.tables.find(name);
         const SyncMerge::Rows* before =
             local == merged.local.tables.end() ? nullptr : &local->second;
@@ -57,7 +59,12 @@ void landMerged(const QSqlDatabase& db, const Merged& merged, SyncStop* stop)
                 deleted[name].push_back(entry.first);
         }
     }
-    UpsertSyncRows(db, HashedSyncDocument(SyncMerge::Body(changed)), deleted, stop);
+    UpsertSyncCells(db, changed, deleted, stop);
+    for (auto& [name, rows] : changed) {
+        SyncMerge::Rows& landed = merged.result.merged.tables[name];
+        for (auto& [id, cells] : rows)
+            landed[id] = std::move(cells);
+    }
 }
 
 // The rows worth naming to the couple: the catalogue's own rows are left out, the tasks made
@@ -93,11 +100,11 @@ std::optional<SyncBase> BaseToMergeAgainst(const QSqlDatabase& db, const PortalD
 LandedMerge LandMerge(const QSqlDatabase& db, const QString& copy, const SyncBase& base,
                       SyncStop* stop)
 {
-    const Merged merged = mergedWith(db, copy, base);
+    Merged merged = mergedWith(db, copy, base);
     checkStop(stop);
     landMerged(db, merged, stop);
-    // What the tables now hold (GO_IMAGE derived on the way in) is what both sides keep.
-    return {conflictNames(merged.result), BuildSyncBody(db)};
+    // What the tables now hold is what both sides keep: the landed document, not a new read.
+    return {conflictNames(merged.result), SyncMerge::Body(merged.result.merged)};
 }
 
 QStringList MergeWithPortal(const QSqlDatabase& db, const SyncSession& session,

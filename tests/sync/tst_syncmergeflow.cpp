@@ -12,6 +12,7 @@
 #include "sync/SyncBase.h"
 #include "sync/SyncDocument.h"
 #include "sync/SyncFlows.h"
+#include "sync/SyncMergeFlow.h"
 #include "sync/SyncStop.h"
 
 #include <QTest>
@@ -87,6 +88,8 @@ private slots:
     void failedMergeChangesNothing_data();
     void failedMergeChangesNothing();
     void rowsChangedOnBothSidesAreNamedOnce();
+    void landedBodyIsWhatTheTablesHold_data();
+    void landedBodyIsWhatTheTablesHold();
 
 private:
     // The local machine: the agreed data as base, then a guest added and task 1 remarked. The
@@ -285,6 +288,49 @@ void TestSyncMergeFlow::rowsChangedOnBothSidesAreNamedOnce()
     QCOMPARE(m_db->value(u"SELECT COME FROM GUEST WHERE ID = 1"_s).toInt(), 1); // local wins
     QCOMPARE(TakeMergeNotice(m_db->db()), QStringList{u"宾客“王芳”"_s});
     QVERIFY(TakeMergeNotice(m_db->db()).isEmpty());
+}
+
+void TestSyncMergeFlow::landedBodyIsWhatTheTablesHold_data()
+{
+    QTest::addColumn<QString>("portalChange"); // on the portal's copy, after the agreed rows
+    QTest::addColumn<QString>("check");        // a query of the landed tables
+    QTest::addColumn<QString>("expected");
+
+    const QString longText =
+        u"提前与酒店确认宴会厅、菜单和桌数，并预留足够的备用桌。"_s.repeated(3);
+    QTest::newRow("text past one base64 line")
+        << u"UPDATE TASK SET CONTENT = '%1' WHERE ID = 2"_s.arg(longText)
+        << u"SELECT CONTENT FROM TASK WHERE ID = 2"_s << longText;
+    QTest::newRow("new row with a long name")
+        << u"INSERT INTO GUEST (ID, NAME) VALUES (7, '%1')"_s.arg(longText.left(25))
+        << u"SELECT NAME FROM GUEST WHERE ID = 7"_s << longText.left(25);
+    QTest::newRow("picture derived from the catalogue")
+        << u"UPDATE TASK SET GO_IMAGE = 9, REMARK = '已订' WHERE ID = 1"_s
+        << u"SELECT GO_IMAGE FROM TASK WHERE ID = 1"_s << u"1"_s;
+    QTest::newRow("row deleted on the portal")
+        << u"DELETE FROM TASK WHERE ID = 2"_s << u"SELECT COUNT(*) FROM TASK"_s << u"1"_s;
+}
+
+// The body a landed merge posts and keeps as the base is the one the tables now give, also
+// where the portal's copy carries values in other forms than the writer writes.
+void TestSyncMergeFlow::landedBodyIsWhatTheTablesHold()
+{
+    QFETCH(QString, portalChange);
+    QFETCH(QString, check);
+    m_db = std::make_unique<TempDatabase>();
+    fillAgreed(*m_db);
+    const QString agreed = documentOf(*m_db);
+    m_db->exec(u"UPDATE GUEST SET TEL = '13800138000' WHERE ID = 1"_s); // a local change too
+    TempDatabase other;
+    fillAgreed(other);
+    other.exec(portalChange);
+
+    Transaction transaction(m_db->db());
+    const LandedMerge landed =
+        LandMerge(m_db->db(), documentOf(other), SyncBase{SyncDigest(agreed), agreed, true});
+    QTEST(m_db->value(check).toString(), "expected");
+    QCOMPARE(m_db->value(u"SELECT TEL FROM GUEST WHERE ID = 1"_s).toString(), u"13800138000"_s);
+    QCOMPARE(landed.body, BuildSyncBody(m_db->db()));
 }
 
 QTEST_GUILESS_MAIN(TestSyncMergeFlow)
