@@ -20,6 +20,7 @@ function(velamo_library name)
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC velamo_options ${ARG_LIBS})
     target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_LIBS})
+    set_property(GLOBAL APPEND PROPERTY VELAMO_LIBRARY_TARGETS ${name})
 endfunction()
 
 # velamo_test(NAME SOURCES... [LIBS ...] [LABELS ...] [TIMEOUT s] [POSTGRES] [TEMPLATE] [PICTURES]):
