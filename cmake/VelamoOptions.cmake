@@ -29,6 +29,8 @@ endfunction()
 # the test runs (the test reads them from VELAMO_BIN_DIR).
 # POSTGRES: the test runs a second time as ${name}_postgresql on the PostgreSQL cluster that
 # scripts/test starts (label "postgresql"; skipped when there is none).
+# Label "core": the program stands on the cores alone; core_loads_no_widgets checks that it loads
+# no widget library.
 function(velamo_test name)
     cmake_parse_arguments(ARG "POSTGRES;TEMPLATE;PICTURES" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -41,6 +43,9 @@ function(velamo_test name)
         endif()
     endforeach()
     add_test(NAME ${name} COMMAND ${name})
+    if("core" IN_LIST ARG_LABELS)
+        set_property(GLOBAL APPEND PROPERTY VELAMO_CORE_TESTS ${name})
+    endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()

@@ -7,7 +7,6 @@
 #include "report/ReportFormats.h"
 #include "report/ReportLayout.h"
 #include "store/Statement.h"
-#include "widgets/ReportPreview.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -170,11 +169,6 @@ RenderedReport GuestListReport::render(const QSqlDatabase& db, const QDate& prin
         printDate);
 }
 
-void GuestListReport::preview(const QSqlDatabase& db, QWidget* parent)
-{
-    ShowReportPreview(render(db), parent);
-}
-
 Report CashLedgerReport::definition(Money total)
 {
     Report report;
@@ -195,11 +189,6 @@ RenderedReport CashLedgerReport::render(const QSqlDatabase& db, const QDate& pri
         definition(total), db,
         u"SELECT NAME, [FLAG], [RELATION], CASH FROM CASH ORDER BY NAME COLLATE PINYIN, ID"_s,
         printDate);
-}
-
-void CashLedgerReport::preview(const QSqlDatabase& db, QWidget* parent)
-{
-    ShowReportPreview(render(db), parent);
 }
 
 QString NamePlateReport::kaiFamily()
@@ -247,12 +236,6 @@ RenderedReport NamePlateReport::render(const QSqlDatabase& db, const QList<qint6
     RenderedReport rendered = LayoutReport(definition(), plates);
     fitPlateNames(rendered);
     return rendered;
-}
-
-void NamePlateReport::preview(const QSqlDatabase& db, const QList<qint64>& guestIds,
-                              QWidget* parent)
-{
-    ShowReportPreview(render(db, guestIds), parent);
 }
 
 QString NamePlateReport::announcement(int plates)

@@ -8,8 +8,6 @@
 #include <QList>
 #include <QSqlDatabase>
 
-class QWidget;
-
 // The guest list "客人名单": every guest in name order with relation, attendance, telephone and
 // e-mail (the grid's filters do not apply).
 class GuestListReport
@@ -18,7 +16,6 @@ public:
     static Report definition();
     // Raises SqlError when the guests cannot be read. An invalid print date prints today.
     static RenderedReport render(const QSqlDatabase& db, const QDate& printDate = QDate());
-    static void preview(const QSqlDatabase& db, QWidget* parent = nullptr);
 };
 
 // The ledger "客人红包": every gift in name order with side (新郎 and 新娘 only), relation and
@@ -28,7 +25,6 @@ class CashLedgerReport
 public:
     static Report definition(Money total);
     static RenderedReport render(const QSqlDatabase& db, const QDate& printDate = QDate());
-    static void preview(const QSqlDatabase& db, QWidget* parent = nullptr);
 };
 
 // Name plates: each chosen guest's name, large and bold in a Kai face, two plates to a page.
@@ -38,8 +34,6 @@ public:
     static Report definition();
     // The plates of the guests with these ids, in name order.
     static RenderedReport render(const QSqlDatabase& db, const QList<qint64>& guestIds);
-    static void preview(const QSqlDatabase& db, const QList<qint64>& guestIds,
-                        QWidget* parent = nullptr);
 
     // Pages for n plates: n / 2 rounded up.
     static int pageCount(int plates) { return (plates + 1) / 2; }

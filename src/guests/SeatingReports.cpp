@@ -3,7 +3,6 @@
 #include "report/ReportData.h"
 #include "report/ReportLayout.h"
 #include "store/Statement.h"
-#include "widgets/ReportPreview.h"
 
 using namespace Qt::StringLiterals;
 
@@ -96,11 +95,6 @@ RenderedReport RenderSeatingList(const QSqlDatabase& db, SeatingOrder order, con
     Report report = SeatingListDefinition(order);
     report.printDate = printDate;
     return LayoutReport(report, rows);
-}
-
-void PreviewSeatingList(const QSqlDatabase& db, SeatingOrder order, QWidget* parent)
-{
-    ShowReportPreview(RenderSeatingList(db, order), parent);
 }
 
 QRect SeatingChartRect(const QSqlDatabase& db)

@@ -8,8 +8,6 @@
 #include <QRect>
 #include <QSqlDatabase>
 
-class QWidget;
-
 // The seating printouts of the help window: the two seating lists "嘉宾坐席安排表" and the
 // seating chart (a picture of the plan on landscape Letter).
 
@@ -31,7 +29,6 @@ Report SeatingListDefinition(SeatingOrder order);
 // Reads the guests and lays the list out; an invalid print date prints today. Raises SqlError.
 RenderedReport RenderSeatingList(const QSqlDatabase& db, SeatingOrder order,
                                  const QDate& printDate = QDate());
-void PreviewSeatingList(const QSqlDatabase& db, SeatingOrder order, QWidget* parent = nullptr);
 
 // The part of the plan the chart shows, from where the rows are drawn (a negative position is
 // drawn at 0): from the leftmost row to 300 pixels past the rightmost (a table's guest text is

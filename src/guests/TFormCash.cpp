@@ -12,6 +12,7 @@
 #include "widgets/ActionGuard.h"
 #include "widgets/Dialogs.h"
 #include "widgets/NamedLabel.h"
+#include "widgets/ReportPreview.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -144,7 +145,7 @@ void TFormCash::stateApplied()
 
 void TFormCash::print()
 {
-    RunGuarded([this] { CashLedgerReport::preview(database(), this); });
+    RunGuarded([this] { ShowReportPreview(CashLedgerReport::render(database()), this); });
 }
 
 void TFormCash::ExportClick()

@@ -3,6 +3,7 @@
 #include "guests/SeatingReports.h"
 #include "guests/TFormDesk.h"
 #include "widgets/ActionGuard.h"
+#include "widgets/ReportPreview.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -113,12 +114,12 @@ void TFormDeskHelp::PrintChartClick()
 
 void TFormDeskHelp::ListByTableClick()
 {
-    RunGuarded([this] { PreviewSeatingList(m_desk.database(), SeatingOrder::ByTable, &m_desk); });
+    RunGuarded([this] { ShowReportPreview(RenderSeatingList(m_desk.database(), SeatingOrder::ByTable), &m_desk); });
 }
 
 void TFormDeskHelp::ListByGuestClick()
 {
-    RunGuarded([this] { PreviewSeatingList(m_desk.database(), SeatingOrder::ByGuest, &m_desk); });
+    RunGuarded([this] { ShowReportPreview(RenderSeatingList(m_desk.database(), SeatingOrder::ByGuest), &m_desk); });
 }
 
 void TFormDeskHelp::NamePlatesClick()

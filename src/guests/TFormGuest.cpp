@@ -11,6 +11,7 @@
 #include "widgets/ActionGuard.h"
 #include "widgets/Dialogs.h"
 #include "widgets/NamedLabel.h"
+#include "widgets/ReportPreview.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -369,7 +370,7 @@ void TFormGuest::recount()
 
 void TFormGuest::print()
 {
-    RunGuarded([this] { GuestListReport::preview(database(), this); });
+    RunGuarded([this] { ShowReportPreview(GuestListReport::render(database()), this); });
 }
 
 void TFormGuest::deleteRecord(const QSqlDatabase& db, qint64 id)

@@ -4,6 +4,7 @@
 #include "guests/GuestStore.h"
 #include "widgets/ActionGuard.h"
 #include "widgets/Dialogs.h"
+#include "widgets/ReportPreview.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,5 +80,5 @@ void TFormSelectGuest::ButtonPrintClick()
         return;
     }
     ShowInfo(NamePlateReport::announcement(int(ids.size())));
-    RunGuarded([&] { NamePlateReport::preview(m_db, ids, this); });
+    RunGuarded([&] { ShowReportPreview(NamePlateReport::render(m_db, ids), this); });
 }

@@ -6,7 +6,6 @@
 #include "report/ReportFormats.h"
 #include "report/ReportLayout.h"
 #include "store/Statement.h"
-#include "widgets/ReportPreview.h"
 
 using namespace Qt::StringLiterals;
 
@@ -100,9 +99,4 @@ RenderedReport BudgetSheetReport::render(const QSqlDatabase& db, const QDate& pr
     Report report = definition();
     report.printDate = printDate;
     return LayoutReport(report, rows);
-}
-
-void BudgetSheetReport::preview(const QSqlDatabase& db, QWidget* parent)
-{
-    ShowReportPreview(render(db), parent);
 }

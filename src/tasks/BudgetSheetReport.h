@@ -6,8 +6,6 @@
 #include <QDate>
 #include <QSqlDatabase>
 
-class QWidget;
-
 // The budget sheet "婚礼预算表": the budget items grouped by category name, each with its
 // amount, and under them the total of the printed lines.
 class BudgetSheetReport
@@ -19,6 +17,4 @@ public:
     // hold prints under an empty category. A print date that is not valid prints today. Raises
     // SqlError when the tasks cannot be read.
     static RenderedReport render(const QSqlDatabase& db, const QDate& printDate = QDate());
-
-    static void preview(const QSqlDatabase& db, QWidget* parent = nullptr);
 };

@@ -4,7 +4,6 @@
 #include "report/ReportFormats.h"
 #include "report/ReportLayout.h"
 #include "store/Statement.h"
-#include "widgets/ReportPreview.h"
 
 using namespace Qt::StringLiterals;
 
@@ -108,9 +107,4 @@ RenderedReport PaymentPlanReport::render(const QSqlDatabase& db, const QDate& pr
     Report report = definition();
     report.printDate = printDate;
     return LayoutReport(report, rows);
-}
-
-void PaymentPlanReport::preview(const QSqlDatabase& db, QWidget* parent)
-{
-    ShowReportPreview(render(db), parent);
 }

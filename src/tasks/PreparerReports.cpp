@@ -4,7 +4,6 @@
 #include "report/ReportLayout.h"
 #include "store/Collation.h"
 #include "store/Statement.h"
-#include "widgets/ReportPreview.h"
 
 using namespace Qt::StringLiterals;
 
@@ -67,11 +66,6 @@ RenderedReport PreparerListReport::render(const QSqlDatabase& db, const QDate& p
                   definition(), printDate);
 }
 
-void PreparerListReport::preview(const QSqlDatabase& db, QWidget* parent)
-{
-    ShowReportPreview(render(db), parent);
-}
-
 Report AssignmentSheetReport::definition()
 {
     Report report;
@@ -113,9 +107,4 @@ RenderedReport AssignmentSheetReport::render(const QSqlDatabase& db, const QDate
                         u"ORDER BY P.NAME"_s +
                         pinyin() + u", P.ID, W.ID"_s;
     return layout(db, sql, definition(), printDate);
-}
-
-void AssignmentSheetReport::preview(const QSqlDatabase& db, QWidget* parent)
-{
-    ShowReportPreview(render(db), parent);
 }

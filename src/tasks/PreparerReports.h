@@ -6,8 +6,6 @@
 #include <QDate>
 #include <QSqlDatabase>
 
-class QWidget;
-
 // The two printouts of the preparers, on portrait Letter paper. A print date that is not valid
 // prints today. render raises SqlError when the rows cannot be read.
 
@@ -17,7 +15,6 @@ class PreparerListReport
 public:
     static Report definition();
     static RenderedReport render(const QSqlDatabase& db, const QDate& printDate = QDate());
-    static void preview(const QSqlDatabase& db, QWidget* parent = nullptr);
 };
 
 // "人员分工表": the tasks of each preparer, one group per preparer (by id, so two preparers of
@@ -27,5 +24,4 @@ class AssignmentSheetReport
 public:
     static Report definition();
     static RenderedReport render(const QSqlDatabase& db, const QDate& printDate = QDate());
-    static void preview(const QSqlDatabase& db, QWidget* parent = nullptr);
 };

@@ -11,6 +11,7 @@
 #include "tasks/TFormPayments.h"
 #include "widgets/ActionGuard.h"
 #include "widgets/Banner.h"
+#include "widgets/ReportPreview.h"
 #include "widgets/Shell.h"
 
 #include <QHBoxLayout>
@@ -236,7 +237,7 @@ void TFormBudget::ButtonPaymentsClick()
 
 void TFormBudget::ButtonPaymentPlanClick()
 {
-    RunGuarded([this] { PaymentPlanReport::preview(m_db, this); });
+    RunGuarded([this] { ShowReportPreview(PaymentPlanReport::render(m_db), this); });
 }
 
 void TFormBudget::reloadRows()
@@ -249,7 +250,7 @@ void TFormBudget::ButtonPrintClick()
 {
     // An amount still in its editor belongs on the sheet.
     m_grid->postPendingEdit();
-    RunGuarded([this] { BudgetSheetReport::preview(m_db, this); });
+    RunGuarded([this] { ShowReportPreview(BudgetSheetReport::render(m_db), this); });
 }
 
 void TFormBudget::LinkOthersBudgetsClick()

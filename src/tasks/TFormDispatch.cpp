@@ -11,6 +11,7 @@
 #include "widgets/Dialogs.h"
 #include "widgets/NamedControls.h"
 #include "widgets/NamedLabel.h"
+#include "widgets/ReportPreview.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -260,7 +261,7 @@ void TFormDispatch::LinkOverviewClick()
 
 void TFormDispatch::ButtonPrintClick()
 {
-    RunGuarded([this] { AssignmentSheetReport::preview(m_db, this); });
+    RunGuarded([this] { ShowReportPreview(AssignmentSheetReport::render(m_db), this); });
 }
 
 void TFormDispatch::done(int result)

@@ -5,6 +5,7 @@
 #include "tasks/PreparerFields.h"
 #include "tasks/PreparerReports.h"
 #include "widgets/ActionGuard.h"
+#include "widgets/ReportPreview.h"
 
 #include <QVBoxLayout>
 
@@ -52,7 +53,7 @@ void TFormPerson::deleteRecord(const QSqlDatabase& db, qint64 id)
 
 void TFormPerson::print()
 {
-    RunGuarded([this] { PreparerListReport::preview(database(), this); });
+    RunGuarded([this] { ShowReportPreview(PreparerListReport::render(database()), this); });
 }
 
 void TFormPerson::done(int result)

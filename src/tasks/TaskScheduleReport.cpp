@@ -4,7 +4,6 @@
 #include "report/ReportFormats.h"
 #include "report/ReportLayout.h"
 #include "store/Statement.h"
-#include "widgets/ReportPreview.h"
 
 using namespace Qt::StringLiterals;
 
@@ -95,9 +94,4 @@ RenderedReport TaskScheduleReport::render(const QSqlDatabase& db, TaskFilter fil
     Report report = definition();
     report.printDate = printDate;
     return LayoutReport(report, rows);
-}
-
-void TaskScheduleReport::preview(const QSqlDatabase& db, TaskFilter filter, QWidget* parent)
-{
-    ShowReportPreview(render(db, filter), parent);
 }

@@ -6,8 +6,6 @@
 #include <QDate>
 #include <QSqlDatabase>
 
-class QWidget;
-
 // Which tasks the task list shows: its buttons "全部", "已办" and "未办".
 enum class TaskFilter
 {
@@ -28,7 +26,4 @@ public:
     // that is not valid prints today. Raises SqlError when the tasks cannot be read.
     static RenderedReport render(const QSqlDatabase& db, TaskFilter filter,
                                  const QDate& printDate = QDate());
-
-    // Shows the schedule in the print preview, from which the user prints or saves a PDF.
-    static void preview(const QSqlDatabase& db, TaskFilter filter, QWidget* parent = nullptr);
 };

@@ -7,6 +7,7 @@
 #include "tasks/TaskGrid.h"
 #include "tasks/TaskPane.h"
 #include "tasks/TaskScheduleReport.h"
+#include "widgets/ReportPreview.h"
 #include "widgets/Shell.h"
 #include "widgets/Skin.h"
 
@@ -253,7 +254,7 @@ void TestMainWindow::databaseFailuresAreShown()
 
     MainFixture f;
     f.hooks.print = [&f](TFormMain& window) {
-        TaskScheduleReport::preview(f.data.database(), TaskFilter::All, &window);
+        ShowReportPreview(TaskScheduleReport::render(f.data.database(), TaskFilter::All), &window);
     };
     std::unique_ptr<FileFault> broken;
     f.prepare = [&] {

@@ -12,6 +12,7 @@
 #include "sync/SyncFlows.h"
 #include "tasks/TaskPane.h"
 #include "tasks/TaskScheduleReport.h"
+#include "widgets/ReportPreview.h"
 
 #include <QCoreApplication>
 
@@ -36,7 +37,7 @@ MainHooks RealHooks(TDataModule1& data, TDataModuleRudp& transport, TMessageDisp
         const TaskFilter filter = !status        ? TaskFilter::All
                                   : *status == 1 ? TaskFilter::Done
                                                  : TaskFilter::Open;
-        TaskScheduleReport::preview(data.database(), filter, &window);
+        ShowReportPreview(TaskScheduleReport::render(data.database(), filter), &window);
     };
     hooks.quit = [] { QCoreApplication::quit(); };
     AddFeatureWindows(hooks, data);
