@@ -1,5 +1,7 @@
 #include "report/ReportFonts.h"
 
+#include "report/PrintFaces.h"
+
 #include <QFontDatabase>
 
 using namespace Qt::StringLiterals;
@@ -33,7 +35,9 @@ QString ReportFontFamily(bool serif)
 
 QFont ToQFont(const ReportFont& font)
 {
-    QFont qfont(font.family.isEmpty() ? ReportFontFamily(font.serif) : font.family);
+    // Printouts paint with the face's radical-free copy, so their PDF text reads back exactly.
+    QFont qfont(
+        PrintableFamily(font.family.isEmpty() ? ReportFontFamily(font.serif) : font.family));
     qfont.setPointSizeF(font.pointSize);
     qfont.setBold(font.bold);
     qfont.setItalic(font.italic);

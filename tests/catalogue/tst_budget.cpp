@@ -370,10 +370,10 @@ void TestBudget::sheetAsPdf()
         u"购买喜糖"_s,   u"婚礼预定"_s,  u"预订婚宴酒店"_s, u"￥30,000.00"_s,  u"神秘事项"_s,
         u"预算合计："_s, u"￥32050.5"_s, u"打印日期："_s,   u"2008-04-01"_s,   u"页数："_s};
     for (const QString& printed : expected)
-        QVERIFY2(text.contains(Folded(printed)), qPrintable(printed + u" missing from\n"_s + text));
+        QVERIFY2(text.contains(printed), qPrintable(printed + u" missing from\n"_s + text));
     QVERIFY(!text.contains(u"选定结婚吉日"_s)); // FLAG 1 is no budget item
     // Names in pinyin order: 婚车 (che) before 婚宴 (yan).
-    QVERIFY(text.indexOf(Folded(u"预订婚车"_s)) < text.indexOf(Folded(u"预订婚宴酒店"_s)));
+    QVERIFY(text.indexOf(u"预订婚车"_s) < text.indexOf(u"预订婚宴酒店"_s));
 }
 
 QTEST_MAIN(TestBudget)

@@ -499,7 +499,7 @@ void TestBudgetRules::paymentPlanAsPdf()
     for (const QString& printed :
          {u"付款计划"_s, u"应付日期"_s, u"2027-03-01"_s, u"￥5,000.00"_s, u"2027-05-04"_s,
           u"未付"_s, u"￥20,000.00"_s, u"合计："_s, u"￥25,000.00"_s, u"打印日期："_s})
-        QVERIFY2(text.contains(Folded(printed)), qPrintable(printed + u" missing from\n"_s + text));
+        QVERIFY2(text.contains(printed), qPrintable(printed + u" missing from\n"_s + text));
     // By due date: the deposit before the balance.
     QVERIFY(text.indexOf(u"2027-03-01"_s) < text.indexOf(u"2027-05-04"_s));
 }

@@ -162,14 +162,14 @@ void TestGuestReports::pdfsHoldTheTexts()
 
     const QString list =
         pdfOf(fixture, GuestListReport::render(fixture.db(), kPrintDate), u"list.pdf"_s);
-    for (const QString& text : {u"客人名单"_s, u"张三"_s, u"朋友"_s, u"待定"_s, u"13800138000"_s,
-                                Folded(u"打印日期："_s)})
+    for (const QString& text :
+         {u"客人名单"_s, u"张三"_s, u"朋友"_s, u"待定"_s, u"13800138000"_s, u"打印日期："_s})
         QVERIFY2(list.contains(text), qPrintable(text + u" missing in:\n"_s + list));
 
     const QString ledger =
         pdfOf(fixture, CashLedgerReport::render(fixture.db(), kPrintDate), u"ledger.pdf"_s);
     for (const QString& text :
-         {u"客人红包"_s, u"李四"_s, u"新娘"_s, u"亲戚"_s, Folded(u"红包金额合计："_s), u"300.5"_s})
+         {u"客人红包"_s, u"李四"_s, u"新娘"_s, u"亲戚"_s, u"红包金额合计："_s, u"300.5"_s})
         QVERIFY2(ledger.contains(text), qPrintable(text + u" missing in:\n"_s + ledger));
 
     const QString platesPath = fixture.path(u"plates.pdf"_s);

@@ -67,7 +67,7 @@ void TestPreparerReports::preparerListInPinyinOrder()
     QVERIFY2(!text.isEmpty(), "no PDF text");
     for (const QString& expected :
          {u"婚礼筹备人员名单"_s, u"姓名"_s, u"手机号"_s, u"Email"_s, u"13900000001"_s,
-          u"zhang@example.com"_s, Folded(u"打印日期："_s), u"2008-04-01"_s, Folded(u"页数："_s)})
+          u"zhang@example.com"_s, u"打印日期："_s, u"2008-04-01"_s, u"页数："_s})
         QVERIFY2(text.contains(expected), qPrintable(expected));
     QVERIFY(text.indexOf(u"李四"_s) < text.indexOf(u"张三"_s));
 }

@@ -213,8 +213,8 @@ void TestTaskSchedule::pdfEmbedsAChineseFontAndHoldsTheTexts()
                                   u"2008-04-01"_s,
                                   u"页数："_s};
     for (const QString& printed : expected)
-        QVERIFY2(text.contains(Folded(printed)), qPrintable(printed + u" missing from\n"_s + text));
-    QVERIFY(text.indexOf(Folded(u"预订婚宴酒店"_s)) < text.indexOf(Folded(u"拍婚纱照"_s)));
+        QVERIFY2(text.contains(printed), qPrintable(printed + u" missing from\n"_s + text));
+    QVERIFY(text.indexOf(u"预订婚宴酒店"_s) < text.indexOf(u"拍婚纱照"_s));
 }
 
 QTEST_MAIN(TestTaskSchedule)

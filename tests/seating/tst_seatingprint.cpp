@@ -150,7 +150,7 @@ void TestSeatingPrint::listsToPdf()
     for (const QString& expected :
          texts + QStringList{u"嘉宾坐席安排表"_s, u"嘉宾姓名"_s, u"电话"_s, u"13800000001"_s,
                              u"打印日期："_s, u"2008-04-01"_s, u"页数："_s}) {
-        QVERIFY2(text.contains(Folded(expected)), qPrintable(expected));
+        QVERIFY2(text.contains(expected), qPrintable(expected));
     }
     QCOMPARE(text.count(u"张三的小孩"_s), 2);
 }

@@ -466,7 +466,7 @@ void TestSeatingWindows::planCheckPrints()
     };
     qsizetype from = 0;
     for (const QString& line : expected) {
-        const qsizetype at = text.indexOf(Folded(line), from);
+        const qsizetype at = text.indexOf(line, from);
         QVERIFY2(at >= 0, qPrintable(line + u" missing or out of order in\n"_s + text));
         from = at;
     }
