@@ -117,7 +117,7 @@ QString cardHtml(const PageView& view)
         html += QStringLiteral("<p class=\"words\">%1</p>").arg(esc(card.words));
     const QDate replyBy = QDate::fromString(card.replyBy, Qt::ISODate);
     if (replyBy.isValid())
-        html += QStringLiteral("<p><strong>请于 %1 前回复</strong></p>").arg(dateText(replyBy));
+        html += QStringLiteral("<p><strong>回复截止：%1</strong></p>").arg(dateText(replyBy));
     return html + QStringLiteral("</section>");
 }
 

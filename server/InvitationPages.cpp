@@ -283,7 +283,7 @@ struct Handlers
         view.party = page.party;
         const QDateTime deadline = ReplyDeadline(view.card);
         view.open = !deadline.isValid() || QDateTime::currentDateTimeUtc() < deadline;
-        view.action = path;
+        view.action = path + QStringLiteral("#slip"); // the answer shows where the slip is
         view.formToken = portal.formToken(page.party.token, nowSecs());
         return view;
     }
