@@ -260,7 +260,7 @@ struct Handlers
     {
         const QHostAddress source(QString::fromStdString(request.remoteAddress));
         // Only the first characters reach the log: a real token there would be a key.
-        const QString shown = token.left(4).toHtmlEscaped() + QStringLiteral("…");
+        const QString shown = token.left(4) + QStringLiteral("…");
         if (!guesses.take(source)) {
             if (guesses.shouldLogRefusal(source))
                 LogRefused(QStringLiteral("invitation token guessed from %1: too many unknown "
