@@ -1,5 +1,7 @@
 #include "DocumentStore.h"
 
+#include "Invitations.h"
+
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,6 +38,9 @@ bool DocumentStore::store(const QString& account, const QByteArray& document, QS
             return false;
         }
     }
+    // The invitations follow the latest document in the same transaction.
+    if (!IndexInvitations(db, account, document, error))
+        return false;
     if (!transaction.commit()) {
         *error = db.lastError().text();
         return false;

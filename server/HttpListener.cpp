@@ -243,12 +243,42 @@ void HttpListener::postUpload(const std::string& path, http::UploadHandler handl
     m_routes[{"POST", path}].upload = std::move(handler);
 }
 
+void HttpListener::getUnder(const std::string& prefix, http::Handler handler)
+{
+    m_prefixRoutes[{"GET", prefix}].handler = std::move(handler);
+}
+
+void HttpListener::postUnder(const std::string& prefix, http::Handler handler)
+{
+    m_prefixRoutes[{"POST", prefix}].handler = std::move(handler);
+}
+
+void HttpListener::setTls(QByteArray certificatePem, QByteArray keyPem)
+{
+    m_tlsCertificate = std::move(certificatePem);
+    m_tlsKey = std::move(keyPem);
+}
+
+bool HttpListener::tlsSupported()
+{
+    return MHD_is_feature_supported(MHD_FEATURE_TLS) == MHD_YES;
+}
+
 const HttpListener::Route* HttpListener::route(const std::string& method,
                                                const std::string& path) const
 {
     // A HEAD request is answered like a GET; the library leaves the body out.
-    const auto found = m_routes.find({method == "HEAD" ? "GET" : method, path});
-    return found == m_routes.end() ? nullptr : &found->second;
+    const std::string verb = method == "HEAD" ? "GET" : method;
+    const auto found = m_routes.find({verb, path});
+    if (found != m_routes.end())
+        return &found->second;
+    // The map orders a prefix before the longer ones it begins, so the last match is longest.
+    const Route* longest = nullptr;
+    for (const auto& [key, prefixRoute] : m_prefixRoutes) {
+        if (key.first == verb && path.starts_with(key.second))
+            longest = &prefixRoute;
+    }
+    return longest;
 }
 
 bool HttpListener::start(const QString& address, quint16 port, QString* error)
@@ -257,9 +287,18 @@ bool HttpListener::start(const QString& address, quint16 port, QString* error)
     if (socket < 0)
         return false;
     const bool v6 = QHostAddress(address).protocol() == QAbstractSocket::IPv6Protocol;
+    const bool tls = !m_tlsCertificate.isEmpty();
+    // The certificate options only with TLS (the texts are NUL-terminated, as the library
+    // wants); the array ends where they would stand otherwise.
+    MHD_OptionItem tlsOptions[] = {
+        {MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(m_tlsCertificate.constData())},
+        {MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(m_tlsKey.constData())},
+        {MHD_OPTION_END, 0, nullptr}};
     m_daemon = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | (v6 ? MHD_USE_IPv6 : 0), 0, nullptr,
-        nullptr, &HttpCallbacks::answer, this, MHD_OPTION_LISTEN_SOCKET, MHD_socket(socket),
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | (v6 ? MHD_USE_IPv6 : 0) |
+            (tls ? MHD_USE_TLS : 0),
+        0, nullptr, nullptr, &HttpCallbacks::answer, this, MHD_OPTION_ARRAY,
+        tls ? tlsOptions : tlsOptions + 2, MHD_OPTION_LISTEN_SOCKET, MHD_socket(socket),
         MHD_OPTION_THREAD_POOL_SIZE, unsigned(m_limits.threads), MHD_OPTION_CONNECTION_TIMEOUT,
         unsigned(m_limits.headTimeoutSecs), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
         unsigned(m_limits.connectionsPerAddress), MHD_OPTION_CONNECTION_LIMIT,
@@ -408,6 +447,8 @@ int HttpListener::send(MHD_Connection* connection, const http::Response& respons
     MHD_add_response_header(answer, MHD_HTTP_HEADER_CONTENT_TYPE, response.contentType.c_str());
     if (!response.location.empty())
         MHD_add_response_header(answer, MHD_HTTP_HEADER_LOCATION, response.location.c_str());
+    for (const auto& [name, value] : response.headers)
+        MHD_add_response_header(answer, name.c_str(), value.c_str());
     const MHD_Result queued = MHD_queue_response(connection, unsigned(response.status), answer);
     MHD_destroy_response(answer);
     return queued;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <unordered_set>
+#include <vector>
 
 struct MHD_Daemon;
 struct MHD_Connection;
@@ -40,7 +42,8 @@ struct Response
     int status = 200;
     std::string body;
     std::string contentType = "text/plain; charset=utf-8";
-    std::string location; // a redirect's target
+    std::string location;                                     // a redirect's target
+    std::vector<std::pair<std::string, std::string>> headers; // further headers, as given
 
     void setContent(std::string content, const char* type)
     {
@@ -106,7 +109,15 @@ public:
     void get(const std::string& path, http::Handler handler);
     void post(const std::string& path, http::Handler handler);
     void postUpload(const std::string& path, http::UploadHandler handler);
+    // Handlers for every path that starts with prefix and has no exact handler; the longest
+    // prefix wins.
+    void getUnder(const std::string& prefix, http::Handler handler);
+    void postUnder(const std::string& prefix, http::Handler handler);
     void setLimits(const HttpLimits& limits) { m_limits = limits; }
+    // Serves HTTPS with this certificate chain and private key (PEM); call before start().
+    void setTls(QByteArray certificatePem, QByteArray keyPem);
+    // Whether the libmicrohttpd in use can serve TLS.
+    static bool tlsSupported();
 
     // Binds address:port (0 picks a free port) and starts serving; false with a reason when
     // the port cannot be bound.
@@ -132,7 +143,10 @@ private:
 
     const Route* route(const std::string& method, const std::string& path) const;
 
-    std::map<std::pair<std::string, std::string>, Route> m_routes; // (method, path)
+    std::map<std::pair<std::string, std::string>, Route> m_routes;       // (method, path)
+    std::map<std::pair<std::string, std::string>, Route> m_prefixRoutes; // (method, prefix)
+    QByteArray m_tlsCertificate;
+    QByteArray m_tlsKey;
     HttpLimits m_limits;
     MHD_Daemon* m_daemon = nullptr;
     quint16 m_port = 0;

@@ -10,6 +10,10 @@ class DecodeBudget;
 class IssuedLinks;
 
 class HttpListener;
+namespace http {
+struct Request;
+struct Response;
+} // namespace http
 
 // What the portal's handlers share. Each member is safe to use from the HTTP worker threads.
 struct PortalContext
@@ -32,6 +36,10 @@ void AddPortalPages(HttpListener& server, PortalContext context);
 
 // The shop, on its own port.
 void AddShopPages(HttpListener& server, const ServerConfig& config);
+
+// The live session of the request's cid, or nullopt after answering 403 (or 500).
+std::optional<Session> PortalSession(PortalContext& context, const http::Request& request,
+                                     http::Response& response);
 
 // The digest line of a stored document: MD5 in upper-case hexadecimal, a tab, its version.
 QString DigestLine(const QByteArray& document);

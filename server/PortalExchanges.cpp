@@ -164,6 +164,12 @@ void answerRedirect(PortalContext& context, const http::Request& request, http::
 
 } // namespace
 
+std::optional<Session> PortalSession(PortalContext& context, const http::Request& request,
+                                     http::Response& response)
+{
+    return liveSession(context, request, response);
+}
+
 QString DigestLine(const QByteArray& document)
 {
     static const QRegularExpression versionPattern(QStringLiteral("<syn version=\"([^\"]*)\""));

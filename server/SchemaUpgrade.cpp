@@ -1,5 +1,6 @@
 #include "SchemaUpgrade.h"
 
+#include "Replies.h"
 #include "ServerDatabase.h"
 #include "ServerLog.h"
 #include "base/TextHelpers.h"
@@ -178,11 +179,60 @@ bool addClusterTables(StepContext& step, QString* error)
                    error);
 }
 
+// Version 6: the guests' invitations indexed from each account's latest document, their
+// replies, and the key that signs the reply slips (Invitations.h, Replies.h).
+bool addInvitations(StepContext& step, QString* error)
+{
+    return execAll(step,
+                   {"CREATE TABLE IF NOT EXISTS invitation_cards ("
+                    " account TEXT PRIMARY KEY NOT NULL,"
+                    " groom TEXT NOT NULL, bride TEXT NOT NULL,"
+                    " wedding_date TEXT NOT NULL, lunar TEXT NOT NULL,"
+                    " wedding_time TEXT NOT NULL, place TEXT NOT NULL,"
+                    " address TEXT NOT NULL, words TEXT NOT NULL,"
+                    " reply_by TEXT NOT NULL, seats INTEGER NOT NULL)",
+                    "CREATE TABLE IF NOT EXISTS invitation_parties ("
+                    " token TEXT PRIMARY KEY NOT NULL,"
+                    " account TEXT NOT NULL,"
+                    " guest_id BIGINT NOT NULL,"
+                    " party TEXT NOT NULL,"
+                    " companions TEXT NOT NULL,"
+                    " seats INTEGER NOT NULL,"
+                    " withdrawn INTEGER NOT NULL)",
+                    "CREATE INDEX IF NOT EXISTS invitation_parties_by_account"
+                    " ON invitation_parties (account)",
+                    "CREATE TABLE IF NOT EXISTS replies ("
+                    " account TEXT NOT NULL,"
+                    " token TEXT NOT NULL,"
+                    " seq BIGINT NOT NULL,"
+                    " guest_id BIGINT NOT NULL,"
+                    " party TEXT NOT NULL,"
+                    " answer INTEGER NOT NULL,"
+                    " people INTEGER NOT NULL,"
+                    " companions TEXT NOT NULL,"
+                    " diet TEXT NOT NULL,"
+                    " wishes TEXT NOT NULL,"
+                    " viewed TEXT NOT NULL,"
+                    " replied TEXT NOT NULL,"
+                    " changes INTEGER NOT NULL,"
+                    " PRIMARY KEY (account, token))",
+                    "CREATE INDEX IF NOT EXISTS replies_by_seq ON replies (account, seq)",
+                    "CREATE TABLE IF NOT EXISTS reply_marks ("
+                    " account TEXT PRIMARY KEY NOT NULL,"
+                    " last BIGINT NOT NULL)",
+                    "CREATE TABLE IF NOT EXISTS portal_keys ("
+                    " name TEXT PRIMARY KEY NOT NULL,"
+                    " value %BLOB% NOT NULL)"},
+                   error) &&
+           CreateReplySlipKey(step.db, error);
+}
+
 // steps[i] leads from version i to version i + 1.
 const std::vector<Step>& steps()
 {
-    static const std::vector<Step> all = {createAccounts, createDocuments, importMissedDocuments,
-                                          addPasswordScheme, addClusterTables};
+    static const std::vector<Step> all = {createAccounts,        createDocuments,
+                                          importMissedDocuments, addPasswordScheme,
+                                          addClusterTables,      addInvitations};
     return all;
 }
 

@@ -94,6 +94,13 @@ struct Options
         QStringLiteral("public-url"),
         QStringLiteral("Portal address as clients reach it (default from --bind and --http-port)."),
         QStringLiteral("URL")};
+    QCommandLineOption tlsCert{
+        QStringLiteral("tls-cert"),
+        QStringLiteral("PEM certificate chain: the portal serves HTTPS (with --tls-key)."),
+        QStringLiteral("FILE")};
+    QCommandLineOption tlsKey{QStringLiteral("tls-key"),
+                              QStringLiteral("PEM private key of --tls-cert."),
+                              QStringLiteral("FILE")};
     QCommandLineOption sessionTimeout{
         QStringLiteral("session-timeout"),
         QStringLiteral("Seconds of silence that end a session (120)."), QStringLiteral("SECS")};
@@ -122,7 +129,8 @@ struct Options
         QStringLiteral("N")};
     QCommandLineOption loginQueue{
         QStringLiteral("login-queue"),
-        QStringLiteral("Password checks waiting at most; beyond, a login is refused at once (256)."),
+        QStringLiteral(
+            "Password checks waiting at most; beyond, a login is refused at once (256)."),
         QStringLiteral("N")};
     QCommandLineOption minVersion{QStringLiteral("min-version"),
                                   QStringLiteral("Oldest tool_version allowed to log in (2.00)."),
@@ -160,6 +168,8 @@ struct Options
                            httpPort,
                            shopPort,
                            publicUrl,
+                           tlsCert,
+                           tlsKey,
                            sessionTimeout,
                            sessionLifetime,
                            maxPeersPerAddress,
@@ -227,6 +237,12 @@ bool buildConfig(const QCommandLineParser& parser, const Options& o, ServerConfi
     }
     text(o.bind, config.bindAddress);
     text(o.publicUrl, config.publicUrl);
+    text(o.tlsCert, config.tlsCertificate);
+    text(o.tlsKey, config.tlsKey);
+    if (config.tlsCertificate.isEmpty() != config.tlsKey.isEmpty()) {
+        err() << "--tls-cert and --tls-key go together\n";
+        return false;
+    }
     text(o.minVersion, config.minToolVersion);
     text(o.heartbeatRule, config.heartbeatRule);
     text(o.news, config.news);

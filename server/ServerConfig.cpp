@@ -20,7 +20,9 @@ QString ServerConfig::portalUrl() const
         const bool wildcard =
             bindAddress == QLatin1String("0.0.0.0") || bindAddress == QLatin1String("::");
         const QString host = wildcard ? QStringLiteral("127.0.0.1") : bindAddress;
-        url = QStringLiteral("http://%1:%2").arg(host).arg(httpPort);
+        const QString scheme =
+            tlsCertificate.isEmpty() ? QStringLiteral("http") : QStringLiteral("https");
+        url = QStringLiteral("%1://%2:%3").arg(scheme, host).arg(httpPort);
     }
     while (url.endsWith(QLatin1Char('/')))
         url.chop(1);
@@ -94,6 +96,8 @@ bool ApplyServerConf(ServerConfig& config, QString* error)
     readText(conf, "database", config.database);
     readText(conf, "bind", config.bindAddress);
     readText(conf, "public-url", config.publicUrl);
+    readText(conf, "tls-cert", config.tlsCertificate);
+    readText(conf, "tls-key", config.tlsKey);
     readText(conf, "min-version", config.minToolVersion);
     readText(conf, "heartbeat-rule", config.heartbeatRule);
     readText(conf, "news", config.news);

@@ -43,6 +43,10 @@ struct ServerConfig
     // The portal address as clients reach it (syn_set and syn_get point there). Empty: built
     // from the bind address and the HTTP port.
     QString publicUrl;
+    // PEM files of the portal's certificate chain and private key: with both the portal
+    // serves HTTPS itself (the shop stays plain HTTP). Empty: plain HTTP.
+    QString tlsCertificate;
+    QString tlsKey;
     // LOGIN with an older tool_version is answered with the update action.
     QString minToolVersion = QStringLiteral("2.00");
     // A session that sends nothing for this long is dropped.

@@ -1,6 +1,7 @@
 #include "VelamoServer.h"
 
 #include "ClusterDirectory.h"
+#include "InvitationPages.h"
 
 #include "Portal.h"
 #include "ServerLog.h"
@@ -34,6 +35,35 @@ DatabaseLocation databaseOf(const ServerConfig& config, QString* error)
     return location;
 }
 
+bool readPem(const QString& path, QByteArray* pem, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    *pem = file.readAll();
+    return true;
+}
+
+// With a certificate and a key the portal serves HTTPS.
+bool loadTls(const ServerConfig& config, HttpListener& portal, QString* error)
+{
+    if (config.tlsCertificate.isEmpty())
+        return true;
+    if (!HttpListener::tlsSupported()) {
+        *error = QStringLiteral("this libmicrohttpd serves no TLS");
+        return false;
+    }
+    QByteArray certificate;
+    QByteArray key;
+    if (!readPem(config.tlsCertificate, &certificate, error) ||
+        !readPem(config.tlsKey, &key, error))
+        return false;
+    portal.setTls(certificate, key);
+    return true;
+}
+
 } // namespace
 
 VelamoServer::VelamoServer(ServerConfig config, QObject* parent)
@@ -65,6 +95,10 @@ bool VelamoServer::start(QString* error)
                           m_logins, m_uploads,  m_links};
     AddPortalExchanges(m_portal, context);
     AddPortalPages(m_portal, context);
+    m_invitations = std::make_unique<InvitationPortal>(context);
+    if (!m_invitations->prepare(error) || !loadTls(m_config, m_portal, error))
+        return false;
+    m_invitations->addTo(m_portal);
     AddShopPages(m_shop, m_config);
     m_portal.setLimits(httpLimitsOf(m_config));
     m_shop.setLimits(httpLimitsOf(m_config));

@@ -16,6 +16,7 @@
 #include <memory>
 
 class ClusterDirectory;
+class InvitationPortal;
 
 // The whole companion server in one object: database, sessions, the message server on UDP,
 // the portal and the shop on HTTP and the admin endpoint. Tests and the benchmark start it
@@ -40,6 +41,7 @@ public:
 
     AccountStore accounts() const { return AccountStore(m_database, m_config.passwordCost); }
     SessionRegistry& sessions() { return m_sessions; }
+    const ServerDatabase& database() const { return m_database; }
     DocumentStore& documents() { return m_documents; }
     MessageServer* messages() { return m_messages.get(); }
     ClusterDirectory* cluster() { return m_cluster.get(); }
@@ -60,4 +62,5 @@ private:
     AdminEndpoint m_admin;
     std::unique_ptr<ClusterDirectory> m_cluster;
     std::unique_ptr<MessageServer> m_messages;
+    std::unique_ptr<InvitationPortal> m_invitations;
 };

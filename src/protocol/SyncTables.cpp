@@ -63,7 +63,7 @@ std::vector<Section> makeSections()
          u"GUEST"_s,
          {count(u"ID"_s), text(u"NAME"_s), count(u"FLAG"_s), count(u"RELATION"_s), count(u"COME"_s),
           count(u"PEOPLE"_s), text(u"TEL"_s), text(u"EMAIL"_s), count(u"DESK"_s),
-          count(u"LOCKED"_s)},
+          count(u"LOCKED"_s), text(u"INVITE_TOKEN"_s), count(u"INVITE_SEATS"_s)},
          true},
         {u"person"_s,
          u"PERSON"_s,
@@ -90,6 +90,13 @@ std::vector<Section> makeSections()
         {u"guest_rule"_s,
          u"GUEST_RULE"_s,
          {count(u"ID"_s), count(u"GUEST_ID"_s), count(u"OTHER_ID"_s), count(u"KIND"_s)},
+         true},
+        // The invitation the portal shows the guests (protocol/Invitation.h).
+        {u"invitation"_s,
+         u"INVITATION"_s,
+         {count(u"ID"_s), text(u"GROOM"_s), text(u"BRIDE"_s), text(u"WEDDING_DATE"_s),
+          text(u"LUNAR"_s), text(u"WEDDING_TIME"_s), text(u"PLACE"_s), text(u"ADDRESS"_s),
+          text(u"WORDS"_s), text(u"REPLY_BY"_s), count(u"SEATS"_s)},
          true},
     };
 }

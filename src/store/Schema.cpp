@@ -64,7 +64,8 @@ std::vector<Table> buildTables()
         {u"GUEST"_s,
          {id(), text(u"NAME"_s), integer(u"FLAG"_s, zero), integer(u"RELATION"_s, zero),
           integer(u"COME"_s, zero), integer(u"PEOPLE"_s, zero), text(u"TEL"_s), text(u"EMAIL"_s),
-          integer(u"DESK"_s, zero), integer(u"LOCKED"_s, zero)}},
+          integer(u"DESK"_s, zero), integer(u"LOCKED"_s, zero), text(u"INVITE_TOKEN"_s, 64),
+          integer(u"INVITE_SEATS"_s, zero)}},
         {u"CASH"_s,
          {id(), text(u"NAME"_s), integer(u"FLAG"_s), integer(u"RELATION"_s), money(u"CASH"_s)}},
         {u"DESK"_s,
@@ -83,6 +84,12 @@ std::vector<Table> buildTables()
         {u"GUEST_RULE"_s,
          {id(), integer(u"GUEST_ID"_s, zero), integer(u"OTHER_ID"_s, zero),
           integer(u"KIND"_s, zero)}},
+        // The couple's invitation as the portal shows it to their guests: one row, ID 1.
+        // The dates are "yyyy-MM-dd" texts, as the portal reads them.
+        {u"INVITATION"_s,
+         {id(), text(u"GROOM"_s), text(u"BRIDE"_s), text(u"WEDDING_DATE"_s, 10), text(u"LUNAR"_s),
+          text(u"WEDDING_TIME"_s), text(u"PLACE"_s, 100), text(u"ADDRESS"_s, 200), memo(u"WORDS"_s),
+          text(u"REPLY_BY"_s, 10), integer(u"SEATS"_s, zero)}},
     };
 }
 
@@ -199,11 +206,9 @@ struct AddedColumn
     QString column;
 };
 
-// Version 2: budget rules and payments, seating rules between guests, locked seats and each
-// table's own size.
-void upgradeToVersion2(const QSqlDatabase& db)
+// Appends the columns a version added, those the file lacks, as the fresh schema has them.
+void addColumns(const QSqlDatabase& db, std::initializer_list<AddedColumn> added)
 {
-    static const AddedColumn added[] = {{u"GUEST"_s, u"LOCKED"_s}, {u"DESK"_s, u"SEATS"_s}};
     for (const AddedColumn& column : added) {
         const Table& table = *FindTable(column.table);
         if (db.record(table.name).contains(column.column))
@@ -212,11 +217,26 @@ void upgradeToVersion2(const QSqlDatabase& db)
                           columnDefinition(table, *table.column(column.column)))
             .exec();
     }
+}
+
+// Version 2: budget rules and payments, seating rules between guests, locked seats and each
+// table's own size.
+void upgradeToVersion2(const QSqlDatabase& db)
+{
+    addColumns(db, {{u"GUEST"_s, u"LOCKED"_s}, {u"DESK"_s, u"SEATS"_s}});
     const QStringList present = db.tables();
     for (const QString& name : {u"BUDGET_RULE"_s, u"PAYMENT"_s, u"GUEST_RULE"_s}) {
         if (!present.contains(name, Qt::CaseInsensitive))
             Statement(db, CreateStatement(*FindTable(name))).exec();
     }
+}
+
+// Version 3: the guests' invitation links and the invitation itself.
+void upgradeToVersion3(const QSqlDatabase& db)
+{
+    addColumns(db, {{u"GUEST"_s, u"INVITE_TOKEN"_s}, {u"GUEST"_s, u"INVITE_SEATS"_s}});
+    if (!db.tables().contains(u"INVITATION"_s, Qt::CaseInsensitive))
+        Statement(db, CreateStatement(*FindTable(u"INVITATION"_s))).exec();
 }
 
 qint64 userVersion(const QSqlDatabase& db)
@@ -240,6 +260,8 @@ void Upgrade(const QSqlDatabase& db)
         return;
     if (found < 2)
         upgradeToVersion2(db);
+    if (found < 3)
+        upgradeToVersion3(db);
     Statement(db, u"PRAGMA user_version = "_s + QString::number(kVersion)).exec();
     transaction.commit();
 }

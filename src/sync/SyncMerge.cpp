@@ -338,7 +338,7 @@ QString caption(const QString& section)
         {u"dispatch"_s, u"任务分派"_s}, {u"guest"_s, u"宾客"_s},      {u"person"_s, u"筹备人"_s},
         {u"cash"_s, u"礼金"_s},         {u"param"_s, u"设置"_s},
         {u"budget_rule"_s, u"预算规则"_s}, {u"payment"_s, u"付款"_s},
-        {u"guest_rule"_s, u"座位规则"_s},
+        {u"guest_rule"_s, u"座位规则"_s}, {u"invitation"_s, u"电子请柬"_s},
     };
     // clang-format on
     const auto it = captions.find(section);

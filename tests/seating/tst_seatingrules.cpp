@@ -357,6 +357,9 @@ void TestSeatingRules::oldAccountFileIsUpgraded()
     QCOMPARE(f.integer(u"PRAGMA user_version"_s), Schema::kVersion);
     QCOMPARE(f.integer(u"SELECT LOCKED FROM GUEST WHERE ID = 1"_s), 0);
     QCOMPARE(f.integer(u"SELECT COUNT(SEATS) FROM DESK"_s), 0);
+    // The later versions' invitation columns and table come along.
+    QCOMPARE(f.integer(u"SELECT INVITE_SEATS FROM GUEST WHERE ID = 1"_s), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(*) FROM INVITATION"_s), 0);
     QCOMPARE(SetRule(f.db(), 1, 2, MustApart), qint64(1));
     // A second open finds nothing to do.
     Schema::Upgrade(f.db());

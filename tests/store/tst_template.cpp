@@ -75,7 +75,7 @@ void TestTemplate::tablesHaveTheirColumnsInOrder()
         {u"PERSON"_s, u"ID"_s, u"NAME"_s, u"MOBILE"_s, u"EMAIL"_s, u"STATUS"_s},
         {u"DISPATCH"_s, u"ID"_s, u"TASK_ID"_s, u"PERSON_ID"_s},
         {u"GUEST"_s, u"ID"_s, u"NAME"_s, u"FLAG"_s, u"RELATION"_s, u"COME"_s, u"PEOPLE"_s, u"TEL"_s,
-         u"EMAIL"_s, u"DESK"_s, u"LOCKED"_s},
+         u"EMAIL"_s, u"DESK"_s, u"LOCKED"_s, u"INVITE_TOKEN"_s, u"INVITE_SEATS"_s},
         {u"CASH"_s, u"ID"_s, u"NAME"_s, u"FLAG"_s, u"RELATION"_s, u"CASH"_s},
         {u"DESK"_s, u"ID"_s, u"NAME"_s, u"LEFT"_s, u"TOP"_s, u"SEATS"_s},
         {u"DAYS"_s, u"GONGLI"_s, u"NONGLI"_s, u"JIEQI"_s, u"YI"_s, u"JI"_s, u"CHENG"_s, u"CHONG"_s,
@@ -85,10 +85,12 @@ void TestTemplate::tablesHaveTheirColumnsInOrder()
         {u"PAYMENT"_s, u"ID"_s, u"TASK_ID"_s, u"NAME"_s, u"AMOUNT"_s, u"DUE_DATE"_s, u"PAID_DATE"_s,
          u"OPER_DATE"_s},
         {u"GUEST_RULE"_s, u"ID"_s, u"GUEST_ID"_s, u"OTHER_ID"_s, u"KIND"_s},
+        {u"INVITATION"_s, u"ID"_s, u"GROOM"_s, u"BRIDE"_s, u"WEDDING_DATE"_s, u"LUNAR"_s,
+         u"WEDDING_TIME"_s, u"PLACE"_s, u"ADDRESS"_s, u"WORDS"_s, u"REPLY_BY"_s, u"SEATS"_s},
     };
     QStringList tables = db().tables();
     tables.sort();
-    QCOMPARE(tables.size(), 13);
+    QCOMPARE(tables.size(), 14);
     for (const QStringList& table : expected) {
         const QSqlRecord record = db().record(table.first());
         QStringList columns;
@@ -97,8 +99,9 @@ void TestTemplate::tablesHaveTheirColumnsInOrder()
         QCOMPARE(columns, table.mid(1));
     }
     QCOMPARE(rows(u"PRAGMA user_version"_s).first().first().toInt(), Schema::kVersion);
-    for (const QString& empty : {u"TASK"_s, u"PERSON"_s, u"DISPATCH"_s, u"GUEST"_s, u"CASH"_s,
-                                 u"DESK"_s, u"BUDGET_RULE"_s, u"PAYMENT"_s, u"GUEST_RULE"_s})
+    for (const QString& empty :
+         {u"TASK"_s, u"PERSON"_s, u"DISPATCH"_s, u"GUEST"_s, u"CASH"_s, u"DESK"_s, u"BUDGET_RULE"_s,
+          u"PAYMENT"_s, u"GUEST_RULE"_s, u"INVITATION"_s})
         QCOMPARE(rows(u"SELECT * FROM "_s + empty).size(), 0);
 }
 

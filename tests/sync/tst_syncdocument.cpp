@@ -67,8 +67,8 @@ void fillAllTables(TempDatabase& db)
     db.exec(u"INSERT INTO CASH (ID, NAME, CASH) VALUES (1, '旧礼金', 2000000)"_s);
 }
 
-const QStringList kTables = {u"TASK"_s,  u"DEFINE"_s, u"DESK"_s, u"DISPATCH"_s,
-                             u"GUEST"_s, u"PERSON"_s, u"CASH"_s, u"PARAM"_s};
+const QStringList kTables = {u"TASK"_s,   u"DEFINE"_s, u"DESK"_s,  u"DISPATCH"_s,  u"GUEST"_s,
+                             u"PERSON"_s, u"CASH"_s,   u"PARAM"_s, u"INVITATION"_s};
 
 QString dumpAll(TempDatabase& db)
 {
@@ -108,7 +108,7 @@ void TestSyncDocument::emptyDatabase()
                      "<tab name=\"dispatch\"></tab><tab name=\"guest\"></tab>"
                      "<tab name=\"person\"></tab><tab name=\"cash\"></tab>"
                      "<tab name=\"budget_rule\"></tab><tab name=\"payment\"></tab>"
-                     "<tab name=\"guest_rule\"></tab></syn>"_s);
+                     "<tab name=\"guest_rule\"></tab><tab name=\"invitation\"></tab></syn>"_s);
     QCOMPARE(PostedSyncDocument(body, u"C123"_s),
              u"<?xml version=\"1.0\" standalone=\"yes\"?><syn version=\"2.00\"><cid>C123</cid>"_s +
                  body + u"</syn>"_s);
@@ -213,7 +213,10 @@ void TestSyncDocument::readerTakesWhatWriterWrites()
     source.exec(u"INSERT INTO DESK VALUES (0, '90', 416, 32, 0)"_s);
     source.exec(u"INSERT INTO DESK VALUES (1, '亲友一桌', -5, 120, 8)"_s);
     source.exec(u"INSERT INTO DISPATCH VALUES (1, 1, 1)"_s);
-    source.exec(u"INSERT INTO GUEST VALUES (1, '王阿姨', 2, 2, 1, 3, '138', 'w@x.cn', 1, 1)"_s);
+    source.exec(u"INSERT INTO GUEST VALUES (1, '王阿姨', 2, 2, 1, 3, '138', 'w@x.cn', 1, 1, "
+                u"'0123456789abcdef0123456789abcdef', 4)"_s);
+    source.exec(u"INSERT INTO INVITATION VALUES (1, '张伟', '李娜', '2027-05-01', '农历三月廿五', "
+                u"'12:08', '和平饭店', '南京东路20号', '我们结婚啦\n欢迎', '2027-04-20', 2)"_s);
     source.exec(u"INSERT INTO PERSON VALUES (1, '张三', '139', 'z@x.cn', 0)"_s);
     source.exec(u"INSERT INTO CASH VALUES (1, '王阿姨', 2, 2, 8880000)"_s);
     const QString doc = HashedSyncDocument(BuildSyncBody(source.db()));
@@ -260,10 +263,10 @@ void TestSyncDocument::sectionsPassedOver()
                               tab(u"guest"_s, row({{u"id"_s, u"8"_s}, {u"name"_s, u"甲"_s}})) +
                               tab(u"Guest"_s, row({{u"id"_s, u"9"_s}})) + tab(u"days"_s) +
                               tab(u"guest"_s, row({{u"id"_s, u"4"_s}, {u"name"_s, u"乙"_s}}))));
-    QCOMPARE(db.dump(u"GUEST"_s), u"4|乙|0|0|0|0|||0|0"_s);
+    QCOMPARE(db.dump(u"GUEST"_s), u"4|乙|0|0|0|0|||0|0||0"_s);
     QString expected = before;
-    expected.replace(u"GUEST:\n1|旧客人|0|0|0|0|<null>|<null>|0|0\n"_s,
-                     u"GUEST:\n4|乙|0|0|0|0|||0|0\n"_s);
+    expected.replace(u"GUEST:\n1|旧客人|0|0|0|0|<null>|<null>|0|0|<null>|0\n"_s,
+                     u"GUEST:\n4|乙|0|0|0|0|||0|0||0\n"_s);
     QCOMPARE(dumpAll(db), expected);
 }
 

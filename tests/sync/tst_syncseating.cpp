@@ -16,10 +16,11 @@ void fillPlan(TempDatabase& data)
 {
     data.exec(u"INSERT INTO DESK (ID, NAME, [LEFT], [TOP], SEATS) VALUES (0, '90', 416, 32, 0), "
               u"(1, '父母桌', 30, 180, 12), (2, '同学桌', 360, 180, 0)"_s);
-    data.exec(u"INSERT INTO GUEST (ID, NAME, FLAG, RELATION, COME, PEOPLE, DESK, LOCKED, TEL, "
-              u"EMAIL) VALUES "
-              u"(1, '张三', 1, 1, 1, 2, 1, 1, '', ''), (2, '李四', 2, 3, 1, 0, 2, 0, '', ''), "
-              u"(3, '王五', 1, 3, 2, 0, 0, 0, '', '')"_s);
+    data.exec(
+        u"INSERT INTO GUEST (ID, NAME, FLAG, RELATION, COME, PEOPLE, DESK, LOCKED, TEL, "
+        u"EMAIL, INVITE_TOKEN) VALUES "
+        u"(1, '张三', 1, 1, 1, 2, 1, 1, '', '', ''), (2, '李四', 2, 3, 1, 0, 2, 0, '', '', ''), "
+        u"(3, '王五', 1, 3, 2, 0, 0, 0, '', '', '')"_s);
     data.exec(u"INSERT INTO GUEST_RULE (ID, GUEST_ID, OTHER_ID, KIND) VALUES "
               u"(1, 1, 2, 4), (2, 2, 3, 2)"_s);
 }
@@ -61,8 +62,8 @@ void TestSyncSeating::idsPastThirtyTwoBitsTravel()
     source.exec(u"INSERT INTO DESK (ID, NAME, [LEFT], [TOP], SEATS) VALUES "
                 u"(5000000000, '同事桌', 30, 180, 10), (705032704, '邻居桌', 360, 180, 0)"_s);
     source.exec(u"INSERT INTO GUEST (ID, NAME, FLAG, RELATION, COME, PEOPLE, DESK, LOCKED, TEL, "
-                u"EMAIL) VALUES (5000000001, '赵六', 1, 1, 1, 1, 5000000000, 1, '', ''), "
-                u"(2, '钱七', 2, 3, 1, 0, 705032704, 0, '', '')"_s);
+                u"EMAIL, INVITE_TOKEN) VALUES (5000000001, '赵六', 1, 1, 1, 1, 5000000000, 1, '', "
+                u"'', ''), (2, '钱七', 2, 3, 1, 0, 705032704, 0, '', '', '')"_s);
     source.exec(u"INSERT INTO GUEST_RULE (ID, GUEST_ID, OTHER_ID, KIND) VALUES "
                 u"(6000000000, 5000000001, 2, 3)"_s);
     TempDatabase target;
