@@ -32,7 +32,8 @@ struct Section
     bool restored; // false for "define": a restore never replaces the catalogue
 };
 
-// task, define, desk, dispatch, guest, person, cash, budget_rule, payment, guest_rule.
+// task, define, desk, dispatch, guest, person, cash, budget_rule, payment, guest_rule, signin,
+// cash_log.
 const std::vector<Section>& Sections();
 
 // The section of that name (exact, letter case included), or nullptr.

@@ -83,6 +83,16 @@ std::vector<Table> buildTables()
         {u"GUEST_RULE"_s,
          {id(), integer(u"GUEST_ID"_s, zero), integer(u"OTHER_ID"_s, zero),
           integer(u"KIND"_s, zero)}},
+        // The sign-in desk of the wedding day: one row per sign-in of a party (GUEST_ID, its
+        // head row), a later row of the same party corrects the earlier ones, which stay.
+        {u"SIGNIN"_s,
+         {id(), integer(u"GUEST_ID"_s, zero), integer(u"PEOPLE"_s, zero), date(u"ARRIVED"_s),
+          integer(u"WALK_IN"_s, zero), date(u"OPER_DATE"_s)}},
+        // The envelopes the desk booked into CASH and every correction of their amounts, each
+        // with its time: the cash box is reconciled against these rows.
+        {u"CASH_LOG"_s,
+         {id(), integer(u"CASH_ID"_s, zero), integer(u"GUEST_ID"_s, zero), money(u"AMOUNT"_s, zero),
+          integer(u"KIND"_s, zero), date(u"OPER_DATE"_s)}},
     };
 }
 
@@ -199,6 +209,15 @@ struct AddedColumn
     QString column;
 };
 
+void createMissingTables(const QSqlDatabase& db, const QStringList& names)
+{
+    const QStringList present = db.tables();
+    for (const QString& name : names) {
+        if (!present.contains(name, Qt::CaseInsensitive))
+            Statement(db, CreateStatement(*FindTable(name))).exec();
+    }
+}
+
 // Version 2: budget rules and payments, seating rules between guests, locked seats and each
 // table's own size.
 void upgradeToVersion2(const QSqlDatabase& db)
@@ -212,11 +231,13 @@ void upgradeToVersion2(const QSqlDatabase& db)
                           columnDefinition(table, *table.column(column.column)))
             .exec();
     }
-    const QStringList present = db.tables();
-    for (const QString& name : {u"BUDGET_RULE"_s, u"PAYMENT"_s, u"GUEST_RULE"_s}) {
-        if (!present.contains(name, Qt::CaseInsensitive))
-            Statement(db, CreateStatement(*FindTable(name))).exec();
-    }
+    createMissingTables(db, {u"BUDGET_RULE"_s, u"PAYMENT"_s, u"GUEST_RULE"_s});
+}
+
+// Version 3: the sign-ins and envelope entries of the wedding day's desk.
+void upgradeToVersion3(const QSqlDatabase& db)
+{
+    createMissingTables(db, {u"SIGNIN"_s, u"CASH_LOG"_s});
 }
 
 qint64 userVersion(const QSqlDatabase& db)
@@ -240,6 +261,8 @@ void Upgrade(const QSqlDatabase& db)
         return;
     if (found < 2)
         upgradeToVersion2(db);
+    if (found < 3)
+        upgradeToVersion3(db);
     Statement(db, u"PRAGMA user_version = "_s + QString::number(kVersion)).exec();
     transaction.commit();
 }

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-// The schema of the template and of every account database: thirteen tables whose columns keep the
+// The schema of the template and of every account database: fifteen tables whose columns keep the
 // order below (the sync document lists them in this order). Every ID is INTEGER PRIMARY KEY, so
 // "SELECT * FROM T" returns rows in ID order.
 //
@@ -18,8 +18,9 @@ namespace Schema {
 
 // PRAGMA user_version of a database made by this release.
 // Version 1 had no budget rules (BUDGET_RULE), payments (PAYMENT), seating rules (GUEST_RULE),
-// GUEST.LOCKED nor DESK.SEATS.
-constexpr int kVersion = 2;
+// GUEST.LOCKED nor DESK.SEATS; version 2 had no sign-ins (SIGNIN) nor envelope entries
+// (CASH_LOG).
+constexpr int kVersion = 3;
 
 enum class Kind
 {
@@ -48,8 +49,8 @@ struct Table
     const Column* column(const QString& columnName) const;
 };
 
-// All thirteen tables in a fixed order: TASK, DEFINE, ITEM, PARAM, PERSON, DISPATCH, GUEST, CASH,
-// DESK, DAYS, BUDGET_RULE, PAYMENT, GUEST_RULE.
+// All fifteen tables in a fixed order: TASK, DEFINE, ITEM, PARAM, PERSON, DISPATCH, GUEST, CASH,
+// DESK, DAYS, BUDGET_RULE, PAYMENT, GUEST_RULE, SIGNIN, CASH_LOG.
 const std::vector<Table>& Tables();
 
 // The table of that name (exact, upper case), or nullptr.

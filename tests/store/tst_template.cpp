@@ -85,10 +85,14 @@ void TestTemplate::tablesHaveTheirColumnsInOrder()
         {u"PAYMENT"_s, u"ID"_s, u"TASK_ID"_s, u"NAME"_s, u"AMOUNT"_s, u"DUE_DATE"_s, u"PAID_DATE"_s,
          u"OPER_DATE"_s},
         {u"GUEST_RULE"_s, u"ID"_s, u"GUEST_ID"_s, u"OTHER_ID"_s, u"KIND"_s},
+        {u"SIGNIN"_s, u"ID"_s, u"GUEST_ID"_s, u"PEOPLE"_s, u"ARRIVED"_s, u"WALK_IN"_s,
+         u"OPER_DATE"_s},
+        {u"CASH_LOG"_s, u"ID"_s, u"CASH_ID"_s, u"GUEST_ID"_s, u"AMOUNT"_s, u"KIND"_s,
+         u"OPER_DATE"_s},
     };
     QStringList tables = db().tables();
     tables.sort();
-    QCOMPARE(tables.size(), 13);
+    QCOMPARE(tables.size(), 15);
     for (const QStringList& table : expected) {
         const QSqlRecord record = db().record(table.first());
         QStringList columns;
@@ -98,7 +102,8 @@ void TestTemplate::tablesHaveTheirColumnsInOrder()
     }
     QCOMPARE(rows(u"PRAGMA user_version"_s).first().first().toInt(), Schema::kVersion);
     for (const QString& empty : {u"TASK"_s, u"PERSON"_s, u"DISPATCH"_s, u"GUEST"_s, u"CASH"_s,
-                                 u"DESK"_s, u"BUDGET_RULE"_s, u"PAYMENT"_s, u"GUEST_RULE"_s})
+                                 u"DESK"_s, u"BUDGET_RULE"_s, u"PAYMENT"_s, u"GUEST_RULE"_s,
+                                 u"SIGNIN"_s, u"CASH_LOG"_s})
         QCOMPARE(rows(u"SELECT * FROM "_s + empty).size(), 0);
 }
 
