@@ -93,6 +93,18 @@ HeadRow headRow(const QSqlDatabase& db, qint64 partyId)
     return {row.text(0), int(row.integer(1)), int(row.integer(2))};
 }
 
+// The time for a new row of a party's sign-ins or a gift's entries: now, or a second after the
+// latest row of the same key when that is not earlier (two within one second, a clock set back),
+// so the rows of one key always stand in the order they were made, on every machine.
+QDateTime nextStamp(const QSqlDatabase& db, const QString& table, const QString& key, qint64 id,
+                    const QDateTime& now)
+{
+    Statement latest(db, u"SELECT MAX(OPER_DATE) FROM "_s + table + u" WHERE "_s + key + u" = ?"_s);
+    latest.bind(id).exec();
+    const QDateTime last = latest.next() ? readDateTime(latest.value(0)) : QDateTime();
+    return last.isValid() && last >= now ? last.addSecs(1) : now;
+}
+
 QVariant stamp(const QDateTime& at)
 {
     return at.isValid() ? QVariant(DateTimeText(at)) : QVariant();
@@ -303,7 +315,8 @@ SignInResult SignInDesk::signIn(qint64 partyId, int people, const std::optional<
     result.partyId = partyId;
     result.signInId = DeskId(m_db, u"SIGNIN"_s);
     writeSignIn(result.signInId, partyId, std::max(people, 1), arrived,
-                standing && standing->walkIn, at);
+                standing && standing->walkIn,
+                nextStamp(m_db, u"SIGNIN"_s, u"GUEST_ID"_s, partyId, at));
     if (envelope)
         result.cashId = bookEnvelope(partyId, head.name, head.flag, head.relation, *envelope, at);
     transaction.commit();
@@ -344,7 +357,7 @@ void SignInDesk::takeBack(qint64 partyId)
     headRow(m_db, partyId);
     const auto standing = standingOf(m_db, partyId);
     writeSignIn(DeskId(m_db, u"SIGNIN"_s), partyId, 0, QDateTime(), standing && standing->walkIn,
-                at);
+                nextStamp(m_db, u"SIGNIN"_s, u"GUEST_ID"_s, partyId, at));
     transaction.commit();
 }
 
@@ -381,7 +394,7 @@ void SignInDesk::correctEnvelope(qint64 cashId, Money amount)
         .bind(partyId)
         .bind(amount)
         .bind(int(EnvelopeEntry::Corrected))
-        .bind(stamp(at))
+        .bind(stamp(nextStamp(m_db, u"CASH_LOG"_s, u"CASH_ID"_s, cashId, at)))
         .exec();
     transaction.commit();
 }

@@ -105,6 +105,7 @@ private slots:
     void walkInAddedUnseatedAndCounted();
     void correctionsAreKeptWithTheirTimes();
     void secondSignInKeepsTheArrivalTime();
+    void rowsOfOneSecondKeepTheirOrder();
     void tokenAndDietaryReadWhereTheListHasThem();
     void killedWhileSigningInLeavesWholeSignIns();
     void olderAccountFilesGainTheDeskTables();
@@ -308,6 +309,30 @@ void TestSignInDesk::secondSignInKeepsTheArrivalTime()
     // Every row stays: the sign-in, the correction and the taking back.
     QCOMPARE(f.count(u"SIGNIN"_s), 3);
     QVERIFY_THROWS_EXCEPTION(SqlError, desk.signIn(424242, 1));
+}
+
+void TestSignInDesk::rowsOfOneSecondKeepTheirOrder()
+{
+    // A correction typed within the second of its booking (or a clock set back) still comes
+    // after it, whatever the random ids say: each row of a key is a second after the last.
+    DeskFixture f;
+    SignInDesk desk(f.db(), [] { return at(u"12:00:00"_s); });
+    for (int round = 0; round < 5; ++round) {
+        const qint64 cashId = desk.signIn(f.zhangSan, 1 + round, envelope(u"100"_s)).cashId;
+        desk.correctEnvelope(cashId, Money::fromYuan(200));
+        desk.correctEnvelope(cashId, Money::fromYuan(300));
+        QList<Money> amounts;
+        for (const EnvelopeEntry& entry : desk.envelopeEntries()) {
+            if (entry.cashId == cashId)
+                amounts << entry.amount;
+        }
+        QCOMPARE(amounts,
+                 (QList<Money>{Money::fromYuan(100), Money::fromYuan(200), Money::fromYuan(300)}));
+        for (const SignInParty& party : desk.parties()) {
+            if (party.id == f.zhangSan)
+                QCOMPARE(party.arrivedPeople, 1 + round);
+        }
+    }
 }
 
 void TestSignInDesk::tokenAndDietaryReadWhereTheListHasThem()
