@@ -45,6 +45,12 @@ int CashLedger::countOtherGifts(const QString& name, std::optional<qint64> edite
 qint64 CashLedger::addGift(const CashFields& gift)
 {
     const qint64 id = NextId(m_db, u"CASH"_s);
+    addGift(id, gift);
+    return id;
+}
+
+void CashLedger::addGift(qint64 id, const CashFields& gift)
+{
     Statement(m_db, u"INSERT INTO CASH (ID, NAME, [FLAG], [RELATION], CASH) "
                     u"VALUES (?, ?, ?, ?, ?)"_s)
         .bind(id)
@@ -53,7 +59,6 @@ qint64 CashLedger::addGift(const CashFields& gift)
         .bind(code(gift.relation))
         .bind(gift.amount)
         .exec();
-    return id;
 }
 
 void CashLedger::updateGift(qint64 id, const CashFields& gift)

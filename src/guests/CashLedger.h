@@ -33,6 +33,9 @@ public:
     int countOtherGifts(const QString& name, std::optional<qint64> editedId) const;
 
     qint64 addGift(const CashFields& gift);
+    // The same row under an id the caller chose (the sign-in desk's ids, which never collide
+    // with another machine's).
+    void addGift(qint64 id, const CashFields& gift);
     void updateGift(qint64 id, const CashFields& gift);
     void deleteGift(qint64 id);
 

@@ -98,6 +98,18 @@ std::vector<Section> makeSections()
           text(u"LUNAR"_s), text(u"WEDDING_TIME"_s), text(u"PLACE"_s), text(u"ADDRESS"_s),
           text(u"WORDS"_s), text(u"REPLY_BY"_s), count(u"SEATS"_s)},
          true},
+        // The wedding day's sign-ins and envelope entries, so that the desks of one account on
+        // two machines add up.
+        {u"signin"_s,
+         u"SIGNIN"_s,
+         {count(u"ID"_s), count(u"GUEST_ID"_s), count(u"PEOPLE"_s), date(u"ARRIVED"_s),
+          count(u"WALK_IN"_s), date(u"OPER_DATE"_s)},
+         true},
+        {u"cash_log"_s,
+         u"CASH_LOG"_s,
+         {count(u"ID"_s), count(u"CASH_ID"_s), count(u"GUEST_ID"_s), text(u"AMOUNT"_s),
+          count(u"KIND"_s), date(u"OPER_DATE"_s)},
+         true},
     };
 }
 

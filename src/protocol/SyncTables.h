@@ -33,7 +33,7 @@ struct Section
 };
 
 // task, define, desk, dispatch, guest, person, cash, budget_rule, payment, guest_rule,
-// invitation.
+// invitation, signin, cash_log.
 const std::vector<Section>& Sections();
 
 // The section of that name (exact, letter case included), or nullptr.

@@ -90,6 +90,16 @@ std::vector<Table> buildTables()
          {id(), text(u"GROOM"_s), text(u"BRIDE"_s), text(u"WEDDING_DATE"_s, 10), text(u"LUNAR"_s),
           text(u"WEDDING_TIME"_s), text(u"PLACE"_s, 100), text(u"ADDRESS"_s, 200), memo(u"WORDS"_s),
           text(u"REPLY_BY"_s, 10), integer(u"SEATS"_s, zero)}},
+        // The sign-in desk of the wedding day: one row per sign-in of a party (GUEST_ID, its
+        // head row), a later row of the same party corrects the earlier ones, which stay.
+        {u"SIGNIN"_s,
+         {id(), integer(u"GUEST_ID"_s, zero), integer(u"PEOPLE"_s, zero), date(u"ARRIVED"_s),
+          integer(u"WALK_IN"_s, zero), date(u"OPER_DATE"_s)}},
+        // The envelopes the desk booked into CASH and every correction of their amounts, each
+        // with its time: the cash box is reconciled against these rows.
+        {u"CASH_LOG"_s,
+         {id(), integer(u"CASH_ID"_s, zero), integer(u"GUEST_ID"_s, zero), money(u"AMOUNT"_s, zero),
+          integer(u"KIND"_s, zero), date(u"OPER_DATE"_s)}},
     };
 }
 
@@ -206,6 +216,15 @@ struct AddedColumn
     QString column;
 };
 
+void createMissingTables(const QSqlDatabase& db, const QStringList& names)
+{
+    const QStringList present = db.tables();
+    for (const QString& name : names) {
+        if (!present.contains(name, Qt::CaseInsensitive))
+            Statement(db, CreateStatement(*FindTable(name))).exec();
+    }
+}
+
 // Appends the columns a version added, those the file lacks, as the fresh schema has them.
 void addColumns(const QSqlDatabase& db, std::initializer_list<AddedColumn> added)
 {
@@ -224,19 +243,15 @@ void addColumns(const QSqlDatabase& db, std::initializer_list<AddedColumn> added
 void upgradeToVersion2(const QSqlDatabase& db)
 {
     addColumns(db, {{u"GUEST"_s, u"LOCKED"_s}, {u"DESK"_s, u"SEATS"_s}});
-    const QStringList present = db.tables();
-    for (const QString& name : {u"BUDGET_RULE"_s, u"PAYMENT"_s, u"GUEST_RULE"_s}) {
-        if (!present.contains(name, Qt::CaseInsensitive))
-            Statement(db, CreateStatement(*FindTable(name))).exec();
-    }
+    createMissingTables(db, {u"BUDGET_RULE"_s, u"PAYMENT"_s, u"GUEST_RULE"_s});
 }
 
-// Version 3: the guests' invitation links and the invitation itself.
+// Version 3: the guests' invitation links and the invitation itself, the sign-ins and envelope
+// entries of the wedding day's desk.
 void upgradeToVersion3(const QSqlDatabase& db)
 {
     addColumns(db, {{u"GUEST"_s, u"INVITE_TOKEN"_s}, {u"GUEST"_s, u"INVITE_SEATS"_s}});
-    if (!db.tables().contains(u"INVITATION"_s, Qt::CaseInsensitive))
-        Statement(db, CreateStatement(*FindTable(u"INVITATION"_s))).exec();
+    createMissingTables(db, {u"INVITATION"_s, u"SIGNIN"_s, u"CASH_LOG"_s});
 }
 
 qint64 userVersion(const QSqlDatabase& db)

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-// The schema of the template and of every account database: fourteen tables whose columns keep the
+// The schema of the template and of every account database: sixteen tables whose columns keep the
 // order below (the sync document lists them in this order). Every ID is INTEGER PRIMARY KEY, so
 // "SELECT * FROM T" returns rows in ID order.
 //
@@ -19,7 +19,7 @@ namespace Schema {
 // PRAGMA user_version of a database made by this release.
 // Version 1 had no budget rules (BUDGET_RULE), payments (PAYMENT), seating rules (GUEST_RULE),
 // GUEST.LOCKED nor DESK.SEATS; version 2 had no invitation (INVITATION, GUEST.INVITE_TOKEN,
-// GUEST.INVITE_SEATS).
+// GUEST.INVITE_SEATS), sign-ins (SIGNIN) nor envelope entries (CASH_LOG).
 constexpr int kVersion = 3;
 
 enum class Kind
@@ -49,9 +49,8 @@ struct Table
     const Column* column(const QString& columnName) const;
 };
 
-// All fourteen tables in a fixed order: TASK, DEFINE, ITEM, PARAM, PERSON, DISPATCH, GUEST, CASH,
-// DESK, DAYS, BUDGET_RULE, PAYMENT, GUEST_RULE,
-// INVITATION.
+// All sixteen tables in a fixed order: TASK, DEFINE, ITEM, PARAM, PERSON, DISPATCH, GUEST, CASH,
+// DESK, DAYS, BUDGET_RULE, PAYMENT, GUEST_RULE, INVITATION, SIGNIN, CASH_LOG.
 const std::vector<Table>& Tables();
 
 // The table of that name (exact, upper case), or nullptr.

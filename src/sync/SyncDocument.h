@@ -39,7 +39,7 @@ void ReadSyncCells(const QSqlDatabase& db, const QString& table,
                    const std::function<void(const std::vector<QByteArray>&)>& onRow);
 
 // The sections in their fixed order: task, define, desk, dispatch, guest, person, cash,
-// budget_rule, payment, guest_rule.
+// budget_rule, payment, guest_rule, signin, cash_log.
 QString BuildSyncBody(const QSqlDatabase& db);
 
 // The document whose digest is compared with the portal's: prolog, root, body, end tag.
@@ -51,9 +51,9 @@ QString PostedSyncDocument(const QString& body, const QString& cid);
 // MD5 of the hashed form, 32 upper-case hexadecimal digits.
 QString SyncDigest(const QString& hashedDocument);
 
-// Replaces TASK, DESK, DISPATCH, GUEST, PERSON, CASH and GUEST_RULE by the rows of their sections;
-// sections
-// that are missing leave their table alone, "define" and unknown sections are passed over.
+// Replaces every carried table but DEFINE (TASK, DESK, DISPATCH, GUEST, PERSON, CASH, the budget
+// and seating rules, payments, sign-ins and envelope entries) by the rows of their sections;
+// sections that are missing leave their table alone, "define" and unknown sections are passed over.
 // All or nothing: the whole read is one transaction, and any failure (SyncError, SqlError,
 // SyncStopped when stop was requested) leaves every table as it was and is raised.
 void ReadSyncDocument(const QSqlDatabase& db, const QString& document, SyncStop* stop = nullptr);

@@ -40,6 +40,10 @@ const std::vector<Reference>& references()
         // Seating rules belong to both their guests.
         {u"guest_rule"_s, u"GUEST_ID"_s, u"guest"_s},
         {u"guest_rule"_s, u"OTHER_ID"_s, u"guest"_s},
+        // Sign-ins belong to their party, envelope entries to their ledger row and party.
+        {u"signin"_s, u"GUEST_ID"_s, u"guest"_s},
+        {u"cash_log"_s, u"CASH_ID"_s, u"cash"_s},
+        {u"cash_log"_s, u"GUEST_ID"_s, u"guest"_s},
     };
     return all;
 }
@@ -51,8 +55,8 @@ const QStringList kRenumberOrder = {u"define"_s,   u"task"_s,  u"person"_s, u"de
                                     u"dispatch"_s, u"guest"_s, u"cash"_s,
                                     u"budget_rule"_s, u"payment"_s};
 // clang-format on
-// Seating rules follow their guests.
-const QStringList kRenumberedLater = {u"guest_rule"_s};
+// Seating rules, sign-ins and envelope entries follow their guests and gifts.
+const QStringList kRenumberedLater = {u"guest_rule"_s, u"signin"_s, u"cash_log"_s};
 
 // ---- comparing ----
 
@@ -339,6 +343,7 @@ QString caption(const QString& section)
         {u"cash"_s, u"礼金"_s},         {u"param"_s, u"设置"_s},
         {u"budget_rule"_s, u"预算规则"_s}, {u"payment"_s, u"付款"_s},
         {u"guest_rule"_s, u"座位规则"_s}, {u"invitation"_s, u"电子请柬"_s},
+        {u"signin"_s, u"签到"_s}, {u"cash_log"_s, u"红包记录"_s},
     };
     // clang-format on
     const auto it = captions.find(section);

@@ -22,6 +22,7 @@ const std::vector<Ownership>& ownerships()
         {u"dispatch"_s, u"TASK_ID"_s, u"task"_s},     {u"dispatch"_s, u"PERSON_ID"_s, u"person"_s},
         {u"budget_rule"_s, u"TASK_ID"_s, u"task"_s},  {u"payment"_s, u"TASK_ID"_s, u"task"_s},
         {u"guest_rule"_s, u"GUEST_ID"_s, u"guest"_s}, {u"guest_rule"_s, u"OTHER_ID"_s, u"guest"_s},
+        {u"signin"_s, u"GUEST_ID"_s, u"guest"_s},     {u"cash_log"_s, u"CASH_ID"_s, u"cash"_s},
     };
     return all;
 }

@@ -87,10 +87,14 @@ void TestTemplate::tablesHaveTheirColumnsInOrder()
         {u"GUEST_RULE"_s, u"ID"_s, u"GUEST_ID"_s, u"OTHER_ID"_s, u"KIND"_s},
         {u"INVITATION"_s, u"ID"_s, u"GROOM"_s, u"BRIDE"_s, u"WEDDING_DATE"_s, u"LUNAR"_s,
          u"WEDDING_TIME"_s, u"PLACE"_s, u"ADDRESS"_s, u"WORDS"_s, u"REPLY_BY"_s, u"SEATS"_s},
+        {u"SIGNIN"_s, u"ID"_s, u"GUEST_ID"_s, u"PEOPLE"_s, u"ARRIVED"_s, u"WALK_IN"_s,
+         u"OPER_DATE"_s},
+        {u"CASH_LOG"_s, u"ID"_s, u"CASH_ID"_s, u"GUEST_ID"_s, u"AMOUNT"_s, u"KIND"_s,
+         u"OPER_DATE"_s},
     };
     QStringList tables = db().tables();
     tables.sort();
-    QCOMPARE(tables.size(), 14);
+    QCOMPARE(tables.size(), 16);
     for (const QStringList& table : expected) {
         const QSqlRecord record = db().record(table.first());
         QStringList columns;
@@ -102,6 +106,13 @@ void TestTemplate::tablesHaveTheirColumnsInOrder()
     for (const QString& empty :
          {u"TASK"_s, u"PERSON"_s, u"DISPATCH"_s, u"GUEST"_s, u"CASH"_s, u"DESK"_s, u"BUDGET_RULE"_s,
           u"PAYMENT"_s, u"GUEST_RULE"_s, u"INVITATION"_s})
+    for (const QString& empty : {u"TASK"_s, u"PERSON"_s, u"DISPATCH"_s, u"GUEST"_s, u"CASH"_s,
+                                 u"DESK"_s, u"BUDGET_RULE"_s, u"PAYMENT"_s, u"GUEST_RULE"_s,
+                                 u"SIGNIN"_s, u"CASH_LOG"_s})
+    };
+    QStringList tables = db().tables();
+    tables.sort();
+    QCOMPARE(tables.size(), 16);
         QCOMPARE(rows(u"SELECT * FROM "_s + empty).size(), 0);
 }
 

@@ -108,7 +108,8 @@ void TestSyncDocument::emptyDatabase()
                      "<tab name=\"dispatch\"></tab><tab name=\"guest\"></tab>"
                      "<tab name=\"person\"></tab><tab name=\"cash\"></tab>"
                      "<tab name=\"budget_rule\"></tab><tab name=\"payment\"></tab>"
-                     "<tab name=\"guest_rule\"></tab><tab name=\"invitation\"></tab></syn>"_s);
+                     "<tab name=\"guest_rule\"></tab><tab name=\"invitation\"></tab>"
+                     "<tab name=\"signin\"></tab><tab name=\"cash_log\"></tab></syn>"_s);
     QCOMPARE(PostedSyncDocument(body, u"C123"_s),
              u"<?xml version=\"1.0\" standalone=\"yes\"?><syn version=\"2.00\"><cid>C123</cid>"_s +
                  body + u"</syn>"_s);
