@@ -594,6 +594,7 @@ PlanScore ScorePlan(const SeatingPlan& plan, const QHash<qint64, qint64>& desksG
         desks.insert(guest.id, tables.contains(desk) ? desk : 0);
     }
     PlanScore score;
+    QSet<qint64> used;
     const QHash<qint64, qint64> hosts = PartyHosts(plan.guests);
     // Group pairs and table names count the heads of parties where they sit.
     std::map<std::pair<qint64, std::pair<int, int>>, int> heads;
@@ -603,11 +604,14 @@ PlanScore ScorePlan(const SeatingPlan& plan, const QHash<qint64, qint64>& desksG
         const int seats = GuestCodes::SeatsOfRow(guest.people);
         const qint64 desk = desks.value(guest.id);
         (desk != 0 ? score.seatedSeats : score.waitingSeats) += seats;
+        if (desk != 0)
+            used.insert(desk);
         if (desk != 0 && hosts.value(guest.id) == guest.id) {
             score.groupPairs += heads[{desk, {guest.flag, guest.relation}}]++;
             score.total += TableAffinity(tables.value(desk)->name, guest.flag, guest.relation);
         }
     }
+    score.tablesUsed = int(used.size());
     score.total += kSeatWeight * score.seatedSeats + kGroupPairWeight * score.groupPairs;
     for (const Rule& rule : plan.rules) {
         if (!desks.contains(rule.guest) || !desks.contains(rule.other) || !IsKind(rule.kind))
@@ -658,4 +662,35 @@ ImprovedSeating ImproveSeating(const SeatingPlan& plan)
     result.before = ScorePlan(plan, {});
     result.score = ScorePlan(plan, result.desks, &result.broken);
     return result;
+}
+
+QString ScoreText(const PlanScore& score)
+{
+    QStringList parts;
+    if (const int rules = score.rulesKept + score.rulesBroken; rules > 0)
+        parts << u"规则做到 %1/%2 条"_s.arg(score.rulesKept).arg(rules);
+    if (score.waitingSeats == 0)
+        parts << u"%1 人全部入座"_s.arg(score.seatedSeats);
+    else
+        parts << u"%1 人入座，%2 人没有座位"_s.arg(score.seatedSeats).arg(score.waitingSeats);
+    parts << u"用 %1 桌"_s.arg(score.tablesUsed);
+    return parts.join(u"，"_s);
+}
+
+QString EmptyTablesText(const SeatingPlan& plan, const QHash<qint64, qint64>& desks)
+{
+    QSet<qint64> used;
+    for (const PlanGuest& guest : plan.guests) {
+        const qint64 desk = desks.value(guest.id, guest.desk);
+        if (isSeatable(guest) && desk != 0)
+            used.insert(desk);
+    }
+    QStringList empty;
+    for (const PlanTable& table : plan.tables) {
+        if (!used.contains(table.id))
+            empty << (table.name.isEmpty() ? u"%1 号桌"_s.arg(table.id) : table.name);
+    }
+    if (empty.isEmpty() || used.isEmpty())
+        return QString();
+    return empty.join(u"、"_s) + u"空着，可以不订"_s;
 }

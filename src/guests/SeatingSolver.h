@@ -63,7 +63,12 @@ struct PlanScore
     int rulesBroken = 0;
     int mustBroken = 0;
     int groupPairs = 0; // pairs of parties of one side and relation at one table
+    int tablesUsed = 0; // tables where a guest who comes or may come sits
 };
+
+// The score as a person reads it: "规则做到 10/12 条，26 人全部入座，用 4 桌" (the rules part only
+// when the plan has rules).
+QString ScoreText(const PlanScore& score);
 
 // The score of the plan with these tables per guest (guests missing from desks sit where the
 // plan has them). Rules whose guests are gone count for nothing; broken, when given, receives
@@ -87,6 +92,10 @@ struct ImprovedSeating
 };
 
 ImprovedSeating ImproveSeating(const SeatingPlan& plan);
+
+// The tables nobody who comes sits at with these tables per guest, in the plan's order:
+// "二号桌、五号桌空着，可以不订"; empty when every table is used or nobody sits yet.
+QString EmptyTablesText(const SeatingPlan& plan, const QHash<qint64, qint64>& desks);
 
 // Store side. Each raises SqlError.
 SeatingPlan ReadSeatingPlan(const QSqlDatabase& db);

@@ -98,7 +98,10 @@ QString TFormDesk::proposalText(const SeatingPlan& plan) const
         names.insert(guest.id, guest.name);
     QString text =
         u"红色的名字是为 %1 位客人建议的座位，点击“确定”保存。"_s.arg(m_proposal.changes.size());
-    text += u"\n评分：%1（原来 %2）"_s.arg(m_proposal.score.total).arg(m_proposal.before.total);
+    text +=
+        u"\n建议：%1\n原来：%2"_s.arg(ScoreText(m_proposal.score), ScoreText(m_proposal.before));
+    if (const QString empty = EmptyTablesText(plan, m_proposal.desks); !empty.isEmpty())
+        text += u"\n"_s + empty + u"。"_s;
     if (m_proposal.score.waitingSeats > 0)
         text += u"\n还有 %1 位客人没有空位，请添加桌子或增加每桌人数。"_s.arg(
             m_proposal.score.waitingSeats);

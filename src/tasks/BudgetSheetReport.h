@@ -7,7 +7,8 @@
 #include <QSqlDatabase>
 
 // The budget sheet "婚礼预算表": the budget items grouped by category name, each with its
-// amount, and under them the total of the printed lines.
+// amount and, for a line priced per table or guest, its rule ("￥3,888 × 18 桌"); under them the
+// total of the printed lines and the payments and red envelopes lines of the budget window.
 class BudgetSheetReport
 {
 public:

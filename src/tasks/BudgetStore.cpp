@@ -1,5 +1,6 @@
 #include "tasks/BudgetStore.h"
 
+#include "report/ReportFormats.h"
 #include "store/SqlError.h"
 #include "store/Statement.h"
 
@@ -40,6 +41,17 @@ void WriteBudget(const QSqlDatabase& db, qint64 taskId, Money budget)
     update.bind(budget).bind(taskId).exec();
     if (update.rowsAffected() == 0)
         throw RowGoneError(budget.toText());
+}
+
+QString PaymentTotalsText(const Payments::Totals& totals)
+{
+    return u"已付："_s + YuanText(totals.paid) + u"　未付："_s + YuanText(totals.open);
+}
+
+QString GiftsText(Money gifts, Money spent)
+{
+    return u"收到红包："_s + YuanText(gifts) + u"　实际花费："_s + YuanText(spent) +
+           u"　扣除红包后："_s + YuanText(spent - gifts);
 }
 
 } // namespace BudgetStore

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Money.h"
+#include "tasks/Payments.h"
 
 #include <QHash>
 #include <QList>
@@ -29,5 +30,11 @@ QHash<qint64, QString> ReadCategories(const QSqlDatabase& db);
 Money ReadGiftTotal(const QSqlDatabase& db);
 // Writes one task's budget at once.
 void WriteBudget(const QSqlDatabase& db, qint64 taskId, Money budget);
+
+// The two lines under the budget, in the window and on the printed sheet alike:
+// "已付：￥1,000.00　未付：￥20,000.00" and
+// "收到红包：…　实际花费：…　扣除红包后：…".
+QString PaymentTotalsText(const Payments::Totals& totals);
+QString GiftsText(Money gifts, Money spent);
 
 } // namespace BudgetStore

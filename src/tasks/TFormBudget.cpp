@@ -163,12 +163,8 @@ void TFormBudget::reload()
 
 void TFormBudget::updateSummary()
 {
-    const Payments::Totals totals = m_model->paymentTotals();
-    m_paymentTotals->setText(u"已付："_s + YuanText(totals.paid) + u"　未付："_s +
-                             YuanText(totals.open));
-    const Money spent = m_model->factTotal();
-    m_gifts->setText(u"收到红包："_s + YuanText(m_giftTotal) + u"　实际花费："_s + YuanText(spent) +
-                     u"　扣除红包后："_s + YuanText(spent - m_giftTotal));
+    m_paymentTotals->setText(BudgetStore::PaymentTotalsText(m_model->paymentTotals()));
+    m_gifts->setText(BudgetStore::GiftsText(m_giftTotal, m_model->factTotal()));
 }
 
 QString TFormBudget::paymentTotalsText() const

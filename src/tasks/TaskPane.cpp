@@ -118,19 +118,24 @@ QWidget* TaskPane::buildFooter()
     auto* bottom = new QHBoxLayout;
     m_countdown = new QLabel(footer);
     m_countdown->setObjectName(u"LabelCountdown"_s);
+    // The countdown is short and always read whole; the row gives way elsewhere.
+    m_countdown->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     m_countdown->hide();
     bottom->addWidget(m_countdown);
-    m_paymentsDue = new QLabel(footer);
-    m_paymentsDue->setObjectName(u"LabelPaymentsDue"_s);
-    m_paymentsDue->setStyleSheet(u"color: #C0392B;"_s);
-    m_paymentsDue->hide();
-    bottom->addWidget(m_paymentsDue);
     bottom->addStretch(1);
     QPushButton* share = linkButton(u"看看别人的结婚预算"_s, u"LinkShareBudget"_s);
     connect(share, &QPushButton::clicked, this,
             [] { OpenPortalLink(PortalUrl(u"/soft/sharebudget.php"_s)); });
     bottom->addWidget(share);
     column->addLayout(bottom);
+    // The payments due take a line of their own under the countdown and wrap in a narrow pane,
+    // so neither squeezes the other.
+    m_paymentsDue = new QLabel(footer);
+    m_paymentsDue->setObjectName(u"LabelPaymentsDue"_s);
+    m_paymentsDue->setStyleSheet(u"color: #C0392B;"_s);
+    m_paymentsDue->setWordWrap(true);
+    m_paymentsDue->hide();
+    column->addWidget(m_paymentsDue);
     return footer;
 }
 

@@ -15,7 +15,9 @@ class GridTable;
 // One cell of the grid or of its column header, named by model row and logical column (row -1 is
 // the header). Its accessible column follows the header, so moving or hiding other columns
 // keeps the cell object valid.
-class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterface
+class GridCell : public QAccessibleInterface,
+                 public QAccessibleTableCellInterface,
+                 public QAccessibleActionInterface
 {
 public:
     GridCell(QTableView* view, int row, int logicalColumn)
@@ -57,8 +59,18 @@ public:
     {
         if (type == QAccessible::TableCellInterface && !isHeader())
             return static_cast<QAccessibleTableCellInterface*>(this);
+        if (type == QAccessible::ActionInterface && !isHeader())
+            return static_cast<QAccessibleActionInterface*>(this);
         return nullptr;
     }
+
+    // A check box cell (the guests chosen for a table) is toggled like the check lists' items.
+    QStringList actionNames() const override
+    {
+        return isCheckable() ? QStringList{toggleAction()} : QStringList{};
+    }
+    void doAction(const QString& name) override;
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
     bool isSelected() const override
     {
@@ -75,6 +87,17 @@ public:
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override { return parent(); }
+
+    bool isCheckable() const
+    {
+        return isValid() && !isHeader() &&
+               (m_view->model()->flags(index()) & Qt::ItemIsUserCheckable) &&
+               m_view->model()->data(index(), Qt::CheckStateRole).isValid();
+    }
+    bool isChecked() const
+    {
+        return m_view->model()->data(index(), Qt::CheckStateRole).toInt() == Qt::Checked;
+    }
 
 private:
     QModelIndex index() const { return m_view->model()->index(m_row, m_column); }
@@ -141,6 +164,8 @@ private:
     bool select(int row, int column, QItemSelectionModel::SelectionFlags how);
     void clearCells();
     void announceLayoutChange();
+    void announceCheckChanges(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                              const QList<int>& roles);
 
     mutable QHash<QPair<int, int>, QAccessible::Id> m_cells;
 };
@@ -193,7 +218,19 @@ QAccessible::State GridCell::state() const
     state.focusable = true;
     state.focused = m_view->hasFocus() && m_view->currentIndex() == index();
     state.editable = (m_view->model()->flags(index()) & Qt::ItemIsEditable) != 0;
+    if (isCheckable()) {
+        state.checkable = true;
+        state.checked = isChecked();
+    }
     return state;
+}
+
+void GridCell::doAction(const QString& name)
+{
+    if (name != toggleAction() || !isCheckable())
+        return;
+    m_view->model()->setData(index(), isChecked() ? Qt::Unchecked : Qt::Checked,
+                             Qt::CheckStateRole);
 }
 
 QList<QAccessibleInterface*> GridCell::columnHeaderCells() const
@@ -214,6 +251,30 @@ GridTable::GridTable(QTableView* view) : QAccessibleWidget(view, QAccessible::Ta
                      });
     QObject::connect(header, &QHeaderView::sectionMoved, view,
                      [this](int, int, int) { announceLayoutChange(); });
+    // A box ticked by mouse, key or program is heard at once, as a check list's item is.
+    if (QAbstractItemModel* model = view->model())
+        QObject::connect(
+            model, &QAbstractItemModel::dataChanged, view,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles) { announceCheckChanges(topLeft, bottomRight, roles); });
+}
+
+void GridTable::announceCheckChanges(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                     const QList<int>& roles)
+{
+    if (!QAccessible::isActive() || (!roles.isEmpty() && !roles.contains(Qt::CheckStateRole)))
+        return;
+    QAccessible::State checkedChanged;
+    checkedChanged.checked = true;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        for (int column = topLeft.column(); column <= bottomRight.column(); ++column) {
+            auto* changed = static_cast<GridCell*>(cell(row, column));
+            if (!changed->isCheckable())
+                continue;
+            QAccessibleStateChangeEvent event(changed, checkedChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 void GridTable::announceLayoutChange()

@@ -312,19 +312,22 @@ void TestBudget::sheetAddsUpItsLines()
     const RenderedReport sheet = BudgetSheetReport::render(f.db(), kPrintDate);
     QCOMPARE(sheet.pages.size(), 1);
     const QStringList texts = sheet.pages.first().texts();
-    const QStringList header = {u"婚礼预算表"_s, u"预算类别"_s, u"预算项目"_s, u"预算金额(元)"_s};
-    QCOMPARE(texts.mid(0, 4), header);
+    const QStringList header = {u"婚礼预算表"_s, u"预算类别"_s, u"预算项目"_s, u"计算方式"_s,
+                                u"预算金额(元)"_s};
+    QCOMPARE(texts.mid(0, 5), header);
     // The task of the missing category prints first, under an empty category; categories and
-    // names in pinyin order.
-    const QStringList body = texts.mid(4, texts.size() - 4 - 6);
-    const QStringList expected = {QString(),         u"神秘事项"_s,   u"￥50.00"_s,
-                                  u"婚礼用品采购"_s, u"购买喜糖"_s,   u"￥0.00"_s,
-                                  u"婚礼预定"_s,     u"预订婚车"_s,   u"￥2,000.50"_s,
-                                  u"预订婚宴酒店"_s, u"￥30,000.00"_s};
+    // names in pinyin order. No line has a rule here, so the rule column stays empty.
+    const QStringList body = texts.mid(5, texts.size() - 5 - 8);
+    const QStringList expected = {
+        QString(),     u"神秘事项"_s,   QString(),         u"￥50.00"_s,  u"婚礼用品采购"_s,
+        u"购买喜糖"_s, QString(),       u"￥0.00"_s,       u"婚礼预定"_s, u"预订婚车"_s,
+        QString(),     u"￥2,000.50"_s, u"预订婚宴酒店"_s, QString(),     u"￥30,000.00"_s};
     QCOMPARE(body, expected);
-    QCOMPARE(texts.mid(texts.size() - 6),
-             QStringList({u"预算合计："_s, u"￥32050.5"_s, u"打印日期："_s, u"2008-04-01"_s,
-                          u"页数："_s, u"1"_s}));
+    const QStringList tail = texts.mid(texts.size() - 8);
+    QCOMPARE(tail.mid(0, 2), QStringList({u"预算合计："_s, u"￥32050.5"_s}));
+    QCOMPARE(tail.at(2), u"已付：￥0.00　未付：￥0.00"_s);
+    QVERIFY2(tail.at(3).startsWith(u"收到红包：￥0.00　实际花费："_s), qPrintable(tail.at(3)));
+    QCOMPARE(tail.mid(4), QStringList({u"打印日期："_s, u"2008-04-01"_s, u"页数："_s, u"1"_s}));
 }
 
 void TestBudget::printPostsThePendingEdit()

@@ -87,6 +87,24 @@ Payment payment(qint64 taskId, const QString& name, const QString& amount, const
     return p;
 }
 
+// A banquet priced per table (4 tables by now) with a deposit paid and a balance open, a car
+// typed by hand, and 3,000 of red envelopes.
+void addBanquetPaymentsAndGifts(CatalogueFixture& f)
+{
+    f.addTask(1, u"婚宴"_s, 30, u"0"_s);
+    f.addTask(2, u"婚车"_s, 30, u"2000"_s, 2, u"1800"_s);
+    addGuests(f, {u"25*1/1/0"_s});
+    f.exec(u"INSERT INTO CASH (ID, NAME, FLAG, RELATION, CASH) VALUES (1, '王芳', 1, 1, ?)",
+           {Money::fromYuan(3000).raw()});
+    BudgetRules::WriteRule(f.db(), ruleOf(1, BudgetRules::Kind::PerTable, u"3888"_s));
+    // The guest list grows after the rule was written: the window shows the new amount.
+    f.exec(u"INSERT INTO GUEST (ID, NAME, COME, PEOPLE) VALUES (100, '张三', 1, 6)");
+    Payment deposit = payment(1, u"定金"_s, u"5000"_s, {2027, 3, 1}, {2027, 3, 1});
+    Payments::Save(f.db(), deposit);
+    Payment balance = payment(1, u"尾款"_s, u"6664"_s, {2027, 5, 4});
+    Payments::Save(f.db(), balance);
+}
+
 } // namespace
 
 class TestBudgetRules : public QObject
@@ -108,6 +126,7 @@ private slots:
     void paymentsWindowSavesAndTotals();
     void paymentPlanByDueDate();
     void paymentPlanAsPdf();
+    void sheetPrintsRulesPaymentsAndGifts();
     void wizardWritesItsRules();
     void earlierAccountFileGainsTheNewTables();
     void pictures();
@@ -361,19 +380,7 @@ void TestBudgetRules::paymentsOverdueLead()
 void TestBudgetRules::windowShowsRulesPaymentsAndGifts()
 {
     CatalogueFixture f;
-    f.addTask(1, u"婚宴"_s, 30, u"0"_s);
-    f.addTask(2, u"婚车"_s, 30, u"2000"_s, 2, u"1800"_s);
-    addGuests(f, {u"25*1/1/0"_s});
-    f.exec(u"INSERT INTO CASH (ID, NAME, FLAG, RELATION, CASH) VALUES (1, '王芳', 1, 1, ?)",
-           {Money::fromYuan(3000).raw()});
-    BudgetRules::WriteRule(f.db(), ruleOf(1, BudgetRules::Kind::PerTable, u"3888"_s));
-    // The guest list grows after the rule was written: the window shows the new amount.
-    f.exec(u"INSERT INTO GUEST (ID, NAME, COME, PEOPLE) VALUES (100, '张三', 1, 6)");
-    Payment deposit = payment(1, u"定金"_s, u"5000"_s, {2027, 3, 1}, {2027, 3, 1});
-    Payments::Save(f.db(), deposit);
-    Payment balance = payment(1, u"尾款"_s, u"6664"_s, {2027, 5, 4});
-    Payments::Save(f.db(), balance);
-
+    addBanquetPaymentsAndGifts(f);
     TFormBudget window(f.db());
     window.Prepare();
     window.show();
@@ -502,6 +509,37 @@ void TestBudgetRules::paymentPlanAsPdf()
         QVERIFY2(text.contains(printed), qPrintable(printed + u" missing from\n"_s + text));
     // By due date: the deposit before the balance.
     QVERIFY(text.indexOf(u"2027-03-01"_s) < text.indexOf(u"2027-05-04"_s));
+}
+
+// The printed budget sheet shows each ruled line's rule beside it and, under the total, the
+// payments and envelopes lines exactly as the budget window shows them.
+void TestBudgetRules::sheetPrintsRulesPaymentsAndGifts()
+{
+    if (!HavePdfTools())
+        QSKIP("pdftotext and pdffonts (poppler-utils) are not installed");
+    CatalogueFixture f;
+    addBanquetPaymentsAndGifts(f);
+    TFormBudget window(f.db());
+    window.Prepare();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"budget.pdf"_s);
+    QVERIFY(WriteReportPdf(BudgetSheetReport::render(f.db(), kToday), path));
+    const QString text = PdfText(path);
+    const QStringList lines = text.split(u'\n');
+    const QStringList banquet = lines.filter(u"婚宴"_s);
+    QCOMPARE(banquet.size(), 1);
+    QVERIFY2(banquet.first().contains(u"￥3,888 × 4 桌"_s), qPrintable(text));
+    QVERIFY2(banquet.first().contains(u"￥15,552.00"_s), qPrintable(text));
+    QVERIFY2(!lines.filter(u"婚车"_s).first().contains(u"×"_s), qPrintable(text));
+    QVERIFY(text.contains(u"计算方式"_s));
+    // pdftotext gives the wide spaces between the parts back as plain ones.
+    const QString words = text.simplified();
+    for (const QString& shown : {window.paymentTotalsText(), window.giftsText()})
+        QVERIFY2(words.contains(shown.simplified()),
+                 qPrintable(shown + u" missing from\n"_s + text));
+    QVERIFY(words.indexOf(u"预算合计："_s) <
+            words.indexOf(window.paymentTotalsText().simplified()));
+    window.reject();
 }
 
 void TestBudgetRules::wizardWritesItsRules()

@@ -108,25 +108,37 @@ void TestSeatingRules::planScore_data()
     QTest::addColumn<qint64>("total");
     QTest::addColumn<int>("broken");
     QTest::addColumn<int>("waiting");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QString>("emptyTables");
 
     // Tables are named 桌1, 桌2: no name speaks of a group.
     QTest::newRow("two seated, same group, one rather rule kept")
         << QList<PlanGuest>{guest(1, u"甲"_s, 1), guest(2, u"乙"_s, 1)}
         << QList<Rule>{rule(1, 1, 2, RatherTogether)}
-        << 2 * kSeatWeight + kGroupPairWeight + kRatherWeight << 0 << 0;
+        << 2 * kSeatWeight + kGroupPairWeight + kRatherWeight << 0 << 0
+        << u"规则做到 1/1 条，2 人全部入座，用 1 桌"_s << u"桌2空着，可以不订"_s;
     QTest::newRow("must apart broken at one table")
         << QList<PlanGuest>{guest(1, u"甲"_s, 1), guest(2, u"乙"_s, 1, 0, 2)}
-        << QList<Rule>{rule(1, 1, 2, MustApart)} << 2 * kSeatWeight << 1 << 0;
+        << QList<Rule>{rule(1, 1, 2, MustApart)} << 2 * kSeatWeight << 1 << 0
+        << u"规则做到 0/1 条，2 人全部入座，用 1 桌"_s << u"桌2空着，可以不订"_s;
     QTest::newRow("together rule with an unseated guest is broken")
         << QList<PlanGuest>{guest(1, u"甲"_s, 1), guest(2, u"乙"_s, 0, 3)}
         << QList<Rule>{rule(1, 1, 2, MustTogether), rule(2, 1, 2, RatherApart)}
-        << kSeatWeight + kRatherWeight << 1 << 3;
+        << kSeatWeight + kRatherWeight << 1 << 3
+        << u"规则做到 1/2 条，1 人入座，3 人没有座位，用 1 桌"_s << u"桌2空着，可以不订"_s;
     QTest::newRow("a guest who cannot come neither counts nor waits")
         << QList<PlanGuest>{guest(1, u"甲"_s, 0, 4, 1, 5, 3), guest(2, u"乙"_s, 2, 2)}
-        << QList<Rule>{} << 2 * kSeatWeight << 0 << 0;
+        << QList<Rule>{} << 2 * kSeatWeight << 0 << 0 << u"2 人全部入座，用 1 桌"_s
+        << u"桌1空着，可以不订"_s;
     QTest::newRow("rules naming a guest who is gone count for nothing")
         << QList<PlanGuest>{guest(1, u"甲"_s, 1)} << QList<Rule>{rule(1, 1, 9, MustTogether)}
-        << kSeatWeight << 0 << 0;
+        << kSeatWeight << 0 << 0 << u"1 人全部入座，用 1 桌"_s << u"桌2空着，可以不订"_s;
+    QTest::newRow("both tables used")
+        << QList<PlanGuest>{guest(1, u"甲"_s, 1), guest(2, u"乙"_s, 2, 0, 2)} << QList<Rule>{}
+        << 2 * kSeatWeight << 0 << 0 << u"2 人全部入座，用 2 桌"_s << QString();
+    QTest::newRow("nobody seated yet names no table")
+        << QList<PlanGuest>{guest(1, u"甲"_s, 0)} << QList<Rule>{} << qint64(0) << 0 << 1
+        << u"0 人入座，1 人没有座位，用 0 桌"_s << QString();
 }
 
 void TestSeatingRules::planScore()
@@ -143,6 +155,10 @@ void TestSeatingRules::planScore()
     QCOMPARE(score.rulesBroken, broken);
     QCOMPARE(brokenRules.size(), broken);
     QCOMPARE(score.waitingSeats, waiting);
+    QFETCH(QString, words);
+    QCOMPARE(ScoreText(score), words);
+    QFETCH(QString, emptyTables);
+    QCOMPARE(EmptyTablesText(plan, {}), emptyTables);
 }
 
 void TestSeatingRules::locksAndSizesKept()

@@ -92,6 +92,7 @@ private slots:
     void compactTaskGridShowsItsColumns();
     void focusEventNamesTheCurrentCell_data();
     void focusEventNamesTheCurrentCell();
+    void checkBoxCellsTellTheirState();
 
 private:
     QAccessible::UpdateHandler m_gridHandler = nullptr;
@@ -235,6 +236,34 @@ void TestGridAccessibility::focusEventNamesTheCurrentCell()
     QVERIFY(m_gridHandler);
     m_gridHandler(&focus);
     QCOMPARE(g_focusedNames, QStringList{grid.model.index(row, column).data().toString()});
+}
+
+// A column of check boxes (the guests chosen for a table): each box says whether it is ticked
+// and can be toggled from the bus. (Offscreen, the bus is never active, so the announcement of a
+// change cannot be heard here.)
+void TestGridAccessibility::checkBoxCellsTellTheirState()
+{
+    Grid grid;
+    for (int row = 0; row < 2; ++row) {
+        QStandardItem* box = grid.model.item(row, 2);
+        box->setCheckable(true);
+        box->setCheckState(row == 0 ? Qt::Checked : Qt::Unchecked);
+    }
+    QAccessibleTableInterface* table = Table(grid.view);
+    QAccessibleInterface* ticked = table->cellAt(0, 1); // 丙, past the hidden column
+    QAccessibleInterface* clear = table->cellAt(1, 1);
+    QVERIFY(ticked->state().checkable && ticked->state().checked);
+    QVERIFY(clear->state().checkable && !clear->state().checked);
+    QVERIFY(!table->cellAt(0, 0)->state().checkable);
+    QCOMPARE(clear->actionInterface()->actionNames(),
+             QStringList{QAccessibleActionInterface::toggleAction()});
+    QVERIFY(table->cellAt(0, 0)->actionInterface()->actionNames().isEmpty());
+
+    clear->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(grid.model.item(1, 2)->checkState(), Qt::Checked);
+    QVERIFY(clear->state().checked);
+    grid.model.item(0, 2)->setCheckState(Qt::Unchecked);
+    QVERIFY(!ticked->state().checked);
 }
 
 QTEST_MAIN(TestGridAccessibility)
