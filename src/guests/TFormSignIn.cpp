@@ -34,20 +34,12 @@ constexpr int kPartyPoints = 28;
 constexpr int kTablePoints = 40;
 constexpr int kCounterPoints = 20;
 
-void setPoints(QWidget* widget, int points, bool bold = false)
-{
-    QFont font = widget->font();
-    font.setPointSize(points);
-    font.setBold(bold);
-    widget->setFont(font);
-}
-
-QLabel* bigLabel(const QString& name, int points, bool bold, QWidget* parent)
+// A label whose text the desk sets; its size comes from the window's style sheet.
+QLabel* deskLabel(const QString& name, QWidget* parent)
 {
     auto* label = NamedLabel(QString(), parent);
     label->setObjectName(name);
     label->setWordWrap(true);
-    setPoints(label, points, bold);
     return label;
 }
 
@@ -76,9 +68,21 @@ TFormSignIn::TFormSignIn(QSqlDatabase db, QWidget* parent) : QDialog(parent), m_
     setObjectName(u"TFormSignIn"_s);
     setWindowTitle(u"婚礼签到"_s);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    setPoints(this, kDeskPoints);
     resize(1280, 720);
     buildLayout();
+    // The skins size the type of edits, lists and buttons for ordinary windows; the desk is
+    // read from a step away, so its own sheet sets the sizes over theirs.
+    setStyleSheet(u"* { font-size: %1pt; } #EditSearch { font-size: %2pt; } "
+                  u"#LabelArrived { font-size: %3pt; font-weight: bold; } "
+                  u"#LabelEnvelopes { font-size: %4pt; font-weight: bold; } "
+                  u"#LabelParty { font-size: %5pt; font-weight: bold; } "
+                  u"#LabelTable { font-size: %6pt; font-weight: bold; } "
+                  u"#LabelDietary, #LabelExpected { font-weight: bold; }"_s.arg(kDeskPoints)
+                      .arg(kSearchPoints)
+                      .arg(kCounterPoints + 6)
+                      .arg(kCounterPoints)
+                      .arg(kPartyPoints)
+                      .arg(kTablePoints));
     // The transliterator takes the engine seconds to build: off the GUI thread, and the pinyin
     // keys join the search when it is there. Names and telephones are found at once.
     if (!PinyinKeys::Ready()) {
@@ -101,10 +105,10 @@ QWidget* TFormSignIn::buildCounters()
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    LabelArrived = bigLabel(u"LabelArrived"_s, kCounterPoints + 6, true, bar);
+    LabelArrived = deskLabel(u"LabelArrived"_s, bar);
     LabelArrived->setWordWrap(false);
-    LabelSides = bigLabel(u"LabelSides"_s, kCounterPoints - 4, false, bar);
-    LabelEnvelopes = bigLabel(u"LabelEnvelopes"_s, kCounterPoints, true, bar);
+    LabelSides = deskLabel(u"LabelSides"_s, bar);
+    LabelEnvelopes = deskLabel(u"LabelEnvelopes"_s, bar);
     LabelEnvelopes->setWordWrap(false);
     LabelEnvelopes->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(LabelArrived);
@@ -120,12 +124,12 @@ QWidget* TFormSignIn::buildPartyPanel()
     panel->setObjectName(u"PanelParty"_s);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(12, 0, 12, 0);
-    LabelParty = bigLabel(u"LabelParty"_s, kPartyPoints, true, panel);
-    LabelTable = bigLabel(u"LabelTable"_s, kTablePoints, true, panel);
+    LabelParty = deskLabel(u"LabelParty"_s, panel);
+    LabelTable = deskLabel(u"LabelTable"_s, panel);
     LabelTable->setProperty("skinRole", u"accent"_s);
-    LabelCompanions = bigLabel(u"LabelCompanions"_s, kDeskPoints, false, panel);
-    LabelDietary = bigLabel(u"LabelDietary"_s, kDeskPoints, true, panel);
-    LabelArrival = bigLabel(u"LabelArrival"_s, kDeskPoints, false, panel);
+    LabelCompanions = deskLabel(u"LabelCompanions"_s, panel);
+    LabelDietary = deskLabel(u"LabelDietary"_s, panel);
+    LabelArrival = deskLabel(u"LabelArrival"_s, panel);
     for (QLabel* label : {LabelParty, LabelTable, LabelCompanions, LabelDietary, LabelArrival})
         column->addWidget(label);
 
@@ -182,7 +186,6 @@ void TFormSignIn::buildLayout()
     EditSearch = NamedEdit(u"查找客人"_s, this);
     EditSearch->setObjectName(u"EditSearch"_s);
     EditSearch->setPlaceholderText(u"姓名、拼音首字母、电话后四位，或扫描请柬二维码"_s);
-    setPoints(EditSearch, kSearchPoints);
     layout->addWidget(EditSearch);
 
     auto* columns = new QHBoxLayout();
@@ -190,11 +193,10 @@ void TFormSignIn::buildLayout()
     ListMatches->setObjectName(u"ListMatches"_s);
     ListMatches->setAccessibleName(u"找到的客人"_s);
     auto* expected = new QVBoxLayout();
-    LabelExpected = bigLabel(u"LabelExpected"_s, kDeskPoints, true, this);
+    LabelExpected = deskLabel(u"LabelExpected"_s, this);
     ListExpected = new QListWidget(this);
     ListExpected->setObjectName(u"ListExpected"_s);
     ListExpected->setAccessibleName(u"尚未到场的客人"_s);
-    setPoints(ListExpected, kDeskPoints - 2);
     expected->addWidget(LabelExpected);
     expected->addWidget(ListExpected, 1);
     columns->addWidget(ListMatches, 3);
@@ -203,7 +205,7 @@ void TFormSignIn::buildLayout()
     layout->addLayout(columns, 1);
 
     auto* bottom = new QHBoxLayout();
-    LabelStatus = bigLabel(u"LabelStatus"_s, kDeskPoints, false, this);
+    LabelStatus = deskLabel(u"LabelStatus"_s, this);
     ButtonWalkIn = NamedButton(u"临时来宾 (F2)"_s, u"临时来宾"_s, this);
     ButtonWalkIn->setObjectName(u"ButtonWalkIn"_s);
     ButtonPrint = NamedButton(u"打印签到表"_s, u"打印签到表"_s, this);
