@@ -178,11 +178,20 @@ bool addClusterTables(StepContext& step, QString* error)
                    error);
 }
 
+// Version 6: a new document overwrites the row's older copy alone, and newest says which of
+// the two columns holds the newest (0: body, 1: previous).
+bool addNewestColumn(StepContext& step, QString* error)
+{
+    return execAll(step, {"ALTER TABLE documents ADD COLUMN newest INTEGER NOT NULL DEFAULT 0"},
+                   error);
+}
+
 // steps[i] leads from version i to version i + 1.
 const std::vector<Step>& steps()
 {
-    static const std::vector<Step> all = {createAccounts, createDocuments, importMissedDocuments,
-                                          addPasswordScheme, addClusterTables};
+    static const std::vector<Step> all = {createAccounts,        createDocuments,
+                                          importMissedDocuments, addPasswordScheme,
+                                          addClusterTables,      addNewestColumn};
     return all;
 }
 
