@@ -119,13 +119,23 @@ bool AccountStore::validPassword(const QString& password)
     return !password.isEmpty() && password.size() <= 64 && password.trimmed() == password;
 }
 
+std::optional<bool> AccountStore::exists(const QString& name) const
+{
+    return accountExists(m_db.connection(), name);
+}
+
 AccountStore::Result AccountStore::addUser(const QString& name, const QString& password,
                                            const QString& location)
 {
     if (!validName(name) || !validPassword(password) || location.size() > kMaxProfileField)
         return Result::Invalid;
-    // The hash comes first, outside the transaction: a transaction held open through it would
-    // fail when another connection commits meanwhile (SQLite cannot then upgrade its read).
+    // A name taken costs no hash. The hash comes before the transaction: held open through it,
+    // the transaction would keep every other writer waiting.
+    const auto taken = exists(name);
+    if (!taken)
+        return Result::Failed;
+    if (*taken)
+        return Result::Exists;
     const QByteArray hash = HashPasswordArgon2id(password, m_cost);
     if (hash.isEmpty())
         return Result::Failed;

@@ -71,6 +71,8 @@ public:
     // Missing when the password changed meanwhile.
     Result rehash(const QString& name, const QString& password, const StoredPassword& old);
 
+    // Whether an account of name exists; nothing when the database failed.
+    std::optional<bool> exists(const QString& name) const;
     DbLookup<StoredPassword> storedPassword(const QString& name) const;
     DbLookup<Profile> profile(const QString& name) const;
     // Saves the profile of an existing account; its location becomes the account's region.

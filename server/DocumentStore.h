@@ -9,7 +9,9 @@
 
 // The stored sync documents, one per member, in the server's database. Storing a new document
 // and keeping the one it replaces happen in one transaction, so a reader sees either the old or
-// the new document whole.
+// the new document whole. The row is updated in place, and only the column the new document
+// goes to: on PostgreSQL the unchanged document's stored chunks are shared by the new row
+// version, and autovacuum makes the replaced ones room for the next post.
 class DocumentStore
 {
 public:
@@ -20,7 +22,7 @@ public:
     DbLookup<QByteArray> loadPrevious(const QString& account) const;
 
 private:
-    DbLookup<QByteArray> read(const QString& account, const char* column) const;
+    DbLookup<QByteArray> read(const QString& account, const QString& column) const;
 
     ServerDatabase& m_database;
 };

@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,10 +35,14 @@ struct HttpListener::Connection
 {
     MHD_socket socket = MHD_INVALID_SOCKET;
     std::string address;
-    std::string target; // the current request's target as sent
-    Clock::time_point headStarted = Clock::now();
+    std::string target;                           // the current request's target as sent
+    Clock::time_point headStarted = Clock::now(); // of the current request
     bool inHead = true;
     bool cut = false;
+    // The body on its way: what it brought in the current window, and since when.
+    bool inBody = false;
+    size_t windowBytes = 0;
+    Clock::time_point windowStarted;
 };
 
 // One request from its head to its answer.
@@ -50,6 +55,7 @@ struct HttpListener::Exchange
     size_t received = 0;                 // bytes of the body so far
     std::optional<http::Response> early; // known before the body's end
     bool answered = false;
+    qsizetype held = 0; // of the listener's memory budget, given back when the exchange ends
 };
 
 namespace {
@@ -210,12 +216,16 @@ struct HttpCallbacks
                           MHD_RequestTerminationCode)
     {
         auto& listener = *static_cast<HttpListener*>(self);
-        delete static_cast<HttpListener::Exchange*>(*exchange);
+        if (auto* ended = static_cast<HttpListener::Exchange*>(*exchange)) {
+            listener.release(ended->request.remoteAddress, ended->held);
+            delete ended;
+        }
         *exchange = nullptr;
         // The next request head on this connection starts its own deadline now.
         if (auto* watched = connectionOf(connection)) {
             std::lock_guard lock(listener.m_watchMutex);
             watched->inHead = true;
+            watched->inBody = false;
             watched->headStarted = Clock::now();
         }
     }
@@ -332,25 +342,72 @@ void HttpListener::stop()
     }
 }
 
-// Shuts the socket of every connection whose request head is late; the library then sees the
-// connection end and closes it.
+// Shuts the socket of every connection whose request head is late, whose whole request is
+// late, or whose body stalls; the library then sees the connection end, closes it, and the
+// request gives back what it held.
 void HttpListener::cutLateHeads()
 {
-    const auto deadline = std::chrono::seconds(m_limits.headTimeoutSecs);
+    const auto headDeadline = std::chrono::seconds(m_limits.headTimeoutSecs);
+    const auto requestDeadline = std::chrono::seconds(m_limits.requestTimeoutSecs);
+    const auto window = std::chrono::seconds(m_limits.bodyWindowSecs);
     std::unique_lock lock(m_watchMutex);
     while (m_watching) {
         m_watchWake.wait_for(lock, std::chrono::milliseconds(250));
         const auto now = Clock::now();
         for (Connection* watched : m_connections) {
-            if (!watched->inHead || watched->cut || now - watched->headStarted < deadline)
+            if (watched->cut)
+                continue;
+            QString why;
+            if (watched->inHead && now - watched->headStarted >= headDeadline) {
+                why = QStringLiteral("request head not complete in %1 s")
+                          .arg(m_limits.headTimeoutSecs);
+            } else if (!watched->inHead && now - watched->headStarted >= requestDeadline) {
+                why = QStringLiteral("request not over in %1 s").arg(m_limits.requestTimeoutSecs);
+            } else if (watched->inBody && now - watched->windowStarted >= window) {
+                // Bytes waiting in the socket are the server's own delay, not the client's.
+                int unread = 0;
+                ::ioctl(watched->socket, FIONREAD, &unread);
+                if (unread == 0 && qsizetype(watched->windowBytes) < m_limits.minBodyBytesPerWindow)
+                    why = QStringLiteral("body stalled (%1 bytes in %2 s)")
+                              .arg(watched->windowBytes)
+                              .arg(m_limits.bodyWindowSecs);
+                watched->windowBytes = 0;
+                watched->windowStarted = now;
+            }
+            if (why.isEmpty())
                 continue;
             ::shutdown(watched->socket, SHUT_RDWR);
             watched->cut = true;
-            LogRefused(QStringLiteral("HTTP request head from %1 not complete in %2 s; closed")
-                           .arg(QString::fromStdString(watched->address))
-                           .arg(m_limits.headTimeoutSecs));
+            const QString address = QString::fromStdString(watched->address);
+            LogRefusedRepeated(address, QStringLiteral("slow HTTP requests closed"),
+                               QStringLiteral("HTTP from %1: %2; closed").arg(address, why));
         }
     }
+}
+
+bool HttpListener::hold(const std::string& address, qsizetype bytes)
+{
+    std::lock_guard lock(m_memoryMutex);
+    qsizetype& ofAddress = m_heldPerAddress[address];
+    if (ofAddress + bytes > m_limits.memoryPerAddress || m_held + bytes > m_limits.memory) {
+        if (ofAddress == 0)
+            m_heldPerAddress.erase(address);
+        return false;
+    }
+    ofAddress += bytes;
+    m_held += bytes;
+    return true;
+}
+
+void HttpListener::release(const std::string& address, qsizetype bytes)
+{
+    if (bytes == 0)
+        return;
+    std::lock_guard lock(m_memoryMutex);
+    m_held -= bytes;
+    const auto found = m_heldPerAddress.find(address);
+    if (found != m_heldPerAddress.end() && (found->second -= bytes) <= 0)
+        m_heldPerAddress.erase(found);
 }
 
 int HttpListener::begin(MHD_Connection* connection, const char* url, const char* method,
@@ -364,6 +421,9 @@ int HttpListener::begin(MHD_Connection* connection, const char* url, const char*
     if (auto* watched = HttpCallbacks::connectionOf(connection)) {
         std::lock_guard lock(m_watchMutex);
         watched->inHead = false;
+        watched->inBody = true;
+        watched->windowBytes = 0;
+        watched->windowStarted = Clock::now();
         request.target = watched->target;
         request.remoteAddress = watched->address;
     }
@@ -375,7 +435,7 @@ int HttpListener::begin(MHD_Connection* connection, const char* url, const char*
         http::Response missing;
         missing.status = 404;
         missing.body = "Not Found";
-        return send(connection, missing);
+        return send(connection, *started, missing);
     }
     if (started->route->upload)
         started->upload = started->route->upload(request);
@@ -391,10 +451,15 @@ int HttpListener::receive(MHD_Connection* connection, Exchange& exchange, const 
         *size = 0;
         return MHD_YES;
     }
+    auto* watched = HttpCallbacks::connectionOf(connection);
     if (*size > 0) {
         const size_t length = *size;
         *size = 0;
         exchange.received += length;
+        if (watched) {
+            std::lock_guard lock(m_watchMutex);
+            watched->windowBytes += length;
+        }
         const qsizetype limit = exchange.upload ? m_limits.maxUpload : m_limits.maxBody;
         if (exchange.received > size_t(limit)) {
             LogRefused(QStringLiteral("HTTP body over the size limit refused (%1)")
@@ -404,6 +469,15 @@ int HttpListener::receive(MHD_Connection* connection, Exchange& exchange, const 
         if (exchange.early)
             return MHD_YES;
         if (!exchange.upload) {
+            if (!hold(exchange.request.remoteAddress, qsizetype(length))) {
+                // Over the memory budget: what came is dropped at once, the rest unread.
+                release(exchange.request.remoteAddress, exchange.held);
+                exchange.held = 0;
+                std::string().swap(exchange.body);
+                exchange.early = overBudget();
+                return MHD_YES;
+            }
+            exchange.held += qsizetype(length);
             exchange.body.append(data, length);
         } else if (!exchange.upload->feed(data, length)) {
             exchange.early.emplace();
@@ -412,12 +486,16 @@ int HttpListener::receive(MHD_Connection* connection, Exchange& exchange, const 
         return MHD_YES;
     }
     exchange.answered = true;
+    if (watched) {
+        std::lock_guard lock(m_watchMutex);
+        watched->inBody = false;
+    }
     if (exchange.early)
-        return send(connection, *exchange.early);
+        return send(connection, exchange, *exchange.early);
     http::Response response;
     if (exchange.upload) {
         exchange.upload->finish(response);
-        return send(connection, response);
+        return send(connection, exchange, response);
     }
     http::Request& request = exchange.request;
     const char* type =
@@ -435,11 +513,35 @@ int HttpListener::receive(MHD_Connection* connection, Exchange& exchange, const 
         response.status = 500;
         response.body = "Internal Server Error";
     }
-    return send(connection, response);
+    return send(connection, exchange, response);
 }
 
-int HttpListener::send(MHD_Connection* connection, const http::Response& response)
+http::Response HttpListener::overBudget()
 {
+    http::Response busy;
+    busy.status = 503;
+    busy.body = "busy";
+    return busy;
+}
+
+int HttpListener::send(MHD_Connection* connection, Exchange& exchange, const http::Response& wanted)
+{
+    // The answer stays in memory until the client has read it: unread answers are bounded
+    // per address and in all like bodies.
+    const std::string& address = exchange.request.remoteAddress;
+    const http::Response busy = overBudget();
+    const bool fits = hold(address, qsizetype(wanted.body.size()));
+    if (!fits) {
+        const QString from = QString::fromStdString(address);
+        LogRefusedRepeated(from, QStringLiteral("HTTP answers over the memory budget"),
+                           QStringLiteral("HTTP answer of %1 bytes to %2 refused: too much "
+                                          "waits to be read")
+                               .arg(wanted.body.size())
+                               .arg(from));
+    } else {
+        exchange.held += qsizetype(wanted.body.size());
+    }
+    const http::Response& response = fits ? wanted : busy;
     MHD_Response* answer = MHD_create_response_from_buffer(
         response.body.size(), const_cast<char*>(response.body.data()), MHD_RESPMEM_MUST_COPY);
     if (!answer)

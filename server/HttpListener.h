@@ -90,6 +90,16 @@ struct HttpLimits
     qsizetype maxUpload = 32 * 1024 * 1024;
     // Threads that serve connections; each serves many, waiting on none.
     int threads = 4;
+    // The longest a whole request may take, from the start of its head to the end of its
+    // answer; and the least a body must bring in each window of bodyWindowSecs (a body that
+    // stalls gives back what it holds, the decode memory of a sync post above all).
+    int requestTimeoutSecs = 120;
+    int bodyWindowSecs = 5;
+    qsizetype minBodyBytesPerWindow = 16 * 1024;
+    // The memory the bodies held whole and the answers not yet sent may take, for one address
+    // and in all; a request beyond it is answered 503 at once.
+    qsizetype memoryPerAddress = 64 * 1024 * 1024;
+    qsizetype memory = 256 * 1024 * 1024;
 };
 
 // An event-driven HTTP server (libmicrohttpd) running on threads of its own; handlers run on
@@ -138,8 +148,13 @@ private:
 
     int begin(MHD_Connection* connection, const char* url, const char* method, void** exchange);
     int receive(MHD_Connection* connection, Exchange& exchange, const char* data, size_t* size);
-    int send(MHD_Connection* connection, const http::Response& response);
+    int send(MHD_Connection* connection, Exchange& exchange, const http::Response& response);
+    // The answer to a request over the memory budget.
+    static http::Response overBudget();
     void cutLateHeads();
+    // Takes bytes of the memory budget for address (all or nothing), and gives them back.
+    bool hold(const std::string& address, qsizetype bytes);
+    void release(const std::string& address, qsizetype bytes);
 
     const Route* route(const std::string& method, const std::string& path) const;
 
@@ -157,4 +172,9 @@ private:
     std::unordered_set<Connection*> m_connections;
     bool m_watching = false;
     std::thread m_watcher;
+
+    // The memory held by bodies and answers, per address and in all.
+    std::mutex m_memoryMutex;
+    std::map<std::string, qsizetype> m_heldPerAddress;
+    qsizetype m_held = 0;
 };

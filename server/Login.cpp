@@ -49,7 +49,9 @@ LoginOutcome DecideLogin(AccountStore& accounts, SessionRegistry& sessions,
         LogInfo(QStringLiteral("password hash of \"%1\" renewed").arg(name));
     if (stored->frozen) {
         outcome.res = QStringLiteral("103");
-        LogFailedLogin(source, name, QStringLiteral("the account is frozen"));
+        // The password matched: no line for the tools that ban an address (a NAT's members).
+        LogRefused(QStringLiteral("login from %1 for \"%2\" refused: the account is frozen")
+                       .arg(source.toString(), name.left(40)));
         return outcome;
     }
     const auto cid = sessions.open(name, endpoint);
@@ -85,6 +87,14 @@ void LogFailedLogin(const QHostAddress& source, const QString& name, const QStri
 {
     LogRefused(QStringLiteral("login failed from %1 for \"%2\": %3")
                    .arg(source.toString(), name.left(40), reason));
+}
+
+void LogHeldBackLogin(const QHostAddress& source, const QString& name, LoginGate::Verdict verdict)
+{
+    LogRefusedRepeated(source.toString(),
+                       QStringLiteral("logins held back: ") + LoginGate::reasonOf(verdict),
+                       QStringLiteral("login from %1 for \"%2\" held back: %3")
+                           .arg(source.toString(), name.left(40), LoginGate::reasonOf(verdict)));
 }
 
 QString LoginResponseText(const LoginOutcome& outcome, const ServerConfig& config,

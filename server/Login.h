@@ -29,10 +29,17 @@ LoginOutcome RefusedLogin();
 // What a login's outcome tells the gate of the password.
 LoginGate::Attempt AttemptOf(const LoginOutcome& outcome);
 
-// The one log line of every failed login, for tools that watch the log (fail2ban):
+// The one log line of every failed password (or unknown account), for tools that watch the
+// log (fail2ban):
 //   TIME refused login failed from ADDRESS for "NAME": REASON
-// The address comes before anything the client chose.
+// The address comes before anything the client chose. Nothing else writes "login failed":
+// many members behind one NAT address must not have it banned for their correct logins.
 void LogFailedLogin(const QHostAddress& source, const QString& name, const QString& reason);
+
+// The line of a login the gate did not let through (budget spent, busy), in another form than
+// a failed password's, so that tools banning on failed passwords ignore it:
+//   TIME refused login from ADDRESS for "NAME" held back: REASON
+void LogHeldBackLogin(const QHostAddress& source, const QString& name, LoginGate::Verdict verdict);
 
 // The LOGIN_RESP text of an outcome.
 QString LoginResponseText(const LoginOutcome& outcome, const ServerConfig& config,

@@ -13,6 +13,9 @@ constexpr qint64 kLongestWaitMs = 15 * 60 * 1000;
 // fallback, which it sends when the first is slow. A guesser's many at once wait for their
 // failures to count.
 constexpr int kChecksPerPair = 2;
+// Checks of one source under way at once: members behind one NAT address log in together
+// (all of them after a restart), but one address never takes more than a share of the queue.
+constexpr int kChecksPerSourceShare = 4; // a quarter of the queue
 // Above this many remembered sources or pairs, those with nothing left to remember go.
 constexpr qsizetype kPruneAbove = 4096;
 
@@ -62,20 +65,32 @@ LoginGate::Verdict LoginGate::admit(const QHostAddress& source, const QString& p
         std::min(double(m_budget.burst),
                  bucket->tokens + double(now - bucket->refilledMs) * m_budget.perMinute / 60000.0);
     bucket->refilledMs = now;
+    // A check costs the budget only when its password fails (settle): correct logins of many
+    // members behind one address never spend it. Failures under way may overdraw it, down to
+    // the checks one address may have under way, and the source then waits the debt off.
     if (bucket->tokens < 1)
         return Verdict::OverBudget;
-    if (m_queued.load() >= m_budget.maxQueued)
+    if (m_queued.load() >= m_budget.maxQueued ||
+        bucket->checking >= std::max(1, m_budget.maxQueued / kChecksPerSourceShare))
         return Verdict::Busy;
-    bucket->tokens -= 1;
+    bucket->checking += 1;
     pair.checking += 1;
     ++m_queued;
     return Verdict::Started;
 }
 
-void LoginGate::settle(const QString& pairKey, Attempt attempt)
+void LoginGate::settle(const QHostAddress& source, const QString& pairKey, Attempt attempt)
 {
     QMutexLocker lock(&m_mutex);
     --m_queued;
+    // Only a failed password spends the source's budget: many members share one address behind
+    // a NAT.
+    const auto bucket = m_buckets.find(source);
+    if (bucket != m_buckets.end()) {
+        bucket->checking -= 1;
+        if (attempt == Attempt::Failed)
+            bucket->tokens -= 1;
+    }
     const auto found = m_pairs.find(pairKey);
     if (found == m_pairs.end())
         return;
@@ -100,7 +115,7 @@ void LoginGate::prune(qint64 now)
         m_buckets.removeIf([&](const auto& entry) {
             const Bucket& bucket = entry.value();
             const double regained = double(now - bucket.refilledMs) * m_budget.perMinute / 60000.0;
-            return bucket.tokens + regained >= m_budget.burst;
+            return bucket.checking == 0 && bucket.tokens + regained >= m_budget.burst;
         });
     }
     if (m_pairs.size() > kPruneAbove) {
@@ -119,8 +134,8 @@ LoginGate::Verdict LoginGate::start(const QHostAddress& source, const QString& a
     const Verdict verdict = admit(source, pairKey);
     if (verdict != Verdict::Started)
         return verdict;
-    m_pool.start([this, pairKey, check = std::move(check), after = std::move(after)] {
-        settle(pairKey, check());
+    m_pool.start([this, source, pairKey, check = std::move(check), after = std::move(after)] {
+        settle(source, pairKey, check());
         if (after)
             after();
     });

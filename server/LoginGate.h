@@ -51,8 +51,9 @@ public:
 private:
     struct Bucket
     {
-        double tokens = 0;
+        double tokens = 0; // below zero when failures under way spent more than was left
         qint64 refilledMs = 0;
+        int checking = 0; // checks under way
     };
     struct Pair
     {
@@ -63,7 +64,7 @@ private:
     };
 
     Verdict admit(const QHostAddress& source, const QString& pairKey);
-    void settle(const QString& pairKey, Attempt attempt);
+    void settle(const QHostAddress& source, const QString& pairKey, Attempt attempt);
     void prune(qint64 now);
     static qint64 nowMs();
 

@@ -28,6 +28,16 @@ constexpr int kAvatarCount = 20;
 // How long a talk relayed to another server waits for that server to confirm it.
 constexpr int kRelayAnswerWaitMs = 5000;
 constexpr qsizetype kMaxPendingTalks = 4096;
+// Requests doing database work (profiles, the online list) waiting for the database threads:
+// of one session, and in all.
+constexpr int kDatabaseWorkPerSession = 4;
+// Chat messages one member may send: a burst, then a steady rate (a person types far slower).
+constexpr double kTalkBurst = 20;
+constexpr double kTalksPerSecond = 5;
+constexpr int kMaxDatabaseWork = 1024;
+// One thread: a member's requests are answered in the order they came (a profile saved, then
+// read back).
+constexpr int kDatabaseThreads = 1;
 // IM_TALK_RESP when the relayed message would not fit one datagram of the recipient.
 const QString kTalkTooLong = QStringLiteral("2");
 
@@ -78,19 +88,23 @@ MessageServer::MessageServer(const ServerConfig& config, const ServerDatabase& d
                              LoginGate& logins, QObject* parent)
     : QObject(parent), m_config(config), m_accounts(database, config.passwordCost),
       m_sessions(sessions), m_cluster(cluster),
-      m_rudp(
-          RudpServer::Limits{config.maxPeers, config.maxQueuePerPeer, RudpPacket::MaxDatagramSize,
-                             qint64(config.sessionTimeoutSecs) * 2000, config.maxPeersPerAddress},
-          this),
-      m_expiry(this), m_logins(logins)
+      m_rudp(RudpServer::Limits{config.maxPeers, config.maxQueuePerPeer,
+                                RudpPacket::MaxDatagramSize,
+                                qint64(config.sessionTimeoutSecs) * 2000, config.maxPeersPerAddress,
+                                config.maxHandshakes, config.handshakesPerAddress,
+                                qint64(config.handshakeLifetimeSecs) * 1000},
+             this),
+      m_expiry(this), m_logins(logins), m_talkRate(kTalkBurst, kTalksPerSecond * 3600.0)
 {
     m_rudp.setMessageHandler(
         [this](const Endpoint& from, const QByteArray& payload) { handlePayload(from, payload); });
     connect(&m_expiry, &QTimer::timeout, this, [this] {
         if (const int gone = m_sessions.expire())
             LogInfo(QStringLiteral("%1 silent sessions expired").arg(gone));
+        FlushRepeatedLog();
     });
     m_expiry.start(1000);
+    m_databaseWork.setMaxThreadCount(kDatabaseThreads);
     connect(&m_cluster, &ClusterDirectory::relayed, this, &MessageServer::handleRelayed);
 }
 
@@ -98,6 +112,7 @@ MessageServer::~MessageServer()
 {
     // A login still being checked posts its answer to this object: let it finish first.
     m_logins.waitForDone();
+    m_databaseWork.waitForDone();
 }
 
 bool MessageServer::listen(QString* error)
@@ -126,10 +141,11 @@ void MessageServer::handlePayload(const Endpoint& from, const QByteArray& payloa
         const TXMLClientReceive request(Gbk::decode(plain));
         handleRequest(from, request);
     } catch (const std::exception& error) {
-        LogRefused(QStringLiteral("undecodable message from %1:%2 dropped (%3)")
-                       .arg(from.address.toString())
-                       .arg(from.port)
-                       .arg(QString::fromUtf8(error.what())));
+        LogRefusedRepeated(from.address.toString(), QStringLiteral("undecodable messages dropped"),
+                           QStringLiteral("undecodable message from %1:%2 dropped (%3)")
+                               .arg(from.address.toString())
+                               .arg(from.port)
+                               .arg(QString::fromUtf8(error.what())));
     }
 }
 
@@ -156,6 +172,8 @@ void MessageServer::handleRequest(const Endpoint& from, const TXMLClientReceive&
         sendText(from, answer.GetXmlWithSeq(request.GetSeq().left(kSeqLength)));
         return;
     }
+    // A live session speaking through a new peer (a login at the portal, a NAT's new port).
+    m_rudp.establish(from);
     if (!knownBefore) {
         // A session opened through the portal's login reaches the message server for the
         // first time: the client refreshes what it shows of the member.
@@ -181,6 +199,9 @@ void MessageServer::startLogin(const Endpoint& from, const TXMLClientReceive& re
         QMetaObject::invokeMethod(
             this,
             [this, from, outcome, seq] {
+                // A member's peer leaves the space of handshakes for good.
+                if (outcome->res == QLatin1String("0"))
+                    m_rudp.establish(from);
                 sendText(from, LoginResponseText(*outcome, m_config, seq));
             },
             Qt::QueuedConnection);
@@ -188,7 +209,7 @@ void MessageServer::startLogin(const Endpoint& from, const TXMLClientReceive& re
     const LoginGate::Verdict verdict = m_logins.start(from.address, name, check, answer);
     if (verdict == LoginGate::Verdict::Started)
         return;
-    LogFailedLogin(from.address, name, LoginGate::reasonOf(verdict));
+    LogHeldBackLogin(from.address, name, verdict);
     sendText(from, LoginResponseText(RefusedLogin(), m_config, seq));
 }
 
@@ -213,18 +234,55 @@ void MessageServer::handleSessionRequest(const Session& session, const TXMLClien
         emit pushAnswered(session.name, request.GetSeq(), request.GetRes());
         LogInfo(QStringLiteral("push %1 answered by \"%2\"").arg(request.GetSeq(), session.name));
     } else {
-        LogRefused(
+        LogRefusedRepeated(
+            session.name, QStringLiteral("unknown commands"),
             QStringLiteral("unknown command \"%1\" from \"%2\"").arg(cmd.left(40), session.name));
     }
+}
+
+QString MessageServer::resText(const Session& session, const TXMLClientReceive& request,
+                               const QString& res) const
+{
+    TXMLClientSend answer(request.GetCmd() + QStringLiteral("_RESP"));
+    answer.SetCid(session.cid);
+    answer.AddPara(QStringLiteral("res"), res);
+    return answer.GetXmlWithSeq(request.GetSeq());
 }
 
 void MessageServer::answerRes(const Session& session, const TXMLClientReceive& request,
                               const QString& res)
 {
-    TXMLClientSend answer(request.GetCmd() + QStringLiteral("_RESP"));
-    answer.SetCid(session.cid);
-    answer.AddPara(QStringLiteral("res"), res);
-    sendText(session.endpoint, answer.GetXmlWithSeq(request.GetSeq()));
+    sendText(session.endpoint, resText(session, request, res));
+}
+
+void MessageServer::offThread(const Session& session, const TXMLClientReceive& request,
+                              std::function<QString()> work)
+{
+    int& ofSession = m_databaseQueuedOf[session.cid];
+    if (ofSession >= kDatabaseWorkPerSession || m_databaseQueued >= kMaxDatabaseWork) {
+        if (ofSession == 0)
+            m_databaseQueuedOf.remove(session.cid);
+        LogRefusedRepeated(session.name, QStringLiteral("requests refused: database work queued"),
+                           QStringLiteral("%1 of \"%2\" refused: too much database work waits")
+                               .arg(request.GetCmd().left(40), session.name));
+        answerRes(session, request, QStringLiteral("1"));
+        return;
+    }
+    ++ofSession;
+    ++m_databaseQueued;
+    m_databaseWork.start([this, cid = session.cid, to = session.endpoint, work = std::move(work)] {
+        const QString text = work();
+        QMetaObject::invokeMethod(
+            this,
+            [this, cid, to, text] {
+                --m_databaseQueued;
+                if (--m_databaseQueuedOf[cid] <= 0)
+                    m_databaseQueuedOf.remove(cid);
+                if (!text.isEmpty())
+                    sendText(to, text);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MessageServer::answerHeartbeat(const Session& session, const TXMLClientReceive& request)
@@ -242,6 +300,14 @@ void MessageServer::answerHeartbeat(const Session& session, const TXMLClientRece
 }
 
 void MessageServer::answerOnlineList(const Session& session, const TXMLClientReceive& request)
+{
+    offThread(session, request,
+              [this, session, request] { return onlineListText(session, request); });
+}
+
+// Runs on a database thread.
+QString MessageServer::onlineListText(const Session& session,
+                                      const TXMLClientReceive& request) const
 {
     // One entry per member, however many machines (and servers) they are logged in from.
     std::optional<QStringList> names = m_cluster.onlineNames();
@@ -275,14 +341,22 @@ void MessageServer::answerOnlineList(const Session& session, const TXMLClientRec
                 LogRefused(QStringLiteral("online list cut to %1 of %2 members to fit a datagram")
                                .arg(count)
                                .arg(entries.size()));
-            sendText(session.endpoint, text);
-            return;
+            return text;
         }
     }
 }
 
 void MessageServer::relayTalk(const Session& session, const TXMLClientReceive& request)
 {
+    // A member sending faster than anyone types is refused (not delivered) past a burst, so
+    // one sender cannot flood a recipient's queue or the servers.
+    if (!m_talkRate.take(session.name)) {
+        LogRefusedRepeated(
+            session.name, QStringLiteral("messages over the sending rate refused"),
+            QStringLiteral("message from \"%1\" refused: over the sending rate").arg(session.name));
+        answerRes(session, request, QStringLiteral("1"));
+        return;
+    }
     QJsonObject talk;
     // The sender is the session's member, whatever the request claims.
     talk.insert(QStringLiteral("funame"), session.name);
@@ -365,7 +439,8 @@ bool MessageServer::deliverTalk(const Session& target, const QJsonObject& talk)
     const QByteArray datagram = frame(message.GetXmlWithSeq(nextSeq()), m_config.payloadKey());
     if (datagram.size() + 10 > kMaxAnswerDatagram)
         return false;
-    return !target.endpoint.isValid() || m_rudp.send(target.endpoint, datagram);
+    return !target.endpoint.isValid() ||
+           m_rudp.send(target.endpoint, datagram, RudpServer::Kind::Relayed);
 }
 
 // A message another server relayed: chat for one session of ours, or a push.
@@ -402,18 +477,24 @@ void MessageServer::handleRelayed(const QJsonObject& message)
 
 void MessageServer::answerGetInfo(const Session& session, const TXMLClientReceive& request)
 {
-    QString name = request.GetValue(QStringLiteral("uname"));
-    if (name.isEmpty())
-        name = session.name;
-    const auto p = m_accounts.profile(name);
-    TXMLClientSend answer(QStringLiteral("USER_GET_INFO_RESP"));
-    answer.SetCid(session.cid);
-    answer.AddPara(QStringLiteral("res"), p ? QStringLiteral("0") : QStringLiteral("1"));
-    if (p) {
-        for (const QString& field : kProfileFields)
-            answer.AddPara(field, profileValue(*p, field));
-    }
-    sendText(session.endpoint, answer.GetXmlWithSeq(request.GetSeq()));
+    // A member reads only their own profile (the program never asks for another's): email, QQ
+    // and birthday are theirs alone, and any other name gets the same refusal whether it
+    // exists or not.
+    const QString asked = request.GetValue(QStringLiteral("uname"));
+    const bool own = asked.isEmpty() || asked == session.name;
+    offThread(session, request, [this, session, request, own] {
+        DbLookup<Profile> p;
+        if (own)
+            p = m_accounts.profile(session.name);
+        TXMLClientSend answer(QStringLiteral("USER_GET_INFO_RESP"));
+        answer.SetCid(session.cid);
+        answer.AddPara(QStringLiteral("res"), p ? QStringLiteral("0") : QStringLiteral("1"));
+        if (p) {
+            for (const QString& field : kProfileFields)
+                answer.AddPara(field, profileValue(*p, field));
+        }
+        return answer.GetXmlWithSeq(request.GetSeq());
+    });
 }
 
 void MessageServer::answerSetInfo(const Session& session, const TXMLClientReceive& request)
@@ -445,8 +526,10 @@ void MessageServer::answerSetInfo(const Session& session, const TXMLClientReceiv
     p.msn = request.GetValue(QStringLiteral("msn"));
     p.bday = request.GetValue(QStringLiteral("bday"));
     p.site = request.GetValue(QStringLiteral("site"));
-    const bool saved = m_accounts.saveProfile(p) == AccountStore::Result::Ok;
-    answerRes(session, request, saved ? QStringLiteral("0") : QStringLiteral("1"));
+    offThread(session, request, [this, session, request, p] {
+        const bool saved = m_accounts.saveProfile(p) == AccountStore::Result::Ok;
+        return resText(session, request, saved ? QStringLiteral("0") : QStringLiteral("1"));
+    });
 }
 
 int MessageServer::push(const QString& name, const QString& text, const QString& url)

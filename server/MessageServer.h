@@ -3,6 +3,7 @@
 #include "Accounts.h"
 #include "Login.h"
 #include "LoginGate.h"
+#include "RateBudget.h"
 #include "RudpServer.h"
 #include "ServerConfig.h"
 #include "SessionRegistry.h"
@@ -11,6 +12,8 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QThreadPool>
+
+#include <functional>
 
 #include "protocol/HtepMessage.h"
 
@@ -51,6 +54,7 @@ private:
     void startLogin(const Endpoint& from, const TXMLClientReceive& request);
     void handleSessionRequest(const Session& session, const TXMLClientReceive& request);
     void answerOnlineList(const Session& session, const TXMLClientReceive& request);
+    QString onlineListText(const Session& session, const TXMLClientReceive& request) const;
     void relayTalk(const Session& session, const TXMLClientReceive& request);
     bool deliverTalk(const Session& target, const QJsonObject& talk);
     int pushHere(const QString& name, const QString& text, const QString& url);
@@ -61,6 +65,14 @@ private:
     void answerSetInfo(const Session& session, const TXMLClientReceive& request);
     void answerHeartbeat(const Session& session, const TXMLClientReceive& request);
     void answerRes(const Session& session, const TXMLClientReceive& request, const QString& res);
+    QString resText(const Session& session, const TXMLClientReceive& request,
+                    const QString& res) const;
+    // Runs work (database queries) on the database threads and sends the answer text it
+    // returns (none when empty) to the session from the message thread, so heartbeats never
+    // wait behind the database. A session has a few at a time, the server a bounded queue;
+    // beyond them the request is answered res "1" at once.
+    void offThread(const Session& session, const TXMLClientReceive& request,
+                   std::function<QString()> work);
     bool sendText(const Endpoint& to, const QString& text);
     QString nextSeq();
 
@@ -84,4 +96,9 @@ private:
     QHash<quint64, PendingTalk> m_pendingTalks;
     quint64 m_talkTickets = 0;
     IssuedLinks* m_links = nullptr;
+
+    RateBudget m_talkRate;                  // messages each member may send
+    int m_databaseQueued = 0;               // requests waiting for or on the database threads
+    QHash<QString, int> m_databaseQueuedOf; // of each session (cid)
+    QThreadPool m_databaseWork;             // last: it waits for its work before the rest goes
 };

@@ -3,6 +3,7 @@
 #include "Accounts.h"
 #include "DocumentStore.h"
 #include "LoginGate.h"
+#include "RateBudget.h"
 #include "ServerConfig.h"
 #include "SessionRegistry.h"
 
@@ -22,9 +23,12 @@ struct PortalContext
     const ServerDatabase& database;
     SessionRegistry& sessions;
     DocumentStore& documents;
-    LoginGate& logins;        // every password the portal checks goes through it
-    DecodeBudget& uploads;    // the memory of the sync posts being decoded
-    const IssuedLinks& links; // where the link page may forward
+    LoginGate& logins;            // every password the portal checks goes through it
+    DecodeBudget& uploads;        // the memory of the sync posts being decoded
+    const IssuedLinks& links;     // where the link page may forward
+    RateBudget& registrations;    // accounts registered per address
+    RateBudget& uploadsByAddress; // document bytes stored per address
+    RateBudget& uploadsByAccount; // and per account
 };
 
 // The exchanges the program makes: the sync digest, fetch and post, the login fallback,

@@ -89,7 +89,7 @@ void answerLogin(PortalContext& context, const http::Request& request, const QBy
             return AttemptOf(outcome);
         });
         if (verdict != LoginGate::Verdict::Started) {
-            LogFailedLogin(source, name, LoginGate::reasonOf(verdict));
+            LogHeldBackLogin(source, name, verdict);
             outcome = RefusedLogin();
         }
         const QString text = LoginResponseText(outcome, context.config, login.GetSeq());
@@ -188,8 +188,9 @@ void AddPortalExchanges(HttpListener& server, PortalContext context)
     server.get("/cli/synget.php", [context](const Request& request, Response& response) mutable {
         answerFetch(context, request, response);
     });
-    server.postUpload("/cli/synset.php",
-                      [context](const Request&) { return std::make_unique<SyncUpload>(context); });
+    server.postUpload("/cli/synset.php", [context](const Request& request) {
+        return std::make_unique<SyncUpload>(context, QString::fromStdString(request.remoteAddress));
+    });
     server.post("/cgi-bin/get_post", [context](const Request& request, Response& response) mutable {
         answerLogin(context, request, QByteArray::fromStdString(request.body), response);
     });

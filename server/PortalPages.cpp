@@ -61,6 +61,7 @@ void handleRegistration(const PortalContext& context, const http::Request& reque
     const QString password = formValue(request, "password");
     const QString region = formValue(request, "region").trimmed();
     QString error;
+    int status = 200;
     if (!AccountStore::validName(name))
         error = QStringLiteral("请输入用户名（1至32个字符，首尾不能有空格，不能含“|”）");
     else if (!AccountStore::validPassword(password))
@@ -69,11 +70,22 @@ void handleRegistration(const PortalContext& context, const http::Request& reque
         error = QStringLiteral("两次输入的密码不一致");
     else if (region.size() > 40)
         error = QStringLiteral("地区名称太长");
+    const QString source = QString::fromStdString(request.remoteAddress);
+    AccountStore accounts(context.database, context.config.passwordCost);
+    // A name taken costs no hash, and only a registration that will hash spends the budget.
+    if (error.isEmpty() && accounts.exists(name).value_or(false))
+        error = QStringLiteral("该用户名已被注册，请换一个");
+    if (error.isEmpty() && !context.registrations.take(source)) {
+        LogRefused(QStringLiteral("registration of \"%1\" from %2 refused: too many from this "
+                                  "address")
+                       .arg(name, source));
+        error = QStringLiteral("本地址注册次数过多，请稍后再试");
+        status = 429;
+    }
     if (error.isEmpty()) {
-        AccountStore accounts(context.database, context.config.passwordCost);
         switch (accounts.addUser(name, password, region)) {
         case AccountStore::Result::Ok:
-            LogInfo(QStringLiteral("account \"%1\" registered").arg(name));
+            LogInfo(QStringLiteral("account \"%1\" registered from %2").arg(name, source));
             return sendPage(
                 response, QStringLiteral("注册成功"),
                 QStringLiteral("<!--SUCCESS--><p>注册成功！请返回软件，用 %1 登录。</p>")
@@ -86,7 +98,7 @@ void handleRegistration(const PortalContext& context, const http::Request& reque
             break;
         }
     }
-    sendPage(response, QStringLiteral("免费注册"), registrationForm(error, name, region));
+    sendPage(response, QStringLiteral("免费注册"), registrationForm(error, name, region), status);
 }
 
 QString passwordForm(const QString& error, const QString& name)
@@ -137,7 +149,7 @@ void handlePasswordChange(const PortalContext& context, const http::Request& req
         return LoginGate::Attempt::Matched;
     });
     if (verdict != LoginGate::Verdict::Started) {
-        LogFailedLogin(source, name, LoginGate::reasonOf(verdict));
+        LogHeldBackLogin(source, name, verdict);
         error = QStringLiteral("尝试次数过多，请稍后再试");
     }
     if (!error.isEmpty()) {

@@ -87,9 +87,11 @@ void RudpServer::takeIn()
         if (!from.isValid())
             continue;
         if (datagram.data().size() > m_limits.maxDatagram) {
-            LogRefused(QStringLiteral("datagram of more than %1 bytes from %2 dropped")
-                           .arg(m_limits.maxDatagram)
-                           .arg(keyOf(from)));
+            LogRefusedRepeated(from.address.toString(),
+                               QStringLiteral("datagrams over the size limit dropped"),
+                               QStringLiteral("datagram of more than %1 bytes from %2 dropped")
+                                   .arg(m_limits.maxDatagram)
+                                   .arg(keyOf(from)));
             continue;
         }
         wait(from, datagram.data());
@@ -162,11 +164,17 @@ void RudpServer::handleDatagram(const Endpoint& from, const QByteArray& datagram
         forgetPeer(from);
     } else if (packet->type == RudpType::DataAck) {
         if (peer && !peer->queue.empty() && packet->seq == peer->inFlightSeq) {
+            if (peer->queue.front().second == Kind::Relayed)
+                --peer->relayedQueued;
             peer->queue.pop_front();
             peer->inFlightSeq.clear();
             peer->sends = 0;
             peer->nextSendMs = 0;
             peer->acknowledged = true;
+            // The next one goes at once: waiting for the tick would hold every answer queued
+            // behind a message up to a tenth of a second.
+            if (!peer->queue.empty())
+                transmitHead(*peer, nowMs());
         }
     } else if (packet->type == RudpType::Data) {
         handleData(peer, from, packet->seq, packet->payload);
@@ -175,47 +183,106 @@ void RudpServer::handleDatagram(const Endpoint& from, const QByteArray& datagram
 
 RudpServer::Peer* RudpServer::admitPeer(const Endpoint& from)
 {
-    if (m_peers.size() >= m_limits.maxPeers) {
-        refuseHello(from, QStringLiteral("%1 peers already").arg(m_peers.size()));
+    const qint64 now = nowMs();
+    if (m_handshakesPerAddress.value(from.address) >= m_limits.handshakesPerAddress) {
+        refuseHello(from, QStringLiteral("its address holds %1 handshakes already")
+                              .arg(m_limits.handshakesPerAddress));
         return nullptr;
     }
-    if (m_peersPerAddress.value(from.address) >= m_limits.maxPeersPerAddress) {
-        refuseHello(
-            from,
-            QStringLiteral("its address holds %1 peers already").arg(m_limits.maxPeersPerAddress));
-        return nullptr;
-    }
+    if (m_handshakes >= m_limits.maxHandshakes)
+        expireHandshakes(now, true);
     return &addPeer(from);
+}
+
+bool RudpServer::mayRefuse(const QHostAddress& address, qint64 now)
+{
+    const auto last = m_lastRefusalMs.constFind(address);
+    if (last != m_lastRefusalMs.cend() && now - last.value() < RefusalIntervalMs)
+        return false;
+    m_lastRefusalMs.insert(address, now);
+    return true;
 }
 
 // BA "1", at most once a second per address: a flood of handshakes draws a trickle.
 void RudpServer::refuseHello(const Endpoint& from, const QString& why)
 {
-    const qint64 now = nowMs();
-    const auto last = m_lastRefusalMs.constFind(from.address);
-    if (last != m_lastRefusalMs.cend() && now - last.value() < RefusalIntervalMs)
+    if (!mayRefuse(from.address, nowMs()))
         return;
-    m_lastRefusalMs.insert(from.address, now);
-    LogRefused(QStringLiteral("handshake from %1 refused: %2").arg(keyOf(from), why));
+    LogRefusedRepeated(from.address.toString(), QStringLiteral("handshakes refused"),
+                       QStringLiteral("handshake from %1 refused: %2").arg(keyOf(from), why));
     sendRaw(from, RudpType::HelloAnswer, RudpNoSeq, QByteArrayLiteral("1"));
 }
 
 RudpServer::Peer& RudpServer::addPeer(const Endpoint& endpoint)
 {
-    Peer& peer = m_peers[keyOf(endpoint)];
+    const QString key = keyOf(endpoint);
+    Peer& peer = m_peers[key];
     peer.endpoint = endpoint;
     peer.lastHeardMs = nowMs();
+    peer.handshakeMs = peer.lastHeardMs;
     // Our sequence numbers start anywhere, so only a real receiver can acknowledge them.
     peer.seqCounter = QRandomGenerator::system()->bounded(100000000u);
-    ++m_peersPerAddress[endpoint.address];
+    ++m_handshakesPerAddress[endpoint.address];
+    ++m_handshakes;
+    m_handshakeOrder.emplace_back(peer.handshakeMs, key);
     return peer;
+}
+
+bool RudpServer::establish(const Endpoint& endpoint)
+{
+    Peer* peer = peerFor(endpoint);
+    if (!peer)
+        return false;
+    if (peer->established)
+        return true;
+    const int established = int(m_peers.size()) - m_handshakes;
+    const int ofAddress = m_peersPerAddress.value(endpoint.address);
+    if (established >= m_limits.maxPeers || ofAddress >= m_limits.maxPeersPerAddress) {
+        if (mayRefuse(endpoint.address, nowMs()))
+            LogRefused(
+                QStringLiteral("peer %1 not kept: %2")
+                    .arg(
+                        keyOf(endpoint),
+                        established >= m_limits.maxPeers
+                            ? QStringLiteral("%1 peers already").arg(established)
+                            : QStringLiteral("its address holds %1 peers already").arg(ofAddress)));
+        return false;
+    }
+    if (--m_handshakesPerAddress[endpoint.address] <= 0)
+        m_handshakesPerAddress.remove(endpoint.address);
+    --m_handshakes;
+    peer->established = true;
+    ++m_peersPerAddress[endpoint.address];
+    return true;
+}
+
+void RudpServer::expireHandshakes(qint64 now, bool makeRoom)
+{
+    while (!m_handshakeOrder.empty()) {
+        const auto& [openedMs, key] = m_handshakeOrder.front();
+        const auto found = m_peers.find(key);
+        // An entry whose peer went, was established, or shook hands anew since, is stale.
+        const bool current =
+            found != m_peers.end() && !found->established && found->handshakeMs == openedMs;
+        if (current) {
+            const bool old = now - openedMs >= m_limits.handshakeLifetimeMs;
+            if (!old && !makeRoom)
+                return;
+            erasePeer(found);
+            makeRoom = false;
+        }
+        m_handshakeOrder.pop_front();
+    }
 }
 
 QHash<QString, RudpServer::Peer>::iterator RudpServer::erasePeer(QHash<QString, Peer>::iterator it)
 {
     const QHostAddress address = it->endpoint.address;
-    if (--m_peersPerAddress[address] <= 0)
-        m_peersPerAddress.remove(address);
+    QHash<QHostAddress, int>& counts = it->established ? m_peersPerAddress : m_handshakesPerAddress;
+    if (--counts[address] <= 0)
+        counts.remove(address);
+    if (!it->established)
+        --m_handshakes;
     return m_peers.erase(it);
 }
 
@@ -236,6 +303,13 @@ void RudpServer::handleData(Peer* peer, const Endpoint& from, const QByteArray& 
         return;
     }
     sendToPeer(*peer, RudpType::DataAck, seq, RudpOk);
+    if (!peer->established && !peer->heardData) {
+        // Its login may wait for the pool of password checks: the handshake's lifetime starts
+        // again, once.
+        peer->heardData = true;
+        peer->handshakeMs = nowMs();
+        m_handshakeOrder.emplace_back(peer->handshakeMs, keyOf(from));
+    }
     // The client repeats a DR whose DA it missed under a new sequence; the payload itself
     // (with its own htep sequence) is the same, so it is handled once.
     if (seenBefore(*peer, payload))
@@ -257,20 +331,35 @@ bool RudpServer::seenBefore(Peer& peer, const QByteArray& payload)
     return false;
 }
 
-bool RudpServer::send(const Endpoint& to, const QByteArray& payload)
+bool RudpServer::send(const Endpoint& to, const QByteArray& payload, Kind kind)
 {
     Peer* peer = peerFor(to);
     if (!peer) {
-        LogRefused(QStringLiteral("message to %1 dropped: no transport session").arg(keyOf(to)));
+        LogRefusedRepeated(
+            to.address.toString(), QStringLiteral("messages without a transport session dropped"),
+            QStringLiteral("message to %1 dropped: no transport session").arg(keyOf(to)));
         return false;
     }
-    if (int(peer->queue.size()) >= m_limits.maxQueuePerPeer) {
-        LogRefused(QStringLiteral("message to %1 dropped: %2 messages already wait")
-                       .arg(keyOf(to))
-                       .arg(peer->queue.size()));
+    const bool relayed = kind == Kind::Relayed;
+    if (int(peer->queue.size()) >= m_limits.maxQueuePerPeer ||
+        (relayed && peer->relayedQueued >= m_limits.maxQueuePerPeer / 2)) {
+        LogRefusedRepeated(to.address.toString(),
+                           QStringLiteral("messages dropped: the peer's queue was full"),
+                           QStringLiteral("message to %1 dropped: %2 messages already wait")
+                               .arg(keyOf(to))
+                               .arg(peer->queue.size()));
         return false;
     }
-    peer->queue.push_back(payload);
+    auto place = peer->queue.end();
+    if (!relayed) {
+        // Before the first relayed message that is not in flight already.
+        place = std::find_if(peer->queue.begin() + (peer->inFlightSeq.isEmpty() ? 0 : 1),
+                             peer->queue.end(),
+                             [](const auto& queued) { return queued.second == Kind::Relayed; });
+    } else {
+        ++peer->relayedQueued;
+    }
+    peer->queue.insert(place, {payload, kind});
     if (peer->queue.size() == 1)
         transmitHead(*peer, nowMs());
     return true;
@@ -282,7 +371,7 @@ void RudpServer::transmitHead(Peer& peer, qint64 now)
     peer.nextSendMs = now + RetryDelayMs;
     peer.inFlightSeq = RudpSeqText(++peer.seqCounter);
     // Over the budget the send still counts: a peer that never answers is given up as usual.
-    sendToPeer(peer, RudpType::Data, peer.inFlightSeq, peer.queue.front());
+    sendToPeer(peer, RudpType::Data, peer.inFlightSeq, peer.queue.front().first);
 }
 
 void RudpServer::tick()
@@ -309,6 +398,7 @@ void RudpServer::tick()
         }
         ++it;
     }
+    expireHandshakes(now, false);
     m_lastRefusalMs.removeIf(
         [now](const auto& entry) { return now - entry.value() >= RefusalIntervalMs; });
     for (const Endpoint& endpoint : std::as_const(lost))

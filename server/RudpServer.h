@@ -21,8 +21,14 @@
 // party: until an endpoint has acknowledged one of our DRs (their sequence numbers start at a
 // random point, so a forger cannot guess them), everything sent to it stays within
 // AmplificationFactor times what came from it. A repeated handshake never re-arms what is
-// queued, and one address holds at most maxPeersPerAddress peers; refusals to one address go
-// out at most once a second.
+// queued. A handshake opens a peer in a small space of its own (maxHandshakes, and
+// handshakesPerAddress of one address) that it leaves only when a login succeeds over it
+// (establish); one that does not within handshakeLifetimeMs (counted again from its first DR, so
+// a login the server is slow to check is not lost) is forgotten, and when that space is
+// full the oldest handshake there makes room. So strangers handshaking from however many
+// addresses never take the place of an established member. One address holds at most
+// maxPeersPerAddress established peers (many members share a NAT's address); refusals to one
+// address go out at most once a second.
 //
 // Datagrams are read as they come but handled by source address in turn, a few of each address
 // at a time, so a burst from one address (a flood of guessed logins) waits behind every other
@@ -39,7 +45,10 @@ public:
         int maxQueuePerPeer = 64;
         qsizetype maxDatagram = RudpPacket::MaxDatagramSize;
         qint64 idlePeerMs = 10 * 60 * 1000; // a peer heard from nothing for this long is forgotten
-        int maxPeersPerAddress = 16;
+        int maxPeersPerAddress = 1024;      // established peers of one address
+        int maxHandshakes = 4096;           // peers not (yet) established, in all
+        int handshakesPerAddress = 32;      // and of one address
+        qint64 handshakeLifetimeMs = 10 * 1000;
     };
 
     static constexpr int RetryDelayMs = 2000;
@@ -60,11 +69,25 @@ public:
     using MessageHandler = std::function<void(const Endpoint& from, const QByteArray& payload)>;
     void setMessageHandler(MessageHandler handler) { m_handler = std::move(handler); }
 
+    // What a payload is to its peer: the answer to its own request (heartbeats, logins), or a
+    // message relayed from another member. Answers pass every relayed message still waiting,
+    // and relayed messages take at most half of a peer's queue, so a flood of chat to a member
+    // never delays or crowds out the answers to the member's own requests.
+    enum class Kind
+    {
+        Answer,
+        Relayed
+    };
     // Queues one data payload for the peer; false (and a log line) when the peer is unknown
-    // or its queue is full.
-    bool send(const Endpoint& to, const QByteArray& payload);
+    // or its queue (or its share of relayed messages) is full.
+    bool send(const Endpoint& to, const QByteArray& payload, Kind kind = Kind::Answer);
 
     int peerCount() const { return int(m_peers.size()); }
+
+    // A login succeeded over the peer of endpoint (or a live session spoke through it): it
+    // leaves the space of handshakes for good. False (and a log line) when the address's share
+    // of established peers, or the table, is full.
+    bool establish(const Endpoint& endpoint);
 
 signals:
     // The peer stopped answering and its queue was dropped.
@@ -74,7 +97,8 @@ private:
     struct Peer
     {
         Endpoint endpoint;
-        std::deque<QByteArray> queue; // payloads; the head is in flight
+        std::deque<std::pair<QByteArray, Kind>> queue; // payloads; the head is in flight
+        int relayedQueued = 0;
         QByteArray inFlightSeq;
         int sends = 0;
         qint64 nextSendMs = 0;
@@ -84,6 +108,9 @@ private:
         qint64 bytesHeard = 0;                // datagram bytes from the endpoint
         qint64 bytesSent = 0;                 // datagram bytes to it
         bool acknowledged = false;            // it acknowledged one of our DRs: it really is there
+        bool established = false;             // a login succeeded over it
+        qint64 handshakeMs = 0;               // when its handshake opened it (or its first DR came)
+        bool heardData = false;               // a DR came (its login, mostly)
     };
 
     // Datagrams read from one address and not yet handled.
@@ -115,6 +142,10 @@ private:
     Peer& addPeer(const Endpoint& endpoint);
     QHash<QString, Peer>::iterator erasePeer(QHash<QString, Peer>::iterator it);
     void forgetPeer(const Endpoint& endpoint);
+    // Forgets handshakes older than their lifetime, and the oldest one when room is wanted.
+    void expireHandshakes(qint64 now, bool makeRoom);
+    // Log lines of refusals, at most once a second per address.
+    bool mayRefuse(const QHostAddress& address, qint64 now);
     Peer* peerFor(const Endpoint& endpoint);
     bool seenBefore(Peer& peer, const QByteArray& payload);
     static QString keyOf(const Endpoint& endpoint);
@@ -124,7 +155,10 @@ private:
     QUdpSocket m_socket;
     QTimer m_timer;
     QHash<QString, Peer> m_peers;
-    QHash<QHostAddress, int> m_peersPerAddress;
+    QHash<QHostAddress, int> m_peersPerAddress;      // established ones
+    QHash<QHostAddress, int> m_handshakesPerAddress; // the others
+    int m_handshakes = 0;
+    std::deque<std::pair<qint64, QString>> m_handshakeOrder; // handshake time, peer key
     QHash<QHostAddress, qint64> m_lastRefusalMs; // per address, pruned as the refusals age
     MessageHandler m_handler;
     QHash<QHostAddress, Waiting> m_waiting;

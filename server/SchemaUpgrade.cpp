@@ -179,7 +179,15 @@ bool addClusterTables(StepContext& step, QString* error)
                    error);
 }
 
-// Version 6: the guests' invitations indexed from each account's latest document, their
+// Version 6: a new document overwrites the row's older copy alone, and newest says which of
+// the two columns holds the newest (0: body, 1: previous).
+bool addNewestColumn(StepContext& step, QString* error)
+{
+    return execAll(step, {"ALTER TABLE documents ADD COLUMN newest INTEGER NOT NULL DEFAULT 0"},
+                   error);
+}
+
+// Version 7: the guests' invitations indexed from each account's latest document, their
 // replies, and the key that signs the reply slips (Invitations.h, Replies.h).
 bool addInvitations(StepContext& step, QString* error)
 {
@@ -232,7 +240,8 @@ const std::vector<Step>& steps()
 {
     static const std::vector<Step> all = {createAccounts,        createDocuments,
                                           importMissedDocuments, addPasswordScheme,
-                                          addClusterTables,      addInvitations};
+                                          addClusterTables,      addNewestColumn,
+                                          addInvitations};
     return all;
 }
 

@@ -110,17 +110,19 @@ struct Options
         QStringLiteral("SECS")};
     QCommandLineOption maxPeersPerAddress{
         QStringLiteral("max-peers-per-address"),
-        QStringLiteral("Transport peers one address may hold (16); more handshakes are refused, "
-                       "at most once a second."),
+        QStringLiteral("Transport peers of members logged in from one address (1024: a NAT "
+                       "carries many); handshakes without a login hold at most 32 per address "
+                       "and 4096 in all, for 10 s."),
         QStringLiteral("N")};
     QCommandLineOption loginBurst{
         QStringLiteral("login-burst"),
-        QStringLiteral("Password checks an address may ask for at once (20)."),
+        QStringLiteral("Failed password checks an address may make at once (20); a matching "
+                       "password costs nothing."),
         QStringLiteral("N")};
     QCommandLineOption loginPerMinute{
         QStringLiteral("login-per-minute"),
-        QStringLiteral("Password checks an address regains per minute (20); past its budget a "
-                       "login is refused without a check."),
+        QStringLiteral("Failed password checks an address regains per minute (20); past its "
+                       "budget a login is refused without a check."),
         QStringLiteral("N")};
     QCommandLineOption loginFailures{
         QStringLiteral("login-failures"),

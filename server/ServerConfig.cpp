@@ -110,14 +110,25 @@ bool ApplyServerConf(ServerConfig& config, QString* error)
            readInt(conf, "max-sessions", config.maxSessions, error) &&
            readInt(conf, "max-peers", config.maxPeers, error) &&
            readInt(conf, "max-peers-per-address", config.maxPeersPerAddress, error) &&
+           readInt(conf, "sessions-per-account", config.sessionsPerAccount, error) &&
+           readInt(conf, "max-handshakes", config.maxHandshakes, error) &&
+           readInt(conf, "handshakes-per-address", config.handshakesPerAddress, error) &&
+           readInt(conf, "handshake-lifetime", config.handshakeLifetimeSecs, error) &&
            readInt(conf, "login-burst", config.loginBudget.burst, error) &&
            readInt(conf, "login-per-minute", config.loginBudget.perMinute, error) &&
            readInt(conf, "login-failures", config.loginBudget.failuresBeforeWait, error) &&
            readInt(conf, "login-queue", config.loginBudget.maxQueued, error) &&
            readSize(conf, "document-limit", config.maxDocumentBytes, error) &&
            readSize(conf, "decode-memory", config.decodeMemory, error) &&
+           readInt(conf, "registrations-per-hour", config.registrationsPerHour, error) &&
+           readSize(conf, "upload-per-address-hour", config.uploadBytesPerAddressHour, error) &&
+           readSize(conf, "upload-per-account-hour", config.uploadBytesPerAccountHour, error) &&
+           readSize(conf, "min-free-space", config.minFreeSpace, error) &&
            readInt(conf, "http-head-timeout", config.httpHeadTimeoutSecs, error) &&
            readInt(conf, "http-connections-per-address", config.httpConnectionsPerAddress, error) &&
            readInt(conf, "http-connections", config.httpConnections, error) &&
-           readInt(conf, "http-threads", config.httpThreads, error);
+           readInt(conf, "http-threads", config.httpThreads, error) &&
+           readInt(conf, "http-request-timeout", config.httpRequestTimeoutSecs, error) &&
+           readSize(conf, "http-memory-per-address", config.httpMemoryPerAddress, error) &&
+           readSize(conf, "http-memory", config.httpMemory, error);
 }

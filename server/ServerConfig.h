@@ -21,8 +21,10 @@ struct PasswordCost
 // hashes has an end, beyond which a login is answered "busy" at once.
 struct LoginBudget
 {
-    int burst = 20;             // attempts a source may make at once
-    int perMinute = 20;         // attempts a source regains per minute
+    // Only failed passwords spend the budget (a check under way holds one attempt of it until
+    // its password matched): members behind one NAT address never use it up by logging in.
+    int burst = 20;             // failed attempts a source may make at once
+    int perMinute = 20;         // failed attempts a source regains per minute
     int failuresBeforeWait = 3; // failures of one account from one address before it waits
     int maxQueued = 256;        // checks waiting or running on the pool
 };
@@ -59,8 +61,17 @@ struct ServerConfig
     QString news;
     // Limits that keep one client from exhausting the server.
     int maxSessions = 10000;
+    // One account's sessions at this server: a new login ends the oldest beyond them.
+    int sessionsPerAccount = 8;
     int maxPeers = 20000;
-    int maxPeersPerAddress = 16; // transport peers of one source address
+    // Established transport peers (a login succeeded over them) of one source address: a NAT's
+    // address carries many members.
+    int maxPeersPerAddress = 1024;
+    // Transport peers that shook hands and have not logged in yet, in all and of one address;
+    // they are forgotten after a few seconds, and never take an established peer's place.
+    int maxHandshakes = 4096;
+    int handshakesPerAddress = 32;
+    int handshakeLifetimeSecs = 10;
     int maxQueuePerPeer = 64;
     LoginBudget loginBudget;
     qsizetype maxHttpBody = 32 * 1024 * 1024;
@@ -68,12 +79,24 @@ struct ServerConfig
     // being received at once may hold together.
     qsizetype maxDocumentBytes = 16 * 1024 * 1024;
     qsizetype decodeMemory = 64 * 1024 * 1024;
+    // What strangers with free accounts may add: accounts registered from one address per hour,
+    // bytes of documents stored from one address and for one account per hour, and the free
+    // space below which the data folder's disk takes no more documents.
+    int registrationsPerHour = 20;
+    qsizetype uploadBytesPerAddressHour = qsizetype(512) * 1024 * 1024;
+    qsizetype uploadBytesPerAccountHour = qsizetype(64) * 1024 * 1024;
+    qsizetype minFreeSpace = qsizetype(1024) * 1024 * 1024;
     // The portal's defence against slow clients: the seconds a request head may take, the
     // connections one address and all may hold open, and the threads that serve them all.
     int httpHeadTimeoutSecs = 10;
     int httpConnectionsPerAddress = 32;
     int httpConnections = 1000;
     int httpThreads = 4;
+    // The whole of one request (head, body, answer), and the memory bodies held whole and
+    // answers not yet read may take, per address and in all.
+    int httpRequestTimeoutSecs = 120;
+    qsizetype httpMemoryPerAddress = 64 * 1024 * 1024;
+    qsizetype httpMemory = 256 * 1024 * 1024;
     // The payload codec key shared with the clients; empty takes the compiled-in key.
     QString codecKey;
     PasswordCost passwordCost;

@@ -159,7 +159,18 @@ bool ServerDatabase::check(int* version, QString* error) const
 
 DbTransaction::DbTransaction(QSqlDatabase db) : m_db(std::move(db))
 {
-    m_open = m_db.transaction();
+    if (m_db.driverName() != QLatin1String("QSQLITE")) {
+        m_open = m_db.transaction();
+        return;
+    }
+    // Every transaction of the server writes. SQLite's plain BEGIN reads first and fails at
+    // once ("database is locked") when another connection wrote meanwhile, whatever the busy
+    // timeout; BEGIN IMMEDIATE takes the write lock up front and waits its turn for it.
+    QSqlQuery begin(m_db);
+    m_open = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!m_open)
+        LogError(
+            QStringLiteral("database: %1 (in: BEGIN IMMEDIATE)").arg(begin.lastError().text()));
 }
 
 DbTransaction::~DbTransaction()

@@ -53,7 +53,9 @@ QSqlDatabase AddDatabaseConnection(const DatabaseLocation& location, const QStri
 // Runs a prepared query; a failure is logged with the statement (never its bound values).
 bool RunQuery(QSqlQuery& query);
 
-// An RAII transaction: commits when commit() is called, rolls back otherwise.
+// An RAII write transaction: commits when commit() is called, rolls back otherwise. On SQLite it
+// holds the write lock from its start (BEGIN IMMEDIATE), so concurrent writers wait out the busy
+// timeout in turn instead of failing.
 class DbTransaction
 {
 public:

@@ -1,12 +1,16 @@
 #include "SessionRegistry.h"
 
+#include "ServerLog.h"
+
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <vector>
 
 SessionRegistry::SessionRegistry(std::chrono::milliseconds timeout, int maxSessions,
-                                 std::chrono::milliseconds lifetime)
-    : m_timeout(timeout), m_maxSessions(maxSessions), m_lifetime(lifetime)
+                                 std::chrono::milliseconds lifetime, int perAccount)
+    : m_timeout(timeout), m_maxSessions(maxSessions), m_perAccount(std::max(1, perAccount)),
+      m_lifetime(lifetime)
 {
 }
 
@@ -43,11 +47,35 @@ QString SessionRegistry::newCid()
     return cid;
 }
 
+void SessionRegistry::makeRoomFor(const QString& name, QStringList& gone)
+{
+    std::vector<std::pair<quint64, QString>> mine; // opening order, cid
+    for (const auto& [cid, session] : m_sessions) {
+        if (session.name == name)
+            mine.emplace_back(session.order, cid);
+    }
+    if (int(mine.size()) < m_perAccount)
+        return;
+    std::sort(mine.begin(), mine.end());
+    const size_t ending = mine.size() - size_t(m_perAccount) + 1;
+    for (size_t i = 0; i < ending; ++i) {
+        m_sessions.erase(mine[i].second);
+        gone.append(mine[i].second);
+    }
+}
+
 std::optional<QString> SessionRegistry::open(const QString& name, const Endpoint& endpoint)
 {
     QMutexLocker lock(&m_mutex);
     const qint64 now = nowMs();
     QStringList gone;
+    // One account logging in again and again (from however many addresses) keeps only its
+    // share of the table, never the places of other members.
+    makeRoomFor(name, gone);
+    if (!gone.isEmpty())
+        LogInfo(QStringLiteral("%1 oldest sessions of \"%2\" ended by a new login")
+                    .arg(gone.size())
+                    .arg(name.left(40)));
     if (static_cast<int>(m_sessions.size()) >= m_maxSessions) {
         std::erase_if(m_sessions, [&](const auto& entry) {
             if (isLive(entry.second, now))

@@ -54,14 +54,17 @@ public:
 class SessionRegistry
 {
 public:
-    // A session ends after timeout of silence, and lifetime after it opened in any case.
+    // A session ends after timeout of silence, and lifetime after it opened in any case. One
+    // account holds at most perAccount sessions: a new login ends its oldest beyond them.
     SessionRegistry(std::chrono::milliseconds timeout, int maxSessions,
-                    std::chrono::milliseconds lifetime = std::chrono::hours(7 * 24));
+                    std::chrono::milliseconds lifetime = std::chrono::hours(7 * 24),
+                    int perAccount = 8);
 
     // Tells directory of every session from now on (nullptr: none).
     void setDirectory(SessionDirectory* directory);
 
-    // A new session with a fresh unguessable cid; nullopt when the registry is full.
+    // A new session with a fresh unguessable cid, ending the account's oldest sessions beyond
+    // its share; nullopt when the registry is full.
     std::optional<QString> open(const QString& name, const Endpoint& endpoint);
 
     // The live session of cid, refreshed as seen now (and moved to endpoint when it is valid).
@@ -93,12 +96,15 @@ private:
     qint64 nowMs() const;
 
     void withdraw(const QStringList& cids) const;
+    // Ends the oldest sessions of name until one more fits its share; the ended cids go to gone.
+    void makeRoomFor(const QString& name, QStringList& gone);
 
     SessionDirectory* m_directory = nullptr;
     mutable QMutex m_mutex;
     std::unordered_map<QString, Session> m_sessions;
     std::chrono::milliseconds m_timeout;
     int m_maxSessions;
+    int m_perAccount;
     std::chrono::milliseconds m_lifetime;
     quint64 m_order = 0;
 };

@@ -3,6 +3,8 @@
 #include "PostedDocument.h"
 #include "ServerLog.h"
 
+#include <QStorageInfo>
+
 namespace {
 
 const QByteArray kSyncProlog = QByteArrayLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>");
@@ -55,8 +57,8 @@ void DecodeBudget::give(qsizetype bytes)
     m_free += bytes;
 }
 
-SyncUpload::SyncUpload(PortalContext context)
-    : m_context(context), m_budget(context.uploads),
+SyncUpload::SyncUpload(PortalContext context, QString source)
+    : m_context(context), m_source(std::move(source)), m_budget(context.uploads),
       m_decoder(kHeadLimit, context.config.payloadKey())
 {
 }
@@ -68,7 +70,7 @@ SyncUpload::~SyncUpload()
 
 bool SyncUpload::refuse(int status, const QString& text, const QString& logged)
 {
-    LogRefused(logged);
+    LogRefusedRepeated(m_source, QStringLiteral("sync posts refused: ") + text, logged);
     m_answer = {status, text};
     return false;
 }
@@ -161,6 +163,31 @@ void SyncUpload::finish(http::Response& response)
     response.setContent(m_answer->second.toStdString(), "text/plain; charset=utf-8");
 }
 
+bool SyncUpload::admitBytes(qsizetype bytes)
+{
+    // The disk of the data folder (on PostgreSQL, where the server runs) keeps a floor of free
+    // space: a full disk would fail every member's writes, the database's among them.
+    const QStorageInfo disk(m_context.config.dataDir);
+    if (disk.isValid() && disk.bytesAvailable() - bytes < m_context.config.minFreeSpace)
+        return refuse(507, QStringLiteral("no room on the server"),
+                      QStringLiteral("sync document of \"%1\" from %2 refused: %3 MiB left on "
+                                     "the disk, below the floor of %4 MiB")
+                          .arg(*m_account, m_source)
+                          .arg(disk.bytesAvailable() / (1024 * 1024))
+                          .arg(m_context.config.minFreeSpace / (1024 * 1024)));
+    if (!m_context.uploadsByAccount.take(*m_account, double(bytes)))
+        return refuse(429, QStringLiteral("too many uploads"),
+                      QStringLiteral("sync document of \"%1\" from %2 refused: the account "
+                                     "stored too much this hour")
+                          .arg(*m_account, m_source));
+    if (!m_context.uploadsByAddress.take(m_source, double(bytes)))
+        return refuse(429, QStringLiteral("too many uploads"),
+                      QStringLiteral("sync document of \"%1\" from %2 refused: the address "
+                                     "stored too much this hour")
+                          .arg(*m_account, m_source));
+    return true;
+}
+
 void SyncUpload::store()
 {
     if (!m_account) {
@@ -180,6 +207,8 @@ void SyncUpload::store()
                QStringLiteral("sync post refused: its session is named twice"));
         return;
     }
+    if (!admitBytes(document.hashed.size()))
+        return;
     if (!m_context.documents.store(*m_account, document.hashed, &why)) {
         refuse(500, QStringLiteral("not stored"),
                QStringLiteral("sync document of \"%1\" not stored: %2").arg(*m_account, why));

@@ -33,7 +33,7 @@ private:
 class SyncUpload : public http::Upload
 {
 public:
-    explicit SyncUpload(PortalContext context);
+    SyncUpload(PortalContext context, QString source);
     ~SyncUpload() override;
     SyncUpload(const SyncUpload&) = delete;
     SyncUpload& operator=(const SyncUpload&) = delete;
@@ -46,8 +46,12 @@ private:
     bool readHead();
     bool grow();
     void store();
+    // Whether the document may be stored: room on the disk, and the address's and account's
+    // budgets of bytes per hour; false once refused.
+    bool admitBytes(qsizetype bytes);
 
     PortalContext m_context;
+    QString m_source; // the posting address
     DecodeBudget& m_budget;
     PackedBodyDecoder m_decoder;
     qsizetype m_taken = 0;            // room taken from the budget

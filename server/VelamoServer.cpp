@@ -24,6 +24,9 @@ HttpLimits httpLimitsOf(const ServerConfig& config)
     limits.connections = config.httpConnections;
     limits.maxUpload = config.maxHttpBody;
     limits.threads = config.httpThreads;
+    limits.requestTimeoutSecs = config.httpRequestTimeoutSecs;
+    limits.memoryPerAddress = config.httpMemoryPerAddress;
+    limits.memory = config.httpMemory;
     return limits;
 }
 
@@ -70,8 +73,13 @@ VelamoServer::VelamoServer(ServerConfig config, QObject* parent)
     : QObject(parent), m_config(std::move(config)),
       m_database(databaseOf(m_config, &m_databaseError)),
       m_sessions(std::chrono::seconds(m_config.sessionTimeoutSecs), m_config.maxSessions,
-                 std::chrono::seconds(m_config.sessionLifetimeSecs)),
+                 std::chrono::seconds(m_config.sessionLifetimeSecs), m_config.sessionsPerAccount),
       m_documents(m_database), m_logins(m_config.loginBudget), m_uploads(m_config.decodeMemory),
+      m_registrations(m_config.registrationsPerHour, m_config.registrationsPerHour),
+      m_uploadsByAddress(double(m_config.uploadBytesPerAddressHour),
+                         double(m_config.uploadBytesPerAddressHour)),
+      m_uploadsByAccount(double(m_config.uploadBytesPerAccountHour),
+                         double(m_config.uploadBytesPerAccountHour)),
       m_admin(m_config.dataDir, [this](const QString& to, const QString& text, const QString& url) {
           return pushFromAdmin(to, text, url);
       })
@@ -91,8 +99,9 @@ bool VelamoServer::start(QString* error)
     }
     if (!PrepareDataDir(m_config.dataDir, error) || !m_database.open(error))
         return false;
-    PortalContext context{m_config, m_database, m_sessions, m_documents,
-                          m_logins, m_uploads,  m_links};
+    PortalContext context{m_config,           m_database,        m_sessions, m_documents,
+                          m_logins,           m_uploads,         m_links,    m_registrations,
+                          m_uploadsByAddress, m_uploadsByAccount};
     AddPortalExchanges(m_portal, context);
     AddPortalPages(m_portal, context);
     m_invitations = std::make_unique<InvitationPortal>(context);

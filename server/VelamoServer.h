@@ -56,6 +56,9 @@ private:
     DocumentStore m_documents;
     LoginGate m_logins;
     DecodeBudget m_uploads;
+    RateBudget m_registrations;
+    RateBudget m_uploadsByAddress;
+    RateBudget m_uploadsByAccount;
     IssuedLinks m_links;
     HttpListener m_portal;
     HttpListener m_shop;

@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -183,4 +185,24 @@ QString TestClient::login(const QString& name, const QString& password)
     if (!QTest::qWaitFor([&] { return count(QStringLiteral("LOGIN_RESP")) > before; }, 10000))
         return QStringLiteral("(no answer)");
     return last(QStringLiteral("LOGIN_RESP"))->GetRes();
+}
+
+LogCapture::LogCapture()
+{
+    SetLogSink([this](const QByteArray& line) {
+        QMutexLocker lock(&m_mutex);
+        m_lines.append(line);
+    });
+}
+
+LogCapture::~LogCapture()
+{
+    SetLogSink({});
+}
+
+int LogCapture::count(const QByteArray& part) const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(std::count_if(m_lines.cbegin(), m_lines.cend(),
+                             [&](const QByteArray& line) { return line.contains(part); }));
 }

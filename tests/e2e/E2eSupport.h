@@ -6,7 +6,9 @@
 #include "net/Rudp.h"
 #include "protocol/HtepMessage.h"
 
+#include <QByteArrayList>
 #include <QList>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
@@ -49,6 +51,23 @@ struct TestServer
     bool start(const std::function<void(ServerConfig&)>& adjust = {});
     // Points the client settings (UDP server, portal, shop) at this server.
     void useFromClient() const;
+};
+
+// Every line the server logs (in this process) while it lives, quiet or not.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    // The lines that contain part.
+    int count(const QByteArray& part) const;
+
+private:
+    mutable QMutex m_mutex;
+    QByteArrayList m_lines;
 };
 
 // One client as the program runs it: the real transport and dispatcher, every message the

@@ -2,6 +2,7 @@
 // from /proc. The attacker connects from 127.0.0.2, the member from 127.0.0.1.
 #include "E2eSupport.h"
 
+#include "ServerLog.h"
 #include "base/Settings.h"
 #include "protocol/Codec.h"
 
@@ -13,6 +14,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -140,6 +142,26 @@ QByteArray documentBomb(const QString& cid, qsizetype decodedSize)
     return PackBody(plain, AppSettings().codecKey);
 }
 
+QByteArray registration(const QString& name)
+{
+    QUrlQuery form;
+    form.addQueryItem(u"name"_s, name);
+    form.addQueryItem(u"password"_s, u"Pw-123"_s);
+    form.addQueryItem(u"password2"_s, u"Pw-123"_s);
+    form.addQueryItem(u"region"_s, u"上海"_s);
+    return postRequest("/softreg.php", form.toString(QUrl::FullyEncoded).toUtf8());
+}
+
+// A well-formed sync post of cid whose one task is named taskName.
+QByteArray syncPost(const QString& cid, const QString& taskName)
+{
+    const QByteArray plain =
+        "<?xml version=\"1.0\" standalone=\"yes\"?><syn version=\"2.00\"><cid>"_ba +
+        cid.toLatin1() + "</cid><tab name=\"task\"><row><name>"_ba + taskName.toUtf8().toBase64() +
+        "</name></row></tab></syn>"_ba;
+    return postRequest("/cli/synset.php?version=2.00", PackBody(plain, AppSettings().codecKey));
+}
+
 } // namespace
 
 class TestAbuseHttp : public QObject
@@ -152,6 +174,11 @@ private slots:
     void documentBombs_data();
     void documentBombs();
     void slowClients();
+    void registrationsHaveABudgetPerAddress();
+    void honestSignUpsAtOnceAllSucceed();
+    void uploadsHaveBudgetsAndAFloor_data();
+    void uploadsHaveBudgetsAndAFloor();
+    void stalledPostsGiveBackDecodeMemory();
 
 private:
     QTemporaryDir m_data;
@@ -287,6 +314,139 @@ void TestAbuseHttp::slowClients()
     QVERIFY(allClosed());
     QVERIFY2(clock.elapsed() >= (kHeadTimeoutSecs - 1) * 1000, "cut before the deadline");
     QCOMPARE(m_server.state(), QProcess::Running);
+}
+
+// Strangers registering free accounts from one address: a few get in, the rest are refused
+// without a hash; a taken name is answered as taken (no hash, no budget spent); another
+// address registers as usual; each line of the log names the address.
+void TestAbuseHttp::registrationsHaveABudgetPerAddress()
+{
+    TestServer server;
+    QVERIFY(server.start([](ServerConfig& config) { config.registrationsPerHour = 3; }));
+    LogCapture log;
+    const quint16 port = server.server->httpPort();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(exchange("127.0.0.2", port, registration(u"stranger%1"_s.arg(i))).status, 200);
+    QCOMPARE(exchange("127.0.0.2", port, registration(u"stranger9"_s)).status, 429);
+    QCOMPARE(exchange("127.0.0.2", port, registration(u"demo"_s)).status, 200);
+    QCOMPARE(exchange("127.0.0.3", port, registration(u"neighbour"_s)).status, 200);
+    AccountStore accounts = server.server->accounts();
+    QVERIFY(*accounts.exists(u"stranger2"_s));
+    QVERIFY(!*accounts.exists(u"stranger9"_s));
+    QVERIFY(*accounts.exists(u"neighbour"_s));
+    QCOMPARE(log.count("registered from 127.0.0.2"), 3);
+    QCOMPARE(log.count("\"stranger9\" from 127.0.0.2 refused: too many"), 1);
+    QCOMPARE(log.count("registered from 127.0.0.3"), 1);
+}
+
+// Sixteen people sign up at the same moment from sixteen addresses: every one gets an account
+// (writers wait their turn for the database instead of failing "database is locked").
+void TestAbuseHttp::honestSignUpsAtOnceAllSucceed()
+{
+    TestServer server;
+    QVERIFY(server.start());
+    LogCapture log;
+    const quint16 port = server.server->httpPort();
+    std::vector<std::future<Answer>> signUps;
+    for (int i = 0; i < 16; ++i) {
+        signUps.push_back(std::async(std::launch::async, [port, i] {
+            const QByteArray from = "127.0.1."_ba + QByteArray::number(i + 1);
+            return exchange(from.constData(), port, registration(u"guest%1"_s.arg(i)));
+        }));
+    }
+    for (auto& signUp : signUps)
+        QCOMPARE(signUp.get().status, 200);
+    AccountStore accounts = server.server->accounts();
+    for (int i = 0; i < 16; ++i)
+        QVERIFY2(*accounts.exists(u"guest%1"_s.arg(i)), qPrintable(QString::number(i)));
+    QCOMPARE(log.count("registered from 127.0.1."), 16);
+    QCOMPARE(log.count(" error "), 0);
+}
+
+void TestAbuseHttp::uploadsHaveBudgetsAndAFloor_data()
+{
+    QTest::addColumn<qsizetype>("perAccount");
+    QTest::addColumn<qsizetype>("perAddress");
+    QTest::addColumn<qsizetype>("floor");
+    QTest::addColumn<QList<int>>("statuses");
+    QTest::addColumn<QByteArray>("logged");
+
+    const qsizetype plenty = qsizetype(1) << 40;
+    // Each document is about 120 bytes: the budgets of 400 hold three of them.
+    QTest::newRow("account budget")
+        << qsizetype(400) << plenty << qsizetype(1) << QList<int>{200, 200, 200, 429}
+        << "the account stored too much this hour"_ba;
+    QTest::newRow("address budget")
+        << plenty << qsizetype(400) << qsizetype(1) << QList<int>{200, 200, 200, 429}
+        << "the address stored too much this hour"_ba;
+    QTest::newRow("free-space floor")
+        << plenty << plenty << (qsizetype(1) << 62) << QList<int>{507} << "below the floor"_ba;
+}
+
+// A member's documents from one address: stored while the budgets of the account and the
+// address last and the disk keeps its floor, then refused with a clear status and a log line.
+void TestAbuseHttp::uploadsHaveBudgetsAndAFloor()
+{
+    QFETCH(qsizetype, perAccount);
+    QFETCH(qsizetype, perAddress);
+    QFETCH(qsizetype, floor);
+    QFETCH(QList<int>, statuses);
+    QFETCH(QByteArray, logged);
+    TestServer server;
+    QVERIFY(server.start([&](ServerConfig& config) {
+        config.uploadBytesPerAccountHour = perAccount;
+        config.uploadBytesPerAddressHour = perAddress;
+        config.minFreeSpace = floor;
+    }));
+    TestClient member;
+    QCOMPARE(member.login(u"demo"_s, u"demo"_s), u"0"_s);
+    FlushRepeatedLog(true); // the rows before refused from this address too
+    LogCapture log;
+    for (qsizetype i = 0; i < statuses.size(); ++i) {
+        const Answer answer = exchange("127.0.0.1", server.server->httpPort(),
+                                       syncPost(member.cid, u"task %1"_s.arg(i)));
+        QCOMPARE(answer.status, statuses[i]);
+    }
+    QCOMPARE(log.count(logged), 1);
+    QCOMPARE(log.count("from 127.0.0.1 refused"), 1);
+}
+
+// A stranger with a free account starts four sync posts that inflate to the whole shared
+// decode memory, then sends nothing more: each is cut once its body stalls and gives its memory
+// back, and the member's post is stored.
+void TestAbuseHttp::stalledPostsGiveBackDecodeMemory()
+{
+    TestServer server;
+    QVERIFY(server.start());
+    TestClient stranger;
+    QCOMPARE(stranger.login(u"li ming"_s, u"secret"_s), u"0"_s);
+    TestClient member;
+    QCOMPARE(member.login(u"demo"_s, u"demo"_s), u"0"_s);
+    FlushRepeatedLog(true);
+    LogCapture log;
+    const quint16 port = server.server->httpPort();
+    const QByteArray request =
+        postRequest("/cli/synset.php?version=2.00", documentBomb(stranger.cid, 15 * kMiB));
+    QList<int> stalled;
+    auto closeAll = qScopeGuard([&stalled] {
+        for (const int fd : std::as_const(stalled))
+            ::close(fd);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 4; ++i) {
+        const int fd = connectFrom("127.0.0.2", port, 2000);
+        QVERIFY(fd >= 0);
+        stalled.append(fd);
+        const qsizetype part = request.size() - 64; // all but the end of the body
+        QCOMPARE(::send(fd, request.constData(), size_t(part), MSG_NOSIGNAL), ssize_t(part));
+    }
+    const int whileHeld = exchange("127.0.0.1", port, syncPost(member.cid, u"订酒店"_s)).status;
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(stalled.cbegin(), stalled.cend(), closedByServer), 30000);
+    qInfo("the stalled posts were cut after %lld ms; the member's post meanwhile: %d",
+          clock.elapsed(), whileHeld);
+    QCOMPARE(exchange("127.0.0.1", port, syncPost(member.cid, u"拍婚纱照"_s)).status, 200);
+    QCOMPARE(log.count("HTTP from 127.0.0.2: body stalled"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestAbuseHttp)

@@ -3,6 +3,8 @@
 // Each case ends by itself within seconds.
 #include "E2eSupport.h"
 
+#include "net/HtepBuilders.h"
+
 #include "base/Gbk.h"
 #include "base/Settings.h"
 #include "protocol/Codec.h"
@@ -38,9 +40,10 @@ TXMLClientReceive unframed(const QByteArray& payload)
 class RawPeer : public QObject
 {
 public:
-    RawPeer(quint16 serverPort, bool acknowledges) : m_serverPort(serverPort), m_acks(acknowledges)
+    RawPeer(quint16 serverPort, bool acknowledges, const QHostAddress& from = kAttacker)
+        : m_serverPort(serverPort), m_acks(acknowledges)
     {
-        m_bound = m_socket.bind(kAttacker, 0);
+        m_bound = m_socket.bind(from, 0);
         connect(&m_socket, &QUdpSocket::readyRead, this, [this] { readAll(); });
     }
     bool bound() const { return m_bound; }
@@ -56,6 +59,14 @@ public:
     qint64 bytesIn = 0;
     qint64 bytesOut = 0;
     QList<RudpPacket> received;
+
+    // The answers to handshakes: "0" admitted, "1" refused.
+    int helloAnswers(const QByteArray& payload) const
+    {
+        return int(std::count_if(received.cbegin(), received.cend(), [&](const RudpPacket& p) {
+            return p.type == RudpType::HelloAnswer && p.payload == payload;
+        }));
+    }
 
     QList<TXMLClientReceive> messages() const
     {
@@ -101,6 +112,33 @@ QString loginText(const QString& name, const QString& password, int seq)
     return login.GetXmlWithSeq(FormatSeq(quint64(seq)));
 }
 
+QHostAddress loopback(int last)
+{
+    return QHostAddress(u"127.0.0.%1"_s.arg(last));
+}
+
+// Sends a heartbeat from each member and waits for every answer; true when all came back "0".
+bool allHeartbeatsAnswered(const std::vector<std::unique_ptr<TestClient>>& members)
+{
+    std::vector<int> before;
+    for (const auto& member : members) {
+        before.push_back(member->count(u"HEART_BEAT_RESP"_s));
+        member->send([](const QString& cid) { return BuildHeartBeat(cid); });
+    }
+    const bool answered = QTest::qWaitFor(
+        [&] {
+            for (size_t i = 0; i < members.size(); ++i) {
+                if (members[i]->count(u"HEART_BEAT_RESP"_s) <= before[i])
+                    return false;
+            }
+            return true;
+        },
+        10000);
+    return answered && std::all_of(members.cbegin(), members.cend(), [](const auto& member) {
+               return member->last(u"HEART_BEAT_RESP"_s)->GetRes() == u"0"_s;
+           });
+}
+
 } // namespace
 
 class TestAbuseUdp : public QObject
@@ -113,19 +151,35 @@ private slots:
     void silentSourceGetsAtMostThreeTimesItsBytes();
     void handshakeFloodLeavesRoomForOthers();
     void loginFloodLeavesMemberIn();
+    void membersBehindOneAddressLogIn();
+    void strangersHandshakesNeverDisplaceMembers();
+    void oneAccountFromManyAddressesKeepsItsShare();
+    void profilesOfOthersStayHidden();
+    void chatSpamLeavesHeartbeatsAndFriendsThrough();
 
 private:
+    // A new server with the default limits, and more changed.
+    bool restart(const std::function<void(ServerConfig&)>& more = {});
+
     std::unique_ptr<TestServer> m_server;
 };
 
-void TestAbuseUdp::init()
+bool TestAbuseUdp::restart(const std::function<void(ServerConfig&)>& more)
 {
+    m_server.reset();
     m_server = std::make_unique<TestServer>();
-    QVERIFY(m_server->start([](ServerConfig& config) {
+    return m_server->start([&](ServerConfig& config) {
         const ServerConfig defaults;
         config.maxPeersPerAddress = defaults.maxPeersPerAddress;
         config.loginBudget = defaults.loginBudget;
-    }));
+        if (more)
+            more(config);
+    });
+}
+
+void TestAbuseUdp::init()
+{
+    QVERIFY(restart());
     // The attacker's address exists on loopback wherever 127.0.0.0/8 is routed there.
     QUdpSocket probe;
     if (!probe.bind(kAttacker, 0))
@@ -184,7 +238,7 @@ void TestAbuseUdp::handshakeFloodLeavesRoomForOthers()
     for (const auto& peer : flood)
         admitted += int(std::count_if(peer->received.cbegin(), peer->received.cend(),
                                       [](const RudpPacket& p) { return p.payload == RudpOk; }));
-    QCOMPARE(admitted, m_server->server->config().maxPeersPerAddress);
+    QCOMPARE(admitted, m_server->server->config().handshakesPerAddress);
 
     TestClient member;
     QCOMPARE(member.login(u"demo"_s, u"demo"_s), u"0"_s);
@@ -217,8 +271,10 @@ void TestAbuseUdp::handshakeFloodLeavesRoomForOthers()
 // few of them are ever hashed, and the member at its own address logs in meanwhile.
 void TestAbuseUdp::loginFloodLeavesMemberIn()
 {
+    // The attacker's peers never log in: kept for the whole case, however slow the machine.
+    QVERIFY(restart([](ServerConfig& config) { config.handshakeLifetimeSecs = 120; }));
     const quint16 port = m_server->server->udpPort();
-    const int peers = m_server->server->config().maxPeersPerAddress;
+    const int peers = m_server->server->config().handshakesPerAddress;
     std::vector<std::unique_ptr<RawPeer>> attackers;
     for (int i = 0; i < peers; ++i) {
         attackers.push_back(std::make_unique<RawPeer>(port, true));
@@ -261,6 +317,181 @@ void TestAbuseUdp::loginFloodLeavesMemberIn()
     qInfo("%d guesses checked in %lld ms", checked, clock.elapsed());
     QVERIFY(checked <= LoginBudget{}.failuresBeforeWait + 1 + afterWaits);
     QCOMPARE(answers.value(u"1"_s), kGuesses - answers.value(u"102"_s));
+}
+
+// Forty members behind one NAT address log in one after another with the default limits (the
+// 17th and the 21st were once refused) and all stay connected; their correct passwords write
+// no line a ban filter reads, and one wrong password from that address writes exactly one.
+void TestAbuseUdp::membersBehindOneAddressLogIn()
+{
+    constexpr int kMembers = 40;
+    AccountStore accounts = m_server->server->accounts();
+    for (int i = 0; i < kMembers; ++i)
+        accounts.addUser(u"member%1"_s.arg(i), u"pw%1"_s.arg(i), QString());
+    LogCapture log;
+    std::vector<std::unique_ptr<TestClient>> members;
+    for (int i = 0; i < kMembers; ++i) {
+        members.push_back(std::make_unique<TestClient>());
+        QCOMPARE(members.back()->login(u"member%1"_s.arg(i), u"pw%1"_s.arg(i)), u"0"_s);
+    }
+    QCOMPARE(log.count("login failed"), 0);
+    QCOMPARE(log.count("held back"), 0);
+    QVERIFY(allHeartbeatsAnswered(members));
+
+    TestClient guesser;
+    QCOMPARE(guesser.login(u"demo"_s, u"wrong"_s), u"102"_s);
+    QCOMPARE(log.count("login failed from 127.0.0.1 for \"demo\": wrong password"), 1);
+    QCOMPARE(log.count("login failed"), 1);
+}
+
+// Strangers shake hands from eight addresses, far more than the space of handshakes holds: the
+// members logged in keep their peers, a member logging in meanwhile gets in, and the strangers'
+// handshakes are forgotten after their lifetime, which makes room at their address again.
+void TestAbuseUdp::strangersHandshakesNeverDisplaceMembers()
+{
+    QVERIFY(restart([](ServerConfig& config) {
+        config.maxHandshakes = 64;
+        config.handshakeLifetimeSecs = 3;
+    }));
+    std::vector<std::unique_ptr<TestClient>> members;
+    for (int i = 0; i < 3; ++i) {
+        members.push_back(std::make_unique<TestClient>());
+        QCOMPARE(members.back()->login(u"demo"_s, u"demo"_s), u"0"_s);
+    }
+    const quint16 port = m_server->server->udpPort();
+    const int perAddress = m_server->server->config().handshakesPerAddress;
+    std::vector<std::unique_ptr<RawPeer>> strangers;
+    for (int address = 2; address <= 9; ++address) {
+        for (int i = 0; i < perAddress; ++i) {
+            strangers.push_back(std::make_unique<RawPeer>(port, false, loopback(address)));
+            QVERIFY(strangers.back()->bound());
+            strangers.back()->hello();
+        }
+    }
+    QTRY_VERIFY(std::all_of(strangers.cbegin(), strangers.cend(),
+                            [](const auto& peer) { return peer->helloAnswers(RudpOk) == 1; }));
+    QVERIFY(allHeartbeatsAnswered(members));
+    members.push_back(std::make_unique<TestClient>());
+    QCOMPARE(members.back()->login(u"li ming"_s, u"secret"_s), u"0"_s);
+    // Once forgotten, the strangers' handshakes leave their address its whole share again.
+    QTest::qWait(3500);
+    std::vector<std::unique_ptr<RawPeer>> later;
+    for (int i = 0; i < perAddress; ++i) {
+        later.push_back(std::make_unique<RawPeer>(port, false, loopback(9)));
+        later.back()->hello();
+    }
+    QTRY_VERIFY(std::all_of(later.cbegin(), later.cend(),
+                            [](const auto& peer) { return peer->helloAnswers(RudpOk) == 1; }));
+    QVERIFY(allHeartbeatsAnswered(members));
+}
+
+// One account logs in from twelve addresses: it keeps its share of sessions (each login beyond
+// it ends the oldest), and another member logs in as usual.
+void TestAbuseUdp::oneAccountFromManyAddressesKeepsItsShare()
+{
+    const quint16 port = m_server->server->udpPort();
+    std::vector<std::unique_ptr<RawPeer>> logins;
+    for (int address = 2; address < 14; ++address) {
+        logins.push_back(std::make_unique<RawPeer>(port, true, loopback(address)));
+        QVERIFY(logins.back()->bound());
+        logins.back()->hello();
+        logins.back()->send(RudpType::Data, "00000001", framed(loginText(u"demo"_s, u"demo"_s, 1)));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(logins.cbegin(), logins.cend(),
+                                         [](const auto& peer) {
+                                             const auto answers = peer->messages();
+                                             return !answers.isEmpty() &&
+                                                    answers.first().GetRes() == u"0"_s;
+                                         }),
+                             60000);
+    const int share = m_server->server->config().sessionsPerAccount;
+    QCOMPARE(m_server->server->sessions().sessionsOf(u"demo"_s).size(), share);
+    TestClient member;
+    QCOMPARE(member.login(u"li ming"_s, u"secret"_s), u"0"_s);
+    QCOMPARE(m_server->server->sessions().sessionsOf(u"li ming"_s).size(), 1);
+}
+
+// A logged-in stranger asks for a member's profile and for a name nobody has: both answers
+// are the same refusal, carrying no field of the member; the member's own profile still comes.
+void TestAbuseUdp::profilesOfOthersStayHidden()
+{
+    TestClient stranger;
+    QCOMPARE(stranger.login(u"demo"_s, u"demo"_s), u"0"_s);
+    QList<TXMLClientReceive> answers;
+    for (const QString& name : {u"li ming"_s, u"nobody"_s, u"demo"_s}) {
+        const int before = stranger.count(u"USER_GET_INFO_RESP"_s);
+        stranger.send([&](const QString& cid) { return BuildUserGetInfo(cid, name); });
+        QTRY_VERIFY(stranger.count(u"USER_GET_INFO_RESP"_s) > before);
+        answers.append(*stranger.last(u"USER_GET_INFO_RESP"_s));
+    }
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(answers[i].GetRes(), u"1"_s);
+        QVERIFY(answers[i].GetValue(u"location"_s).isEmpty());
+        QVERIFY(answers[i].GetValue(u"uname"_s).isEmpty());
+    }
+    QCOMPARE(answers[2].GetRes(), u"0"_s);
+    QCOMPARE(answers[2].GetValue(u"uname"_s), u"demo"_s);
+}
+
+// A stranger logged in at 127.0.0.2 sends the member 200 messages a second while a friend sends
+// five and the member keeps beating: every heartbeat is answered, every message of the friend
+// arrives, and the stranger's messages past its rate are refused to it.
+void TestAbuseUdp::chatSpamLeavesHeartbeatsAndFriendsThrough()
+{
+    m_server->server->accounts().addUser(u"friend"_s, u"pw"_s, QString());
+    auto member = std::make_unique<TestClient>();
+    QCOMPARE(member->login(u"demo"_s, u"demo"_s), u"0"_s);
+    TestClient friendOf;
+    QCOMPARE(friendOf.login(u"friend"_s, u"pw"_s), u"0"_s);
+    RawPeer spammer(m_server->server->udpPort(), true);
+    spammer.hello();
+    spammer.send(RudpType::Data, "00000001", framed(loginText(u"li ming"_s, u"secret"_s, 1)));
+    QTRY_VERIFY_WITH_TIMEOUT(!spammer.messages().isEmpty(), 10000);
+    const QString spamCid = spammer.messages().first().GetCid();
+    QVERIFY(!spamCid.isEmpty());
+
+    std::vector<std::unique_ptr<TestClient>> beating;
+    beating.push_back(std::move(member));
+    QElapsedTimer clock;
+    clock.start();
+    int spam = 0;
+    int friendSent = 0;
+    int beats = 0;
+    while (clock.elapsed() < 3000) {
+        for (int i = 0; i < 4; ++i, ++spam) {
+            const QString text = BuildImTalk(spamCid, u"li ming"_s, u"demo"_s, u"宋体"_s, u"9"_s,
+                                             u"0"_s, u"0"_s, u"spam %1"_s.arg(spam));
+            spammer.send(RudpType::Data, RudpSeqText(spam + 2), framed(text));
+        }
+        if (clock.elapsed() > friendSent * 500 && friendSent < 5) {
+            friendOf.send([&](const QString& cid) {
+                return BuildImTalk(cid, u"friend"_s, u"demo"_s, u"宋体"_s, u"9"_s, u"0"_s, u"0"_s,
+                                   u"hello %1"_s.arg(friendSent));
+            });
+            ++friendSent;
+        }
+        if (clock.elapsed() > beats * 300) {
+            QVERIFY2(allHeartbeatsAnswered(beating), qPrintable(u"beat %1"_s.arg(beats)));
+            ++beats;
+        }
+        QTest::qWait(20);
+    }
+    TestClient& victim = *beating.front();
+    const auto fromFriend = [&] {
+        return int(std::count_if(
+            victim.received.cbegin(), victim.received.cend(), [](const TXMLClientReceive& m) {
+                return m.GetCmd() == u"IM_TALK"_s && m.GetValue(u"funame"_s) == u"friend"_s;
+            }));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(fromFriend(), 5, 10000);
+    const int fromSpammer = int(std::count_if(
+        victim.received.cbegin(), victim.received.cend(), [](const TXMLClientReceive& m) {
+            return m.GetCmd() == u"IM_TALK"_s && m.GetValue(u"funame"_s) == u"li ming"_s;
+        }));
+    qInfo("%d messages of the spammer sent, %d delivered; %d heartbeats answered", spam,
+          fromSpammer, beats);
+    // A burst of twenty, then five a second, over the span of the test.
+    QVERIFY(fromSpammer <= 20 + 5 * (clock.elapsed() / 1000 + 1));
 }
 
 QTEST_GUILESS_MAIN(TestAbuseUdp)

@@ -31,6 +31,7 @@ private slots:
     void repeatedHandshakeNeverRearms();
     void silentPeerDrawsAtMostThreeTimesItsBytes();
     void oneAddressHoldsItsShare();
+    void handshakesLiveApartFromEstablishedPeers();
     void floodWaitsBehindOtherAddresses();
 
 private:
@@ -237,11 +238,12 @@ void TestRudpServer::silentPeerDrawsAtMostThreeTimesItsBytes()
     QCOMPARE(nextAtPeer().payload.size(), 900);
 }
 
-// One address holds at most its share of peers; its handshakes beyond are refused at most once
-// a second, and another address is let in.
+// One address holds at most its share of handshakes; its handshakes beyond are refused at most
+// once a second, and another address is let in.
 void TestRudpServer::oneAddressHoldsItsShare()
 {
-    m_server = std::make_unique<RudpServer>(RudpServer::Limits{10, 2, 1000, 60000, 2});
+    m_server =
+        std::make_unique<RudpServer>(RudpServer::Limits{10, 2, 1000, 60000, 2, 4096, 2, 10000});
     QString error;
     QVERIFY2(m_server->bind(QHostAddress::LocalHost, 0, &error), qPrintable(error));
     const QHostAddress attacker(QStringLiteral("127.0.0.2"));
@@ -271,6 +273,35 @@ void TestRudpServer::oneAddressHoldsItsShare()
     const RudpPacket answer = nextAtPeer();
     QCOMPARE(answer.payload, RudpOk);
     QCOMPARE(refused, 1);
+}
+
+// Handshakes that never log in live apart: when their space is full the oldest makes room, and
+// after their lifetime they are gone, while an established peer stays; one address holds at
+// most its share of established peers.
+void TestRudpServer::handshakesLiveApartFromEstablishedPeers()
+{
+    m_server = std::make_unique<RudpServer>(RudpServer::Limits{10, 2, 1000, 60000, 1, 3, 10, 400});
+    QString error;
+    QVERIFY2(m_server->bind(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+    peerSends(RudpType::Hello, RudpNoSeq, RudpVersion);
+    QCOMPARE(nextAtPeer().payload, RudpOk);
+    QVERIFY(m_server->establish(peerEndpoint()));
+    std::vector<std::unique_ptr<QUdpSocket>> strangers;
+    for (int i = 0; i < 5; ++i) {
+        strangers.push_back(std::make_unique<QUdpSocket>());
+        QVERIFY(strangers.back()->bind(QHostAddress::LocalHost, 0));
+        strangers.back()->writeDatagram(
+            RudpPacket{RudpType::Hello, RudpNoSeq, RudpVersion}.toDatagram(),
+            QHostAddress::LocalHost, m_server->localPort());
+    }
+    // The member and the three newest handshakes.
+    QTRY_COMPARE(m_server->peerCount(), 4);
+    // A second established peer of the same address is not kept: it stays a handshake.
+    const Endpoint stranger{QHostAddress::LocalHost, strangers.back()->localPort()};
+    QVERIFY(!m_server->establish(stranger));
+    QTRY_COMPARE(m_server->peerCount(), 1);
+    QVERIFY(m_server->send(peerEndpoint(), "still here"));
+    QCOMPARE(nextAtPeer().payload, QByteArray("still here"));
 }
 
 // A hundred datagrams from one address are already waiting when a member's one datagram from

@@ -316,6 +316,16 @@ void TestServerE2e::syncPostDigestAndFetch()
     QCOMPARE(HttpGetPacked(fetchUrl), hashedForm(second));
     QCOMPARE(m_server.server->documents().loadPrevious(u"li ming"_s).value_or(QByteArray()),
              hashedForm(first).toLatin1());
+
+    // The row keeps two documents in place, the new one taking the older one's column: a third
+    // post replaces the first, and the same document again changes nothing.
+    const QString third = documentBody(u"发请柬"_s);
+    for (int post = 0; post < 2; ++post) {
+        QCOMPARE(PostPacked(postUrl, postedForm(client->cid, third)), u"success"_s);
+        QCOMPARE(HttpGetPacked(fetchUrl), hashedForm(third));
+        QCOMPARE(m_server.server->documents().loadPrevious(u"li ming"_s).value_or(QByteArray()),
+                 hashedForm(second).toUtf8());
+    }
 }
 
 void TestServerE2e::syncPostWithForeignCidRefused()
