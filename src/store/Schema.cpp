@@ -65,7 +65,9 @@ std::vector<Table> buildTables()
          {id(), text(u"NAME"_s), integer(u"FLAG"_s, zero), integer(u"RELATION"_s, zero),
           integer(u"COME"_s, zero), integer(u"PEOPLE"_s, zero), text(u"TEL"_s), text(u"EMAIL"_s),
           integer(u"DESK"_s, zero), integer(u"LOCKED"_s, zero), text(u"INVITE_TOKEN"_s, 64),
-          integer(u"INVITE_SEATS"_s, zero)}},
+          integer(u"INVITE_SEATS"_s, zero), text(u"DIET"_s, 200), text(u"WISHES"_s, 200),
+          integer(u"REPLY_ANSWER"_s, zero), text(u"REPLY_VIEWED"_s, 20), text(u"REPLY_TIME"_s, 20),
+          integer(u"REPLY_SEQ"_s, zero), text(u"EDITED"_s, 20), text(u"INVITE_SENT"_s, 20)}},
         {u"CASH"_s,
          {id(), text(u"NAME"_s), integer(u"FLAG"_s), integer(u"RELATION"_s), money(u"CASH"_s)}},
         {u"DESK"_s,
@@ -231,10 +233,19 @@ void upgradeToVersion2(const QSqlDatabase& db)
     }
 }
 
-// Version 3: the guests' invitation links and the invitation itself.
+// Version 3: the guests' invitation links, their online replies and the invitation itself.
 void upgradeToVersion3(const QSqlDatabase& db)
 {
-    addColumns(db, {{u"GUEST"_s, u"INVITE_TOKEN"_s}, {u"GUEST"_s, u"INVITE_SEATS"_s}});
+    addColumns(db, {{u"GUEST"_s, u"INVITE_TOKEN"_s},
+                    {u"GUEST"_s, u"INVITE_SEATS"_s},
+                    {u"GUEST"_s, u"DIET"_s},
+                    {u"GUEST"_s, u"WISHES"_s},
+                    {u"GUEST"_s, u"REPLY_ANSWER"_s},
+                    {u"GUEST"_s, u"REPLY_VIEWED"_s},
+                    {u"GUEST"_s, u"REPLY_TIME"_s},
+                    {u"GUEST"_s, u"REPLY_SEQ"_s},
+                    {u"GUEST"_s, u"EDITED"_s},
+                    {u"GUEST"_s, u"INVITE_SENT"_s}});
     if (!db.tables().contains(u"INVITATION"_s, Qt::CaseInsensitive))
         Statement(db, CreateStatement(*FindTable(u"INVITATION"_s))).exec();
 }

@@ -19,7 +19,8 @@ namespace Schema {
 // PRAGMA user_version of a database made by this release.
 // Version 1 had no budget rules (BUDGET_RULE), payments (PAYMENT), seating rules (GUEST_RULE),
 // GUEST.LOCKED nor DESK.SEATS; version 2 had no invitation (INVITATION, GUEST.INVITE_TOKEN,
-// GUEST.INVITE_SEATS).
+// GUEST.INVITE_SEATS) nor the guests' online replies (GUEST.DIET, WISHES, REPLY_ANSWER,
+// REPLY_VIEWED, REPLY_TIME, REPLY_SEQ, EDITED, INVITE_SENT: guests/ReplyApply.h).
 constexpr int kVersion = 3;
 
 enum class Kind
