@@ -4,6 +4,8 @@
 #include "guests/GuestFilter.h"
 #include "guests/GuestReports.h"
 #include "guests/GuestSpreadsheet.h"
+#include "guests/Invitations.h"
+#include "guests/ReplyApply.h"
 #include "guests/SeatingRules.h"
 #include "guests/SpreadsheetFiles.h"
 #include "guests/TFormGuestImport.h"
@@ -199,6 +201,17 @@ void TFormGuest::buildCommandBar()
     rulesButton->setToolTip(u"这位客人必须、最好、最好不或不能和谁同桌"_s);
     addToCommandBar(rulesButton);
     connect(rulesButton, &QPushButton::clicked, this, &TFormGuest::RulesClick);
+    ButtonReplies = new QPushButton(u"收取回复"_s, this);
+    ButtonReplies->setObjectName(u"ButtonReplies"_s);
+    ButtonReplies->setAccessibleName(ButtonReplies->text());
+    ButtonReplies->setAutoDefault(false);
+    ButtonReplies->setToolTip(u"收取客人在电子请柬上的回复"_s);
+    ButtonReplies->hide();
+    addToCommandBar(ButtonReplies);
+    connect(ButtonReplies, &QPushButton::clicked, this, &TFormGuest::FetchRepliesClick);
+    LabelReplies = new QLabel(this);
+    LabelReplies->setObjectName(u"LabelReplies"_s);
+    addToCommandBar(LabelReplies);
     LabelComing = counterLabel(u"LabelComing"_s, this);
     LabelUndecided = counterLabel(u"LabelUndecided"_s, this);
     addToCommandBar(LabelComing);
@@ -219,6 +232,9 @@ void TFormGuest::setupGrid()
     });
     model()->addColumn(u"电话"_s, u"TEL"_s);
     model()->addColumn(u"Email"_s, u"EMAIL"_s);
+    // What became of the party's invitation, with its time; read with the list.
+    model()->addColumn(u"回复"_s, u"ID"_s,
+                       [this](const QVariant& id) { return m_replyTexts.value(id.toLongLong()); });
     InstallCodeFilters(grid(), {1, 2, 3});
     // The side and the attendance are two-character codes and 人数 a small number: their columns
     // are as wide as their titles and filter arrows, and the names, numbers and addresses share the
@@ -336,9 +352,11 @@ bool TFormGuest::checkBeforeSave()
 
 void TFormGuest::saveExtras(const QSqlDatabase& db, qint64 id)
 {
-    Q_UNUSED(id);
-    if (state() != State::Insert)
+    if (state() != State::Insert) {
+        // A guest's online reply older than this edit must not undo it.
+        ReplyApply::MarkEdited(db, id, QDateTime::currentDateTimeUtc());
         return;
+    }
     m_lastSide = ComboFlag->currentIndex();
     m_lastRelation = ComboRelation->currentIndex();
     QList<GuestFields> companions;
@@ -352,9 +370,24 @@ void TFormGuest::stateApplied()
 {
     resetCompanions();
     PanelCompanionBar->setVisible(state() == State::Insert);
-    if (!isEditing())
+    if (!isEditing()) {
         recount();
+        loadReplyTexts();
+    }
     RefreshCodeFilters(grid());
+}
+
+void TFormGuest::loadReplyTexts()
+{
+    RunGuarded([this] {
+        m_replyTexts.clear();
+        const auto states = Invitations::ReplyStates(database());
+        for (auto it = states.cbegin(); it != states.cend(); ++it) {
+            const QString time = Invitations::ReplyStateTime(*it);
+            m_replyTexts.insert(it.key(), Invitations::ReplyStateText(*it) +
+                                              (time.isEmpty() ? QString() : u"  "_s + time));
+        }
+    });
 }
 
 void TFormGuest::recount()
@@ -388,6 +421,21 @@ void TFormGuest::RulesClick()
     TFormGuestRules rules(database(), this);
     if (RunGuarded([&] { rules.SetGuest(*guest); }))
         rules.exec();
+}
+
+void TFormGuest::SetReplyFetch(std::function<QString(QWidget*)> fetch)
+{
+    m_fetchReplies = std::move(fetch);
+    ButtonReplies->setVisible(bool(m_fetchReplies));
+}
+
+void TFormGuest::FetchRepliesClick()
+{
+    if (!m_fetchReplies || isEditing())
+        return;
+    LabelReplies->setText(m_fetchReplies(this));
+    // Counters, codes and the list show what the replies changed.
+    RecordWindow::Prepare();
 }
 
 void TFormGuest::ExportClick()

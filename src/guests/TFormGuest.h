@@ -3,12 +3,16 @@
 #include "guests/GuestStore.h"
 #include "widgets/RecordWindow.h"
 
+#include <QHash>
 #include <QList>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 class QWidget;
 
@@ -33,6 +37,10 @@ public:
     void ExportClick();
     // "座位规则": the seating rules of the guest the list is on.
     void RulesClick();
+    // "收取回复": the guests' online replies, through the fetch the main window hands over
+    // (parent of the "新回复" list → the status text); without one the button is hidden.
+    void SetReplyFetch(std::function<QString(QWidget* parent)> fetch);
+    void FetchRepliesClick();
 
 protected:
     void insertStarted() override;
@@ -66,6 +74,7 @@ private:
     void resetCompanions();
     void layoutCompanions();
     void recount();
+    void loadReplyTexts();
 
     QLineEdit* EditName = nullptr;
     QComboBox* ComboFlag = nullptr;
@@ -82,6 +91,11 @@ private:
     CompanionRow m_companions[3];
     QLabel* LabelComing = nullptr;
     QLabel* LabelUndecided = nullptr;
+    QPushButton* ButtonReplies = nullptr;
+    QLabel* LabelReplies = nullptr;
+    std::function<QString(QWidget*)> m_fetchReplies;
+    // The column 回复 of each party row, read again whenever the list is.
+    QHash<qint64, QString> m_replyTexts;
 
     // PEOPLE of the row in the editors as it was loaded (0 for a new row).
     int m_loadedPeople = 0;

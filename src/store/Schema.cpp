@@ -65,7 +65,9 @@ std::vector<Table> buildTables()
          {id(), text(u"NAME"_s), integer(u"FLAG"_s, zero), integer(u"RELATION"_s, zero),
           integer(u"COME"_s, zero), integer(u"PEOPLE"_s, zero), text(u"TEL"_s), text(u"EMAIL"_s),
           integer(u"DESK"_s, zero), integer(u"LOCKED"_s, zero), text(u"INVITE_TOKEN"_s, 64),
-          integer(u"INVITE_SEATS"_s, zero)}},
+          integer(u"INVITE_SEATS"_s, zero), text(u"DIET"_s, 200), text(u"WISHES"_s, 200),
+          integer(u"REPLY_ANSWER"_s, zero), text(u"REPLY_VIEWED"_s, 20), text(u"REPLY_TIME"_s, 20),
+          integer(u"REPLY_SEQ"_s, zero), text(u"EDITED"_s, 20), text(u"INVITE_SENT"_s, 20)}},
         {u"CASH"_s,
          {id(), text(u"NAME"_s), integer(u"FLAG"_s), integer(u"RELATION"_s), money(u"CASH"_s)}},
         {u"DESK"_s,
@@ -246,11 +248,20 @@ void upgradeToVersion2(const QSqlDatabase& db)
     createMissingTables(db, {u"BUDGET_RULE"_s, u"PAYMENT"_s, u"GUEST_RULE"_s});
 }
 
-// Version 3: the guests' invitation links and the invitation itself, the sign-ins and envelope
-// entries of the wedding day's desk.
+// Version 3: the guests' invitation links, their online replies and the invitation itself, the
+// sign-ins and envelope entries of the wedding day's desk.
 void upgradeToVersion3(const QSqlDatabase& db)
 {
-    addColumns(db, {{u"GUEST"_s, u"INVITE_TOKEN"_s}, {u"GUEST"_s, u"INVITE_SEATS"_s}});
+    addColumns(db, {{u"GUEST"_s, u"INVITE_TOKEN"_s},
+                    {u"GUEST"_s, u"INVITE_SEATS"_s},
+                    {u"GUEST"_s, u"DIET"_s},
+                    {u"GUEST"_s, u"WISHES"_s},
+                    {u"GUEST"_s, u"REPLY_ANSWER"_s},
+                    {u"GUEST"_s, u"REPLY_VIEWED"_s},
+                    {u"GUEST"_s, u"REPLY_TIME"_s},
+                    {u"GUEST"_s, u"REPLY_SEQ"_s},
+                    {u"GUEST"_s, u"EDITED"_s},
+                    {u"GUEST"_s, u"INVITE_SENT"_s}});
     createMissingTables(db, {u"INVITATION"_s, u"SIGNIN"_s, u"CASH_LOG"_s});
 }
 

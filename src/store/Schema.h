@@ -19,7 +19,9 @@ namespace Schema {
 // PRAGMA user_version of a database made by this release.
 // Version 1 had no budget rules (BUDGET_RULE), payments (PAYMENT), seating rules (GUEST_RULE),
 // GUEST.LOCKED nor DESK.SEATS; version 2 had no invitation (INVITATION, GUEST.INVITE_TOKEN,
-// GUEST.INVITE_SEATS), sign-ins (SIGNIN) nor envelope entries (CASH_LOG).
+// GUEST.INVITE_SEATS), the guests' online replies (GUEST.DIET, WISHES, REPLY_ANSWER,
+// REPLY_VIEWED, REPLY_TIME, REPLY_SEQ, EDITED, INVITE_SENT: guests/ReplyApply.h), sign-ins
+// (SIGNIN) nor envelope entries (CASH_LOG).
 constexpr int kVersion = 3;
 
 enum class Kind

@@ -4,10 +4,12 @@
 #include "GuestFixture.h"
 #include "ScriptedDialogs.h"
 #include "guests/GuestFilter.h"
+#include "guests/ReplyApply.h"
 #include "guests/SpreadsheetFiles.h"
 #include "guests/TFormCash.h"
 #include "guests/TFormGuest.h"
 #include "guests/TFormGuestSelect.h"
+#include "guests/TFormNewReplies.h"
 #include "guests/TFormSelectGuest.h"
 #include "widgets/FilterHeader.h"
 
@@ -93,6 +95,7 @@ private slots:
     void companionBoxRules();
     void lastSideAndRelationPresetUntilReopened();
     void countersFollowEveryChange();
+    void fetchedRepliesShowAtOnce();
     void companionTooLongSavesNothingAndKeepsTheInput();
     void headerFilterShowsOnlyOneRelation();
     void importPreviewAddsOnlyOnImport();
@@ -233,6 +236,57 @@ void TestGuestWindows::countersFollowEveryChange()
     click(&window, u"ButtonDelete"_s);
     QCOMPARE(undecided->text(), u"待定人数：0人"_s);
     QCOMPARE(dialogs.lastText(), u"是否真的要删除?"_s);
+}
+
+// "收取回复" applies what the fetch brings: the status text, the counters and the list follow
+// at once, and the "新回复" window lists the answer. A hand edit afterwards is dated, so an
+// older reply fetched later leaves it alone.
+void TestGuestWindows::fetchedRepliesShowAtOnce()
+{
+    GuestFixture fixture;
+    const qint64 wang = fixture.addGuest(u"王芳"_s, 1, 5, 2);
+    Statement(fixture.db(),
+              u"UPDATE GUEST SET INVITE_SEATS = 2, INVITE_TOKEN = 'tok0123456789abcdef0123456789' "
+              u"WHERE ID = ?"_s)
+        .bind(wang)
+        .exec();
+    TFormGuest window(fixture.db());
+    QVERIFY(!child<QPushButton>(&window, u"ButtonReplies"_s)->isVisibleTo(&window));
+    window.Prepare();
+    QCOMPARE(gridColumn(child<QTableView>(&window, u"GridRecords"_s), 7), QStringList{u"未发送"_s});
+    window.SetReplyFetch([&](QWidget* parent) {
+        Invitation::Reply reply;
+        reply.seq = 1;
+        reply.token = u"tok0123456789abcdef0123456789"_s;
+        reply.party = u"王芳"_s;
+        reply.answer = Invitation::Answer::Coming;
+        reply.people = 2;
+        reply.diet = u"素食"_s;
+        reply.replied = QDateTime::currentDateTimeUtc().addSecs(-60);
+        Invitation::RepliesBatch batch;
+        batch.replies = {reply};
+        batch.mark = 1;
+        const auto outcome = ReplyApply::Apply(fixture.db(), batch);
+        auto* list = new TFormNewReplies(parent);
+        list->Append(outcome);
+        return ReplyApply::StatusText(outcome);
+    });
+    window.Prepare();
+    window.show();
+    QCOMPARE(child<QLabel>(&window, u"LabelComing"_s)->text(), u"赴约人数：0人"_s);
+    click(&window, u"ButtonReplies"_s);
+    QCOMPARE(child<QLabel>(&window, u"LabelReplies"_s)->text(), u"收到 1 条新回复"_s);
+    QCOMPARE(child<QLabel>(&window, u"LabelComing"_s)->text(), u"赴约人数：2人"_s);
+    QCOMPARE(window.findChild<TFormNewReplies*>()->lines(), QStringList{u"王芳 出席 2 人，素食"_s});
+    auto* grid = child<QTableView>(&window, u"GridRecords"_s);
+    QCOMPARE(gridColumn(grid, 3).value(0), u"赴约"_s);
+    QVERIFY(gridColumn(grid, 7).value(0).startsWith(u"出席 2 人  "_s));
+
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    click(&window, u"ButtonUpdate"_s);
+    choose(&window, u"ComboCome"_s, u"有事不能参加"_s);
+    click(&window, u"ButtonSaveUpdate"_s);
+    QCOMPARE(fixture.count(u"GUEST WHERE COME = 3 AND EDITED > REPLY_TIME"_s), 1);
 }
 
 void TestGuestWindows::companionTooLongSavesNothingAndKeepsTheInput()

@@ -376,6 +376,8 @@ void TestSeatingRules::oldAccountFileIsUpgraded()
     // The later versions' invitation columns and table come along.
     QCOMPARE(f.integer(u"SELECT INVITE_SEATS FROM GUEST WHERE ID = 1"_s), 0);
     QCOMPARE(f.integer(u"SELECT COUNT(*) FROM INVITATION"_s), 0);
+    QCOMPARE(f.integer(u"SELECT REPLY_SEQ + REPLY_ANSWER FROM GUEST WHERE ID = 1"_s), 0);
+    QCOMPARE(f.integer(u"SELECT COUNT(DIET) + COUNT(EDITED) FROM GUEST"_s), 0);
     QCOMPARE(SetRule(f.db(), 1, 2, MustApart), qint64(1));
     // A second open finds nothing to do.
     Schema::Upgrade(f.db());

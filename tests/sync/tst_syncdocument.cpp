@@ -215,7 +215,9 @@ void TestSyncDocument::readerTakesWhatWriterWrites()
     source.exec(u"INSERT INTO DESK VALUES (1, '亲友一桌', -5, 120, 8)"_s);
     source.exec(u"INSERT INTO DISPATCH VALUES (1, 1, 1)"_s);
     source.exec(u"INSERT INTO GUEST VALUES (1, '王阿姨', 2, 2, 1, 3, '138', 'w@x.cn', 1, 1, "
-                u"'0123456789abcdef0123456789abcdef', 4)"_s);
+                u"'0123456789abcdef0123456789abcdef', 4, '素食', '百年好合', 1, "
+                u"'2027-04-01T08:00:00Z', '2027-04-02T09:30:00Z', 17, '2027-04-03T10:00:00Z', "
+                u"'2027-03-30T12:00:00Z')"_s);
     source.exec(u"INSERT INTO INVITATION VALUES (1, '张伟', '李娜', '2027-05-01', '农历三月廿五', "
                 u"'12:08', '和平饭店', '南京东路20号', '我们结婚啦\n欢迎', '2027-04-20', 2)"_s);
     source.exec(u"INSERT INTO PERSON VALUES (1, '张三', '139', 'z@x.cn', 0)"_s);
@@ -264,10 +266,11 @@ void TestSyncDocument::sectionsPassedOver()
                               tab(u"guest"_s, row({{u"id"_s, u"8"_s}, {u"name"_s, u"甲"_s}})) +
                               tab(u"Guest"_s, row({{u"id"_s, u"9"_s}})) + tab(u"days"_s) +
                               tab(u"guest"_s, row({{u"id"_s, u"4"_s}, {u"name"_s, u"乙"_s}}))));
-    QCOMPARE(db.dump(u"GUEST"_s), u"4|乙|0|0|0|0|||0|0||0"_s);
+    QCOMPARE(db.dump(u"GUEST"_s), u"4|乙|0|0|0|0|||0|0||0|||0|||0||"_s);
     QString expected = before;
-    expected.replace(u"GUEST:\n1|旧客人|0|0|0|0|<null>|<null>|0|0|<null>|0\n"_s,
-                     u"GUEST:\n4|乙|0|0|0|0|||0|0||0\n"_s);
+    expected.replace(u"GUEST:\n1|旧客人|0|0|0|0|<null>|<null>|0|0|<null>|0|<null>|<null>|0|<null>|"
+                     u"<null>|0|<null>|<null>\n"_s,
+                     u"GUEST:\n4|乙|0|0|0|0|||0|0||0|||0|||0||\n"_s);
     QCOMPARE(dumpAll(db), expected);
 }
 

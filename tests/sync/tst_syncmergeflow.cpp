@@ -192,8 +192,9 @@ void TestSyncMergeFlow::flows()
         // Both guests (the local one renumbered), both task changes. A row the merge did not
         // change is not written again: 王芳 keeps her NULL telephone and e-mail.
         QCOMPARE(m_db->dump(u"GUEST"_s),
-                 u"1|王芳|0|0|2|0|<null>|<null>|0|0|<null>|0\n2|韩梅梅|0|0|1|0|||0|0||0\n"
-                 u"3|李雷|0|0|1|0|||0|0||0"_s);
+                 u"1|王芳|0|0|2|0|<null>|<null>|0|0|<null>|0|<null>|<null>|0|<null>|<null>|0|"
+                 u"<null>|<null>\n2|韩梅梅|0|0|1|0|||0|0||0|||0|||0||\n"
+                 u"3|李雷|0|0|1|0|||0|0||0|||0|||0||"_s);
         QCOMPARE(m_db->value(u"SELECT REMARK FROM TASK WHERE ID = 1"_s).toString(), u"已付定金"_s);
         QCOMPARE(m_db->value(u"SELECT STATUS FROM TASK WHERE ID = 2"_s).toInt(), 1);
     } else {

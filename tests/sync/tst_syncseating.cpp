@@ -12,6 +12,13 @@ namespace {
 
 const QString kSeatingTables[] = {u"GUEST"_s, u"DESK"_s, u"GUEST_RULE"_s};
 
+// The sync writes a text column without a value as empty text.
+void blankReplyTexts(TempDatabase& data)
+{
+    data.exec(u"UPDATE GUEST SET DIET = '', WISHES = '', REPLY_VIEWED = '', REPLY_TIME = '', "
+              u"EDITED = '', INVITE_SENT = ''"_s);
+}
+
 void fillPlan(TempDatabase& data)
 {
     data.exec(u"INSERT INTO DESK (ID, NAME, [LEFT], [TOP], SEATS) VALUES (0, '90', 416, 32, 0), "
@@ -21,6 +28,7 @@ void fillPlan(TempDatabase& data)
         u"EMAIL, INVITE_TOKEN) VALUES "
         u"(1, '张三', 1, 1, 1, 2, 1, 1, '', '', ''), (2, '李四', 2, 3, 1, 0, 2, 0, '', '', ''), "
         u"(3, '王五', 1, 3, 2, 0, 0, 0, '', '', '')"_s);
+    blankReplyTexts(data);
     data.exec(u"INSERT INTO GUEST_RULE (ID, GUEST_ID, OTHER_ID, KIND) VALUES "
               u"(1, 1, 2, 4), (2, 2, 3, 2)"_s);
 }
@@ -64,6 +72,7 @@ void TestSyncSeating::idsPastThirtyTwoBitsTravel()
     source.exec(u"INSERT INTO GUEST (ID, NAME, FLAG, RELATION, COME, PEOPLE, DESK, LOCKED, TEL, "
                 u"EMAIL, INVITE_TOKEN) VALUES (5000000001, '赵六', 1, 1, 1, 1, 5000000000, 1, '', "
                 u"'', ''), (2, '钱七', 2, 3, 1, 0, 705032704, 0, '', '', '')"_s);
+    blankReplyTexts(source);
     source.exec(u"INSERT INTO GUEST_RULE (ID, GUEST_ID, OTHER_ID, KIND) VALUES "
                 u"(6000000000, 5000000001, 2, 3)"_s);
     TempDatabase target;

@@ -107,6 +107,10 @@ void OpenTaskAddDialog(TFormMain& main, TDataModule1& data)
 template <typename Window> void OpenRecordWindow(TFormMain& main, TDataModule1& data)
 {
     auto& window = WindowOf<Window>(main, data.database());
+    if constexpr (std::is_same_v<Window, TFormGuest>) {
+        if (const auto& fetch = main.hooks().fetchReplies)
+            window.SetReplyFetch([&main, fetch](QWidget* parent) { return fetch(main, parent); });
+    }
     window.Prepare();
     window.exec();
     if constexpr (std::is_same_v<Window, TFormGuest>)

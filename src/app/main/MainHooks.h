@@ -8,6 +8,7 @@ class TXMLClientSend;
 
 #include <functional>
 
+class QWidget;
 class TFormMain;
 
 // What the main window asks of the rest of the program. main() wires the real login, network
@@ -28,6 +29,9 @@ struct MainHooks
     std::function<void(const TXMLClientSend& request)> sendRequest;
     // A plain HTTP GET; throws on failure.
     std::function<QString(const QString& url)> httpGet;
+    // Fetches the guests' online replies and applies them, listing anything new in a "新回复"
+    // window beside parent (none: quietly); gives the status line's text.
+    std::function<QString(TFormMain&, QWidget* parent)> fetchReplies;
     // The close-time upload and LOGOUT (after the task tables are closed).
     std::function<void(TFormMain&)> closeUpload;
     // The task schedule in the print preview.

@@ -4,8 +4,10 @@
 #include "app/main/FeatureWindows.h"
 #include "app/main/TFormMain.h"
 #include "community/CommunityWindows.h"
+#include "guests/TFormNewReplies.h"
 #include "net/Dispatcher.h"
 #include "net/Http.h"
+#include "net/LoginSession.h"
 #include "net/Rudp.h"
 #include "store/DataModule.h"
 #include "sync/RestoreAction.h"
@@ -25,7 +27,14 @@ MainHooks RealHooks(TDataModule1& data, TDataModuleRudp& transport, TMessageDisp
         TFormLogin login(transport, dispatcher, session, data, &window);
         return login.exec() == QDialog::Accepted;
     };
-    hooks.closeUpload = [&](TFormMain&) { CloseTimeUpload(data.database(), dispatcher, session); };
+    hooks.fetchReplies = [&data, &session](TFormMain&, QWidget* parent) {
+        return ReplyWindows::FetchAndShow(data.database(), session.cid(), parent);
+    };
+    hooks.closeUpload = [&](TFormMain&) {
+        // Replies that came since the last fetch travel with this upload to the partner.
+        ReplyWindows::FetchAndShow(data.database(), session.cid(), nullptr);
+        CloseTimeUpload(data.database(), dispatcher, session);
+    };
     hooks.restore = [&](TFormMain& window) {
         RestoreOnDemand(data.database(), session, [&window] { window.ReloadTasks(); });
     };

@@ -268,6 +268,7 @@ bool TFormMain::FormCreate()
 
     SelectPage(0);
     ShowMergeNotice();
+    FetchReplies();
     m_timerFirstBubble->start();
     m_shop->load(QUrl(ShopUrl(u"/product_soft.php"_s)));
     return true;
@@ -287,6 +288,19 @@ void TFormMain::ShowMergeNotice()
         return;
     m_status[0]->setText(u"    "_s + SyncMerge::MergeNoticeText(names));
     m_status[0]->show();
+}
+
+void TFormMain::FetchReplies()
+{
+    if (!m_hooks.fetchReplies)
+        return;
+    const QString status = m_hooks.fetchReplies(*this, this);
+    // Nothing new, or no portal: the status line keeps what it says.
+    if (!status.startsWith(u"收到"_s))
+        return;
+    m_status[0]->setText(u"    "_s + status);
+    m_status[0]->show();
+    ReloadTasks();
 }
 
 void TFormMain::setCaption()

@@ -54,6 +54,10 @@ public:
     void ShowPushMessage(const QString& text, const QString& link);
 
     TDataModule1& dataModule() const { return m_data; }
+    const MainHooks& hooks() const { return m_hooks; }
+    // Fetches the guests' online replies (at login): the status line names them, the budget's
+    // per-guest lines follow.
+    void FetchReplies();
     TaskPane* taskPane() const { return m_taskPane; }
     TFormImage* images() const { return m_images; }
     bool showBubbles() const { return m_showBubbles; }
