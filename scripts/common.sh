@@ -40,13 +40,31 @@ configure() {
     if command -v ccache >/dev/null; then
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     fi
-    cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELAMO_WERROR="$werror" "${launcher[@]}" >/dev/null
+    # Ninja, when present, for a new build folder: it starts compiling at once and checks a
+    # rebuild in a fraction of the time make takes. A configured folder keeps its generator.
+    local generator=()
+    if [ ! -f "$BUILD_DIR/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+        generator=(-G Ninja)
+    fi
+    cmake -S "$ROOT" -B "$BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DVELAMO_WERROR="$werror" "${launcher[@]}" >/dev/null
+}
+
+# Builds into $BUILD_DIR (ARGS: more cmake --build options) and says how long it took since
+# STARTED (a value of $SECONDS: the configure before it counts too).
+timed_build() {
+    local started="$1"
+    shift
+    cmake --build "$BUILD_DIR" --parallel "$(nproc)" "$@"
+    local took=$((SECONDS - started))
+    echo "Build took $((took / 60)) min $((took % 60)) s"
 }
 
 # Configures and builds everything into $BUILD_DIR: the programs, their data, tests, benchmarks.
 build_all() {
+    local started=$SECONDS
     configure
-    cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+    timed_build "$started"
     # The programs are part of everything: scripts/run right after this starts at once.
     touch "$BUILD_DIR/programs.built"
 }
@@ -57,6 +75,7 @@ build_all() {
 # dependency checks) is skipped.
 build_programs() {
     local stamp="$BUILD_DIR/programs.built"
+    local started=$SECONDS
     if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
         configure
     fi
@@ -64,7 +83,7 @@ build_programs() {
         return 0
     fi
     rm -f "$stamp"
-    cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target velamo velamo-server
+    timed_build "$started" --target velamo velamo-server
     touch "$stamp"
 }
 
