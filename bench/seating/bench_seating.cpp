@@ -1,9 +1,9 @@
-// The seating plan at banquet size: the automatic seating of 1,000 guests at 100 tables, and one
+// The seating plan at banquet size: the proposal for 1,000 guests at 100 tables, and one
 // frame of dragging a table across a plan of 60 tables seating 1,000 guests (the mouse move and
 // the repaint of the plan it causes).
 #include "base/Settings.h"
 #include "guests/DeskItems.h"
-#include "guests/SeatingPlanner.h"
+#include "guests/SeatingSolver.h"
 #include "guests/TFormDesk.h"
 #include "store/Collation.h"
 #include "store/Schema.h"
@@ -22,19 +22,35 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QList<SeatingGuest> banquetGuests(int count)
+Guest unseated(qint64 id, const QString& name, GuestSide side, GuestRelation relation)
+{
+    Guest guest;
+    guest.id = id;
+    guest.name = name;
+    guest.side = side;
+    guest.relation = relation;
+    guest.come = Attendance::Coming;
+    return guest;
+}
+
+QList<Guest> banquetGuests(int count)
 {
     // A guest in three brings companions named after him, as the guest window writes them.
-    QList<SeatingGuest> guests;
+    const GuestRelation relations[] = {GuestRelation::Parents,    GuestRelation::Relatives,
+                                       GuestRelation::Classmates, GuestRelation::Colleagues,
+                                       GuestRelation::Friends,    GuestRelation::Other};
+    QList<Guest> guests;
     qint64 id = 1;
     while (guests.size() < count) {
         const QString host = u"客人"_s + QString::number(id);
-        const int flag = int(id % 3) == 0 ? 9 : int(id % 2) + 1;
-        const int relation = QList<int>{1, 2, 3, 4, 5, 9}[id % 6];
-        guests.append({id, host, flag, relation, 1, 0});
+        const GuestSide side = id % 3 == 0   ? GuestSide::Other
+                               : id % 2 == 0 ? GuestSide::Groom
+                                             : GuestSide::Bride;
+        const GuestRelation relation = relations[id % 6];
+        guests.append(unseated(id, host, side, relation));
         if (id % 3 == 0 && guests.size() + 2 <= count) {
-            guests.append({id + 1, host + u"的爱人"_s, flag, relation, 1, 0});
-            guests.append({id + 2, host + u"的小孩"_s, flag, relation, 1, 0});
+            guests.append(unseated(id + 1, host + u"的爱人"_s, side, relation));
+            guests.append(unseated(id + 2, host + u"的小孩"_s, side, relation));
             id += 2;
         }
         ++id;
@@ -44,12 +60,13 @@ QList<SeatingGuest> banquetGuests(int count)
 
 void BM_AutoSeating1000At100(benchmark::State& state)
 {
-    const QList<SeatingGuest> guests = banquetGuests(1000);
-    QList<SeatingTable> tables;
+    SeatingPlan plan;
+    plan.guests = banquetGuests(1000);
     for (int id = 1; id <= 100; ++id)
-        tables.append({id, u"桌子"_s + QString::number(id)});
+        plan.tables.append({id, u"桌子"_s + QString::number(id), 0});
+    plan.capacity = 10;
     for (auto _ : state) {
-        SeatingProposal proposal = ProposeSeating(guests, tables, 10);
+        ImprovedSeating proposal = ImproveSeating(plan);
         benchmark::DoNotOptimize(proposal);
     }
 }

@@ -32,6 +32,19 @@ int randomKind(std::mt19937& random, bool together)
     return must ? MustApart : RatherApart;
 }
 
+// An unseated guest who comes.
+Guest planGuest(qint64 id, const QString& name, int flag, int relation, int people)
+{
+    Guest guest;
+    guest.id = id;
+    guest.name = name;
+    guest.side = GuestSide(flag);
+    guest.relation = GuestRelation(relation);
+    guest.come = Attendance::Coming;
+    guest.people = people;
+    return guest;
+}
+
 SeatingPlan banquet(unsigned seed)
 {
     std::mt19937 random(seed);
@@ -49,12 +62,12 @@ SeatingPlan banquet(unsigned seed)
         const int relation = QList<int>{1, 2, 3, 4, 5, 9}[host % 6];
         const bool large = host % 3 != 0;
         const qint64 hostId = id++;
-        plan.guests.append({hostId, name, flag, relation, 1, large ? 2 : 1, 0, false});
+        plan.guests.append(planGuest(hostId, name, flag, relation, large ? 2 : 1));
         everyone.push_back(hostId);
-        plan.guests.append({id, name + u"的爱人"_s, flag, relation, 1, 0, 0, false});
+        plan.guests.append(planGuest(id, name + u"的爱人"_s, flag, relation, 0));
         everyone.push_back(id++);
         if (large) {
-            plan.guests.append({id, name + u"的小孩"_s, flag, relation, 1, 0, 0, false});
+            plan.guests.append(planGuest(id, name + u"的小孩"_s, flag, relation, 0));
             everyone.push_back(id++);
         }
     }
@@ -98,7 +111,7 @@ SeatingPlan smallPlan(std::mt19937& random)
     // One group: every full plan has the same pairs, so rules decide.
     std::vector<int> hidden(kGuests);
     for (int i = 0; i < kGuests; ++i) {
-        plan.guests.append({i + 1, u"宾客%1"_s.arg(i + 1), 1, 5, 1, 0, 0, false});
+        plan.guests.append(planGuest(i + 1, u"宾客%1"_s.arg(i + 1), 1, 5, 0));
         hidden[size_t(i)] = i / kSeats;
     }
     std::shuffle(hidden.begin(), hidden.end(), random);

@@ -1,8 +1,8 @@
 #include "guests/DeskGuestModel.h"
 
 #include "guests/GuestCodes.h"
+#include "guests/SeatingStore.h"
 #include "store/Statement.h"
-#include "store/Transaction.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,9 +31,15 @@ void DeskGuestModel::reload()
     guests.bind(m_desk).exec();
     QList<Row> rows;
     while (guests.next()) {
-        const bool seated = m_desk != 0 && guests.integer(5) == m_desk;
-        rows.append({guests.integer(0), guests.text(1), int(guests.integer(2)),
-                     int(guests.integer(3)), int(guests.integer(4)), seated, seated});
+        Row row;
+        row.guest.id = guests.integer(0);
+        row.guest.name = guests.text(1);
+        row.guest.side = GuestSide(guests.integer(2));
+        row.guest.relation = GuestRelation(guests.integer(3));
+        row.guest.come = Attendance(guests.integer(4));
+        row.guest.desk = guests.integer(5);
+        row.wasSelected = row.selected = m_desk != 0 && row.guest.desk == m_desk;
+        rows.append(row);
     }
     beginResetModel();
     m_rows = rows;
@@ -60,17 +66,16 @@ bool DeskGuestModel::hasChanges() const
                        [](const Row& row) { return row.selected != row.wasSelected; });
 }
 
-void DeskGuestModel::save(const std::function<void()>& alsoWrite)
+void DeskGuestModel::save(const QHash<qint64, bool>& locked)
 {
-    Transaction transaction(m_db);
-    Statement seat(m_db, u"UPDATE GUEST SET DESK = ? WHERE ID = ?"_s);
+    QList<GuestSeat> seats;
     for (const Row& row : std::as_const(m_rows)) {
+        GuestSeat seat{row.guest.id, std::nullopt, row.selected && locked.value(row.guest.id)};
         if (row.selected != row.wasSelected)
-            seat.bind(row.selected ? m_desk : 0).bind(row.id).exec();
+            seat.desk = row.selected ? m_desk : 0;
+        seats.append(seat);
     }
-    if (alsoWrite)
-        alsoWrite();
-    transaction.commit();
+    SeatingStore(m_db).writeSeats(seats);
     for (Row& row : m_rows)
         row.wasSelected = row.selected;
 }
@@ -80,7 +85,7 @@ QStringList DeskGuestModel::selectedNames() const
     QStringList names;
     for (const Row& row : m_rows) {
         if (row.selected)
-            names << row.name;
+            names << row.guest.name;
     }
     return names;
 }
@@ -107,13 +112,13 @@ QVariant DeskGuestModel::data(const QModelIndex& index, int role) const
         return {};
     switch (index.column()) {
     case Name:
-        return row.name;
+        return row.guest.name;
     case Side:
-        return GuestCodes::SideText(row.flag);
+        return GuestCodes::SideText(int(row.guest.side));
     case Relation:
-        return GuestCodes::RelationText(row.relation);
+        return GuestCodes::RelationText(int(row.guest.relation));
     case Come:
-        return GuestCodes::AttendanceText(row.come);
+        return GuestCodes::AttendanceText(int(row.guest.come));
     default:
         return {};
     }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "guests/Guest.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QSortFilterProxyModel>
 #include <QSqlDatabase>
 #include <QStringList>
-
-#include <functional>
 
 // The guests one banquet table may take: everyone without a table and the guests of this table,
 // in name order. Marks are held here until save() writes them all in one transaction; reload()
@@ -41,10 +41,11 @@ public:
     bool isSelected(int row) const;
     bool hasChanges() const;
 
-    // Writes every changed mark (selected guests get this table, cleared ones 0), and then what
-    // alsoWrite writes, in one transaction; on failure nothing is written and the marks stay
+    // Writes every changed mark (selected guests get this table, cleared ones 0) and every
+    // row's lock (a guest is locked when he is selected and locked holds true for him) through
+    // the seating store, in one transaction; on failure nothing is written and the marks stay
     // held. Raises SqlError.
-    void save(const std::function<void()>& alsoWrite = {});
+    void save(const QHash<qint64, bool>& locked = {});
     // The names of the selected guests, in name order.
     QStringList selectedNames() const;
 
@@ -57,16 +58,12 @@ public:
                         int role = Qt::DisplayRole) const override;
 
     // The guest id of a row.
-    qint64 guestId(int row) const { return m_rows.at(row).id; }
+    qint64 guestId(int row) const { return m_rows.at(row).guest.id; }
 
 private:
     struct Row
     {
-        qint64 id = 0;
-        QString name;
-        int flag = 0;
-        int relation = 0;
-        int come = 0;
+        Guest guest;
         bool wasSelected = false;
         bool selected = false;
     };

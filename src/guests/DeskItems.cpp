@@ -2,7 +2,7 @@
 
 #include "base/Settings.h"
 #include "guests/DeskNameLayout.h"
-#include "guests/DeskStore.h"
+#include "guests/SeatingStore.h"
 #include "widgets/Pictures.h"
 
 #include <QCursor>

@@ -16,9 +16,9 @@ QString ContainsPattern(const QString& text)
     return u"%"_s + escaped + u"%"_s;
 }
 
-QList<GuestRow> PickerRows(const QSqlDatabase& db, const std::optional<QString>& search)
+QList<Guest> PickerRows(const QSqlDatabase& db, const std::optional<QString>& search)
 {
-    const QString select = u"SELECT ID, NAME, FLAG, RELATION, COME, TEL, EMAIL FROM GUEST G "_s;
+    const QString select = u"SELECT "_s + kGuestColumns + u" FROM GUEST G "_s;
     // NOT IN would empty the list as soon as one ledger row has no name (a NULL in the list
     // makes every comparison unknown); NOT EXISTS compares row by row.
     const QString where = search
@@ -28,17 +28,8 @@ QList<GuestRow> PickerRows(const QSqlDatabase& db, const std::optional<QString>&
     if (search)
         query.bind(ContainsPattern(*search));
     query.exec();
-    QList<GuestRow> rows;
-    while (query.next()) {
-        GuestRow row;
-        row.id = query.integer(0);
-        row.fields.name = query.text(1);
-        row.fields.flag = int(query.integer(2));
-        row.fields.relation = int(query.integer(3));
-        row.fields.come = int(query.integer(4));
-        row.fields.tel = query.text(5);
-        row.fields.email = query.text(6);
-        rows.append(row);
-    }
+    QList<Guest> rows;
+    while (query.next())
+        rows.append(GuestOfRow(query));
     return rows;
 }

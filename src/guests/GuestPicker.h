@@ -12,7 +12,7 @@
 // is not in the ledger yet (a ledger row without a name hides nobody). With a search, even an
 // empty one: every guest whose name holds the text literally ("%", "_" and "'" are plain
 // characters), those already in the ledger included.
-QList<GuestRow> PickerRows(const QSqlDatabase& db, const std::optional<QString>& search);
+QList<Guest> PickerRows(const QSqlDatabase& db, const std::optional<QString>& search);
 
 // The LIKE pattern that finds text anywhere in a value, with "\" as the escape character.
 QString ContainsPattern(const QString& text);

@@ -112,7 +112,7 @@ QSet<QString> existingGuests(const QSqlDatabase& db)
 // Reads one row; the reason it cannot be taken, or an empty text.
 QString readRow(const QVariantList& row, const ColumnMap& map, GuestImportRow& guest)
 {
-    GuestFields& fields = guest.fields;
+    Guest& fields = guest.fields;
     fields.name = cell(row, map.of(kName));
     fields.tel = cell(row, map.of(kTel));
     fields.email = cell(row, map.of(kEmail));
@@ -128,21 +128,24 @@ QString readRow(const QVariantList& row, const ColumnMap& map, GuestImportRow& g
     {
         QString column, title;
         std::optional<int> (*read)(const QString&);
-        int* target;
-    } codes[] = {{kFlag, u"所属"_s, GuestCodes::SideFromText, &fields.flag},
-                 {kRelation, u"关系"_s, GuestCodes::RelationFromText, &fields.relation},
-                 {kCome, u"是否参加"_s, GuestCodes::AttendanceFromText, &fields.come}};
-    for (const auto& code : codes) {
-        const QString text = cell(row, map.of(code.column));
-        const std::optional<int> value = code.read(text);
+    } codes[] = {{kFlag, u"所属"_s, GuestCodes::SideFromText},
+                 {kRelation, u"关系"_s, GuestCodes::RelationFromText},
+                 {kCome, u"是否参加"_s, GuestCodes::AttendanceFromText}};
+    int values[std::size(codes)] = {};
+    for (size_t i = 0; i < std::size(codes); ++i) {
+        const QString text = cell(row, map.of(codes[i].column));
+        const std::optional<int> value = codes[i].read(text);
         if (!value)
-            return code.title + u"“"_s + text + u"”无法识别"_s;
-        *code.target = *value;
+            return codes[i].title + u"“"_s + text + u"”无法识别"_s;
+        values[i] = *value;
     }
+    fields.side = GuestSide(values[0]);
+    fields.relation = GuestRelation(values[1]);
+    fields.come = Attendance(values[2]);
     const QString people = cell(row, map.of(kPeople));
     bool ok = true;
-    guest.people = people.isEmpty() ? 0 : people.toInt(&ok);
-    if (!ok || guest.people < 0)
+    fields.people = people.isEmpty() ? 0 : people.toInt(&ok);
+    if (!ok || fields.people < 0)
         return u"人数“"_s + people + u"”不是人数"_s;
     return {};
 }
@@ -214,13 +217,13 @@ void Apply(const QSqlDatabase& db, const GuestImportPlan& plan)
     Statement insert(db, u"INSERT INTO GUEST (ID, NAME, [FLAG], [RELATION], [COME], PEOPLE, TEL, "
                          u"EMAIL, DESK) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"_s);
     for (const GuestImportRow& guest : plan.add) {
-        const GuestFields& f = guest.fields;
+        const Guest& f = guest.fields;
         insert.bind(id++)
             .bind(f.name)
-            .bind(f.flag)
-            .bind(f.relation)
-            .bind(f.come)
-            .bind(guest.people)
+            .bind(int(f.side))
+            .bind(int(f.relation))
+            .bind(int(f.come))
+            .bind(f.people)
             .bind(f.tel)
             .bind(f.email)
             .exec();
@@ -234,11 +237,10 @@ SpreadsheetTable GuestTable(const QSqlDatabase& db)
     table.sheetName = u"客人名单"_s;
     table.rows.append(
         {u"姓名"_s, u"所属"_s, u"关系"_s, u"是否参加"_s, u"人数"_s, u"电话"_s, u"Email"_s});
-    for (const GuestRow& guest : GuestStore(db).rows()) {
-        const GuestFields& f = guest.fields;
-        table.rows.append({f.name, codeText(GuestCodes::SideText, f.flag),
-                           codeText(GuestCodes::RelationText, f.relation),
-                           codeText(GuestCodes::AttendanceText, f.come), guest.people, f.tel,
+    for (const Guest& f : GuestStore(db).rows()) {
+        table.rows.append({f.name, codeText(GuestCodes::SideText, int(f.side)),
+                           codeText(GuestCodes::RelationText, int(f.relation)),
+                           codeText(GuestCodes::AttendanceText, int(f.come)), f.people, f.tel,
                            f.email});
     }
     return table;

@@ -14,8 +14,7 @@
 struct GuestImportRow
 {
     int line = 0; // the row's number in the sheet, from 1
-    GuestFields fields;
-    int people = 0;
+    Guest fields;
 };
 
 // A row of the file that is left out, and why ("已在名单中", "姓名为空" …).

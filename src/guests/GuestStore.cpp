@@ -10,9 +10,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QVariant code(int value)
+template <typename Code> QVariant code(Code value)
 {
-    return value;
+    return int(value);
 }
 
 // An empty editor stores empty text, not NULL.
@@ -21,24 +21,25 @@ QVariant text(const QString& value)
     return value.isNull() ? QVariant(u""_s) : QVariant(value);
 }
 
-GuestRow readRow(const Statement& query)
+} // namespace
+
+const QString kGuestColumns = u"ID, NAME, FLAG, RELATION, COME, PEOPLE, TEL, EMAIL, DESK, LOCKED"_s;
+
+Guest GuestOfRow(const Statement& query)
 {
-    GuestRow row;
+    Guest row;
     row.id = query.integer(u"ID"_s);
-    row.fields.name = query.text(u"NAME"_s);
-    row.fields.flag = int(query.integer(u"FLAG"_s));
-    row.fields.relation = int(query.integer(u"RELATION"_s));
-    row.fields.come = int(query.integer(u"COME"_s));
-    row.fields.tel = query.text(u"TEL"_s);
-    row.fields.email = query.text(u"EMAIL"_s);
+    row.name = query.text(u"NAME"_s);
+    row.side = GuestSide(query.integer(u"FLAG"_s));
+    row.relation = GuestRelation(query.integer(u"RELATION"_s));
+    row.come = Attendance(query.integer(u"COME"_s));
+    row.tel = query.text(u"TEL"_s);
+    row.email = query.text(u"EMAIL"_s);
     row.people = int(query.integer(u"PEOPLE"_s));
     row.desk = query.integer(u"DESK"_s);
+    row.locked = query.integer(u"LOCKED"_s) != 0;
     return row;
 }
-
-const QString kColumns = u"ID, NAME, FLAG, RELATION, COME, PEOPLE, TEL, EMAIL, DESK"_s;
-
-} // namespace
 
 QString CompanionCaption(Companion companion)
 {
@@ -65,9 +66,8 @@ int GuestNameWidth()
     return name ? name->width : 0;
 }
 
-std::optional<GuestCheckFailure>
-CheckGuest(const GuestFields& guest, bool inserting,
-           const QList<std::pair<Companion, GuestFields>>& companions)
+std::optional<GuestCheckFailure> CheckGuest(const Guest& guest, bool inserting,
+                                            const QList<std::pair<Companion, Guest>>& companions)
 {
     if (guest.name.trimmed().isEmpty())
         return GuestCheckFailure{u"嘉宾姓名不能为空"_s, std::nullopt};
@@ -88,7 +88,7 @@ CheckGuest(const GuestFields& guest, bool inserting,
     return std::nullopt;
 }
 
-qint64 GuestStore::addGuest(const GuestFields& guest, const QList<GuestFields>& companions)
+qint64 GuestStore::addGuest(const Guest& guest, const QList<Guest>& companions)
 {
     // The guest and his companions stand or fall together: a companion the table refuses
     // (a name past 50 characters) must not leave the guest saved, or saving again after the
@@ -101,31 +101,31 @@ qint64 GuestStore::addGuest(const GuestFields& guest, const QList<GuestFields>& 
     return guestId;
 }
 
-void GuestStore::addCompanions(const QList<GuestFields>& companions)
+void GuestStore::addCompanions(const QList<Guest>& companions)
 {
-    for (const GuestFields& companion : companions)
+    for (const Guest& companion : companions)
         insertRow(NextId(m_db, u"GUEST"_s), companion, 0);
 }
 
-void GuestStore::insertRow(qint64 id, const GuestFields& fields, std::optional<int> peopleAndDesk)
+void GuestStore::insertRow(qint64 id, const Guest& fields, std::optional<int> peopleAndDesk)
 {
     QString sql = u"INSERT INTO GUEST (ID, NAME, [FLAG], [RELATION], [COME], TEL, EMAIL"_s;
     sql += peopleAndDesk ? u", PEOPLE, DESK) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s
                          : u") VALUES (?, ?, ?, ?, ?, ?, ?)"_s;
     Statement insert(m_db, sql);
-    insert.bind(id).bind(fields.name).bind(code(fields.flag)).bind(code(fields.relation));
+    insert.bind(id).bind(fields.name).bind(code(fields.side)).bind(code(fields.relation));
     insert.bind(code(fields.come)).bind(text(fields.tel)).bind(text(fields.email));
     if (peopleAndDesk)
         insert.bind(*peopleAndDesk).bind(*peopleAndDesk);
     insert.exec();
 }
 
-void GuestStore::updateGuest(qint64 id, const GuestFields& guest)
+void GuestStore::updateGuest(qint64 id, const Guest& guest)
 {
     Statement(m_db, u"UPDATE GUEST SET NAME = ?, [FLAG] = ?, [RELATION] = ?, [COME] = ?, "
                     u"TEL = ?, EMAIL = ? WHERE ID = ?"_s)
         .bind(guest.name)
-        .bind(code(guest.flag))
+        .bind(code(guest.side))
         .bind(code(guest.relation))
         .bind(code(guest.come))
         .bind(guest.tel)
@@ -148,22 +148,22 @@ int GuestStore::seatsWithAttendance(int come) const
     return count.next() ? int(count.integer(0)) : 0;
 }
 
-QList<GuestRow> GuestStore::rows() const
+QList<Guest> GuestStore::rows() const
 {
-    Statement query(m_db,
-                    u"SELECT "_s + kColumns + u" FROM GUEST ORDER BY NAME COLLATE PINYIN, ID"_s);
+    Statement query(m_db, u"SELECT "_s + kGuestColumns +
+                              u" FROM GUEST ORDER BY NAME COLLATE PINYIN, ID"_s);
     query.exec();
-    QList<GuestRow> rows;
+    QList<Guest> rows;
     while (query.next())
-        rows.append(readRow(query));
+        rows.append(GuestOfRow(query));
     return rows;
 }
 
-std::optional<GuestRow> GuestStore::row(qint64 id) const
+std::optional<Guest> GuestStore::row(qint64 id) const
 {
-    Statement query(m_db, u"SELECT "_s + kColumns + u" FROM GUEST WHERE ID = ?"_s);
+    Statement query(m_db, u"SELECT "_s + kGuestColumns + u" FROM GUEST WHERE ID = ?"_s);
     query.bind(id).exec();
     if (!query.next())
         return std::nullopt;
-    return readRow(query);
+    return GuestOfRow(query);
 }

@@ -1,37 +1,34 @@
 #pragma once
 
+#include "guests/Guest.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
 #include <optional>
 
-// What the guest window writes for one person: the codes are 0 when the drop-down has no
-// choice (the column then keeps its default).
-struct GuestFields
-{
-    QString name;
-    int flag = 0;
-    int relation = 0;
-    int come = 0;
-    QString tel;
-    QString email;
-};
+class Statement;
 
-inline GuestFields MakeGuest(const QString& name, int flag = 0, int relation = 0, int come = 0,
-                             const QString& tel = QString(), const QString& email = QString())
+// The GUEST columns a Guest holds, as a SELECT lists them, and the guest of the current row of a
+// statement that selected them.
+extern const QString kGuestColumns;
+Guest GuestOfRow(const Statement& query);
+
+// A guest from the codes the drop-downs and spreadsheets hold (0 when a drop-down has no choice:
+// the column then keeps its default).
+inline Guest MakeGuest(const QString& name, int side = 0, int relation = 0, int come = 0,
+                       const QString& tel = QString(), const QString& email = QString())
 {
-    return GuestFields{name, flag, relation, come, tel, email};
+    Guest guest;
+    guest.name = name;
+    guest.side = GuestSide(side);
+    guest.relation = GuestRelation(relation);
+    guest.come = Attendance(come);
+    guest.tel = tel;
+    guest.email = email;
+    return guest;
 }
-
-// One GUEST row as the lists show it.
-struct GuestRow
-{
-    qint64 id = 0;
-    GuestFields fields;
-    int people = 0;
-    qint64 desk = 0;
-};
 
 // The companions a new guest may bring, in the order of their rows and boxes.
 enum class Companion
@@ -61,9 +58,8 @@ int GuestNameWidth();
 // neither must the trimmed name of any companion whose box is checked (spouse, child, friend in
 // that order), nor may it be longer than its column holds. Gives the first failure, nothing
 // when the save may go on.
-std::optional<GuestCheckFailure>
-CheckGuest(const GuestFields& guest, bool inserting,
-           const QList<std::pair<Companion, GuestFields>>& companions);
+std::optional<GuestCheckFailure> CheckGuest(const Guest& guest, bool inserting,
+                                            const QList<std::pair<Companion, Guest>>& companions);
 
 // The guest list in the store: every change is written at once, several rows in one
 // transaction. Failures raise SqlError with the engine's message and write nothing.
@@ -72,25 +68,26 @@ class GuestStore
 public:
     explicit GuestStore(QSqlDatabase db) : m_db(std::move(db)) {}
 
-    // Inserts a new guest (ID from NextId; PEOPLE and DESK keep their defaults) and one row per
-    // companion (PEOPLE 0, DESK 0), all or nothing. Returns the guest's id.
-    qint64 addGuest(const GuestFields& guest, const QList<GuestFields>& companions = {});
+    // Inserts a new guest from his own columns (ID from NextId; PEOPLE and DESK keep their
+    // defaults) and one row per companion (PEOPLE 0, DESK 0), all or nothing. Returns the
+    // guest's id.
+    qint64 addGuest(const Guest& guest, const QList<Guest>& companions = {});
     // The companion rows alone (PEOPLE 0, DESK 0), each with the next free ID; the caller holds
     // the transaction that also writes the guest.
-    void addCompanions(const QList<GuestFields>& companions);
+    void addCompanions(const QList<Guest>& companions);
     // Rewrites the guest's own columns; PEOPLE and DESK stay.
-    void updateGuest(qint64 id, const GuestFields& guest);
+    void updateGuest(qint64 id, const Guest& guest);
     // Deletes the row alone (companions and seats stay as they are).
     void deleteGuest(qint64 id);
 
     // The seats the GUEST rows with this attendance code take (GuestCodes::SeatsOfRow).
     int seatsWithAttendance(int come) const;
     // Every guest, in name order.
-    QList<GuestRow> rows() const;
-    std::optional<GuestRow> row(qint64 id) const;
+    QList<Guest> rows() const;
+    std::optional<Guest> row(qint64 id) const;
 
 private:
-    void insertRow(qint64 id, const GuestFields& fields, std::optional<int> peopleAndDesk);
+    void insertRow(qint64 id, const Guest& guest, std::optional<int> peopleAndDesk);
 
     QSqlDatabase m_db;
 };

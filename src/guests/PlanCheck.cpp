@@ -1,6 +1,5 @@
 #include "guests/PlanCheck.h"
 
-#include "guests/GuestCodes.h"
 #include "report/ReportData.h"
 #include "report/ReportLayout.h"
 
@@ -12,17 +11,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kCannotCome = 3;
-
 struct Index
 {
     std::map<qint64, const PlanTable*> tables;
-    QHash<qint64, const PlanGuest*> guests;
+    QHash<qint64, const Guest*> guests;
 
-    qint64 deskOf(const PlanGuest& guest) const
-    {
-        return tables.contains(guest.desk) ? guest.desk : 0;
-    }
+    qint64 deskOf(const Guest& guest) const { return tables.contains(guest.desk) ? guest.desk : 0; }
     QString tableName(qint64 desk) const
     {
         const auto found = tables.find(desk);
@@ -54,8 +48,8 @@ void checkParties(const SeatingPlan& plan, const Index& index, QList<PlanFinding
 {
     const QHash<qint64, qint64> hosts = PartyHosts(plan.guests);
     std::map<qint64, std::set<qint64>> tablesOf;
-    for (const PlanGuest& guest : plan.guests) {
-        if (guest.come == kCannotCome)
+    for (const Guest& guest : plan.guests) {
+        if (!guest.maySit())
             continue;
         if (const qint64 desk = index.deskOf(guest); desk != 0)
             tablesOf[hosts.value(guest.id, guest.id)].insert(desk);
@@ -88,15 +82,15 @@ void checkRules(const SeatingPlan& plan, const Index& index, QList<PlanFinding>&
 void checkAttendance(const SeatingPlan& plan, const Index& index, QList<PlanFinding>& findings)
 {
     QList<PlanFinding> notComing;
-    std::map<qint64, const PlanGuest*> byId;
-    for (const PlanGuest& guest : plan.guests)
+    std::map<qint64, const Guest*> byId;
+    for (const Guest& guest : plan.guests)
         byId.emplace(guest.id, &guest);
     for (const auto& [id, guest] : byId) {
         const qint64 desk = index.deskOf(*guest);
-        if (guest->come == GuestCodes::kComing && desk == 0)
+        if (guest->come == Attendance::Coming && desk == 0)
             findings.append(
                 {PlanFindingKind::ComingUnseated, u"“%1”赴约，还没有安排座位"_s.arg(guest->name)});
-        if (guest->come == kCannotCome && desk != 0)
+        if (!guest->maySit() && desk != 0)
             notComing.append(
                 {PlanFindingKind::SeatedNotComing,
                  u"“%1”有事不能参加，却安排在%2"_s.arg(guest->name, index.tableLabel(desk))});
@@ -130,7 +124,7 @@ QList<PlanFinding> CheckPlan(const SeatingPlan& plan)
         if (table.id != 0)
             index.tables.emplace(table.id, &table);
     }
-    for (const PlanGuest& guest : plan.guests)
+    for (const Guest& guest : plan.guests)
         index.guests.insert(guest.id, &guest);
     QList<PlanFinding> findings;
     checkSizes(plan, index, findings);

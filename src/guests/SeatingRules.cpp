@@ -125,20 +125,4 @@ void RemoveRulesOf(const QSqlDatabase& db, qint64 guest)
         .exec();
 }
 
-void SetLocked(const QSqlDatabase& db, qint64 guest, bool locked)
-{
-    Statement(db, u"UPDATE GUEST SET LOCKED = ? WHERE ID = ?"_s)
-        .bind(locked ? 1 : 0)
-        .bind(guest)
-        .exec();
-}
-
-void SetTableSize(const QSqlDatabase& db, qint64 desk, int seats)
-{
-    Statement(db, u"UPDATE DESK SET SEATS = ? WHERE ID = ? AND ID <> 0"_s)
-        .bind(qMax(0, seats))
-        .bind(desk)
-        .exec();
-}
-
 } // namespace SeatingRules

@@ -58,9 +58,4 @@ void RemoveRule(const QSqlDatabase& db, qint64 id);
 // Drops the rules of a guest who is gone.
 void RemoveRulesOf(const QSqlDatabase& db, qint64 guest);
 
-// Locked guests keep their table when seats are proposed.
-void SetLocked(const QSqlDatabase& db, qint64 guest, bool locked);
-// A table's own size; 0 returns it to the plan's capacity (DESK_CAPACITY).
-void SetTableSize(const QSqlDatabase& db, qint64 desk, int seats);
-
 } // namespace SeatingRules

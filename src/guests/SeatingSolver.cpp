@@ -1,6 +1,5 @@
 #include "guests/SeatingSolver.h"
 
-#include "guests/GuestCodes.h"
 #include "guests/GuestStore.h"
 #include "guests/SeatingAffinity.h"
 
@@ -17,17 +16,11 @@ using namespace SeatingRules;
 
 namespace {
 
-constexpr int kCannotCome = 3;
 // Rounds of moves and swaps before the search stops even while it still gains.
 constexpr int kMostRounds = 60;
 // Searches from other orders of the waiting guests besides the first: local moves and swaps
 // stop at the first plan no single step improves, and another order often finds a better one.
 constexpr quint32 kOtherOrders = 15;
-
-bool isSeatable(const PlanGuest& guest)
-{
-    return guest.come != kCannotCome;
-}
 
 // A block: parties that must share a table, seated as one.
 struct Block
@@ -95,9 +88,9 @@ private:
         buildBlocks();
     }
 
-    int groupOf(const PlanGuest& host)
+    int groupOf(const Guest& host)
     {
-        const std::pair<int, int> key{host.flag, host.relation};
+        const std::pair<int, int> key{int(host.side), int(host.relation)};
         const auto found = m_groupIndex.find(key);
         if (found != m_groupIndex.end())
             return found->second;
@@ -105,26 +98,26 @@ private:
         m_groupIndex.emplace(key, index);
         std::vector<int> affinity(m_tableIds.size(), 0);
         for (size_t t = 1; t < m_tableIds.size(); ++t)
-            affinity[t] = TableAffinity(m_names[t - 1], host.flag, host.relation);
+            affinity[t] = TableAffinity(m_names[t - 1], host.side, host.relation);
         m_affinity.push_back(std::move(affinity));
         return index;
     }
 
     void buildBlocks()
     {
-        std::vector<PlanGuest> guests(m_plan.guests.begin(), m_plan.guests.end());
+        std::vector<Guest> guests(m_plan.guests.begin(), m_plan.guests.end());
         std::sort(guests.begin(), guests.end(), [](auto& a, auto& b) { return a.id < b.id; });
         const QHash<qint64, qint64> hosts = PartyHosts(m_plan.guests);
-        QHash<qint64, const PlanGuest*>& byId = m_guestById;
-        for (const PlanGuest& guest : m_plan.guests)
+        QHash<qint64, const Guest*>& byId = m_guestById;
+        for (const Guest& guest : m_plan.guests)
             byId.insert(guest.id, &guest);
 
         // Parties in host order; who cannot come, and locked guests away from their party's
         // table, stay where they are.
-        std::map<qint64, std::vector<const PlanGuest*>> parties;
-        for (const PlanGuest& guest : guests) {
+        std::map<qint64, std::vector<const Guest*>> parties;
+        for (const Guest& guest : guests) {
             const int desk = tableIndex(guest.desk);
-            if (!isSeatable(guest)) {
+            if (!guest.maySit()) {
                 addFixed(guest, desk);
                 continue;
             }
@@ -133,16 +126,16 @@ private:
         for (auto& [host, members] : parties) {
             Block block;
             block.firstId = host;
-            for (const PlanGuest* member : members) {
+            for (const Guest* member : members) {
                 if (member->locked && tableIndex(member->desk) != 0 && !block.fixed) {
                     block.fixed = true;
                     block.fixedDesk = tableIndex(member->desk);
                 }
             }
-            std::vector<std::pair<const PlanGuest*, int>> lockedElsewhere;
-            for (const PlanGuest* member : members) {
+            std::vector<std::pair<const Guest*, int>> lockedElsewhere;
+            for (const Guest* member : members) {
                 const int desk = tableIndex(member->desk);
-                const int seats = GuestCodes::SeatsOfRow(member->people);
+                const int seats = member->seats();
                 if (member->locked && desk != 0 && desk != block.fixedDesk) {
                     lockedElsewhere.push_back({member, desk});
                     continue;
@@ -151,7 +144,7 @@ private:
                 block.seats += seats;
                 m_blockOfGuest.insert(member->id, int(m_blocks.size()));
             }
-            const PlanGuest& head = *byId.value(host, members.front());
+            const Guest& head = *byId.value(host, members.front());
             if (block.seats > largestTable() && !block.fixed)
                 addEachAlone(block, groupOf(head));
             else if (!block.guests.empty()) {
@@ -170,11 +163,11 @@ private:
     void addEachAlone(const Block& party, int group)
     {
         for (qint64 id : party.guests) {
-            const PlanGuest& member = *m_guestById.value(id);
+            const Guest& member = *m_guestById.value(id);
             Block block;
             block.firstId = id;
             block.guests.push_back(id);
-            block.seats = GuestCodes::SeatsOfRow(member.people);
+            block.seats = member.seats();
             block.keys.push_back({group, 1});
             m_blockOfGuest.insert(id, int(m_blocks.size()));
             m_blocks.push_back(std::move(block));
@@ -182,12 +175,12 @@ private:
     }
 
     // A guest who stays where he is, as a block of his own.
-    void addFixed(const PlanGuest& guest, int desk)
+    void addFixed(const Guest& guest, int desk)
     {
         Block block;
         block.firstId = guest.id;
         block.guests.push_back(guest.id);
-        block.seats = GuestCodes::SeatsOfRow(guest.people);
+        block.seats = guest.seats();
         block.fixed = true;
         block.fixedDesk = desk;
         m_blockOfGuest.insert(guest.id, int(m_blocks.size()));
@@ -370,7 +363,7 @@ private:
 
     void placeStart()
     {
-        for (const PlanGuest& guest : m_plan.guests)
+        for (const Guest& guest : m_plan.guests)
             m_guestDesk.insert(guest.id, guest.desk);
         m_desk.assign(m_blocks.size(), 0);
         m_groupCount.assign(m_tableIds.size(), std::vector<int>(m_groupIndex.size(), 0));
@@ -534,7 +527,7 @@ private:
     std::vector<int> m_desk; // [block] table index
     QHash<qint64, int> m_blockOfGuest;
     QHash<qint64, qint64> m_guestDesk; // by guest id: the table id he sits at
-    QHash<qint64, const PlanGuest*> m_guestById;
+    QHash<qint64, const Guest*> m_guestById;
 };
 
 } // namespace
@@ -547,31 +540,31 @@ int TableSize(const SeatingPlan& plan, const PlanTable& table)
 QHash<qint64, int> SeatsByTable(const SeatingPlan& plan, const QHash<qint64, qint64>& desks)
 {
     QHash<qint64, int> taken;
-    for (const PlanGuest& guest : plan.guests)
-        taken[desks.value(guest.id, guest.desk)] += GuestCodes::SeatsOfRow(guest.people);
+    for (const Guest& guest : plan.guests)
+        taken[desks.value(guest.id, guest.desk)] += guest.seats();
     return taken;
 }
 
-QHash<qint64, qint64> PartyHosts(const QList<PlanGuest>& guests)
+QHash<qint64, qint64> PartyHosts(const QList<Guest>& guests)
 {
-    std::vector<const PlanGuest*> byId;
-    for (const PlanGuest& guest : guests)
+    std::vector<const Guest*> byId;
+    for (const Guest& guest : guests)
         byId.push_back(&guest);
     std::sort(byId.begin(), byId.end(), [](auto* a, auto* b) { return a->id < b->id; });
-    QHash<QString, const PlanGuest*> firstByName;
-    for (const PlanGuest* guest : byId) {
+    QHash<QString, const Guest*> firstByName;
+    for (const Guest* guest : byId) {
         if (!firstByName.contains(guest->name))
             firstByName.insert(guest->name, guest);
     }
     QHash<qint64, qint64> hosts;
-    for (const PlanGuest* guest : byId) {
+    for (const Guest* guest : byId) {
         qint64 host = guest->id;
         for (Companion companion : kCompanions) {
             const QString suffix = CompanionDefaultName(QString(), companion);
             if (!guest->name.endsWith(suffix) || guest->name.size() == suffix.size())
                 continue;
-            const PlanGuest* found = firstByName.value(guest->name.chopped(suffix.size()));
-            if (found && found->id != guest->id && isSeatable(*found))
+            const Guest* found = firstByName.value(guest->name.chopped(suffix.size()));
+            if (found && found->id != guest->id && found->maySit())
                 host = found->id;
             break;
         }
@@ -589,7 +582,7 @@ PlanScore ScorePlan(const SeatingPlan& plan, const QHash<qint64, qint64>& desksG
             tables.insert(table.id, &table);
     }
     QHash<qint64, qint64> desks;
-    for (const PlanGuest& guest : plan.guests) {
+    for (const Guest& guest : plan.guests) {
         const qint64 desk = desksGiven.value(guest.id, guest.desk);
         desks.insert(guest.id, tables.contains(desk) ? desk : 0);
     }
@@ -597,18 +590,18 @@ PlanScore ScorePlan(const SeatingPlan& plan, const QHash<qint64, qint64>& desksG
     QSet<qint64> used;
     const QHash<qint64, qint64> hosts = PartyHosts(plan.guests);
     // Group pairs and table names count the heads of parties where they sit.
-    std::map<std::pair<qint64, std::pair<int, int>>, int> heads;
-    for (const PlanGuest& guest : plan.guests) {
-        if (!isSeatable(guest))
+    std::map<std::pair<qint64, std::pair<GuestSide, GuestRelation>>, int> heads;
+    for (const Guest& guest : plan.guests) {
+        if (!guest.maySit())
             continue;
-        const int seats = GuestCodes::SeatsOfRow(guest.people);
+        const int seats = guest.seats();
         const qint64 desk = desks.value(guest.id);
         (desk != 0 ? score.seatedSeats : score.waitingSeats) += seats;
         if (desk != 0)
             used.insert(desk);
         if (desk != 0 && hosts.value(guest.id) == guest.id) {
-            score.groupPairs += heads[{desk, {guest.flag, guest.relation}}]++;
-            score.total += TableAffinity(tables.value(desk)->name, guest.flag, guest.relation);
+            score.groupPairs += heads[{desk, {guest.side, guest.relation}}]++;
+            score.total += TableAffinity(tables.value(desk)->name, guest.side, guest.relation);
         }
     }
     score.tablesUsed = int(used.size());
@@ -646,12 +639,12 @@ ImprovedSeating ImproveSeating(const SeatingPlan& plan)
             result.desks = std::move(desks);
         }
     }
-    QList<PlanGuest> byId = plan.guests;
+    QList<Guest> byId = plan.guests;
     std::sort(byId.begin(), byId.end(), [](auto& a, auto& b) { return a.id < b.id; });
     QSet<qint64> tables;
     for (const PlanTable& table : plan.tables)
         tables.insert(table.id);
-    for (const PlanGuest& guest : byId) {
+    for (const Guest& guest : byId) {
         const qint64 was = guest.desk != 0 && tables.contains(guest.desk) ? guest.desk : 0;
         const qint64 now = result.desks.value(guest.id, was);
         if (now != was)
@@ -680,7 +673,7 @@ QString ScoreText(const PlanScore& score)
 QString EmptyTablesText(const SeatingPlan& plan, const QHash<qint64, qint64>& desks)
 {
     QSet<qint64> used;
-    for (const PlanGuest& guest : plan.guests) {
+    for (const Guest& guest : plan.guests) {
         const qint64 desk = desks.value(guest.id, guest.desk);
         if (isSeatable(guest) && desk != 0)
             used.insert(desk);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "guests/Guest.h"
 #include "guests/SeatingRules.h"
 
 #include <QHash>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 
 // Automatic seating that improves a plan. It starts from the plan as it stands and moves
@@ -16,18 +16,6 @@
 //     side and relation share tables (and tables named for them), in that order of weight.
 // Everything is decided from ids, codes and sizes alone: the same plan gives the same proposal.
 
-struct PlanGuest
-{
-    qint64 id = 0;
-    QString name;
-    int flag = 0;
-    int relation = 0;
-    int come = 0;
-    int people = 0;
-    qint64 desk = 0; // 0, or a number that names no table: not seated
-    bool locked = false;
-};
-
 struct PlanTable
 {
     qint64 id = 0;
@@ -37,7 +25,7 @@ struct PlanTable
 
 struct SeatingPlan
 {
-    QList<PlanGuest> guests;
+    QList<Guest> guests; // with their tables (desk) and locks
     QList<PlanTable> tables;
     QList<SeatingRules::Rule> rules;
     int capacity = 10; // DESK_CAPACITY: the size of tables without one of their own
@@ -52,7 +40,7 @@ QHash<qint64, int> SeatsByTable(const SeatingPlan& plan, const QHash<qint64, qin
 
 // The parties of a plan: each guest's host (himself, or the guest he came with: "张三的爱人"
 // came with the first guest named 张三). A guest who cannot come hosts nobody.
-QHash<qint64, qint64> PartyHosts(const QList<PlanGuest>& guests);
+QHash<qint64, qint64> PartyHosts(const QList<Guest>& guests);
 
 struct PlanScore
 {
@@ -97,8 +85,3 @@ ImprovedSeating ImproveSeating(const SeatingPlan& plan);
 // "二号桌、五号桌空着，可以不订"; empty when every table is used or nobody sits yet.
 QString EmptyTablesText(const SeatingPlan& plan, const QHash<qint64, qint64>& desks);
 
-// Store side. Each raises SqlError.
-SeatingPlan ReadSeatingPlan(const QSqlDatabase& db);
-// Writes the proposal's changes and the capacity in one transaction; a change to a table that
-// is gone by now is skipped. The one place a proposal lands in the account file.
-void WriteSeatingChanges(const QSqlDatabase& db, const QList<SeatingChange>& changes, int capacity);

@@ -1,6 +1,7 @@
 #include "guests/SignInDesk.h"
 
 #include "guests/CashLedger.h"
+#include "guests/Guest.h"
 #include "guests/GuestCodes.h"
 #include "guests/SeatingSolver.h"
 #include "store/SqlError.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr qint64 kDeskIdLowest = qint64(1) << 40;
 constexpr qint64 kDeskIdHighest = qint64(1) << 52;
 
-constexpr int kCannotCome = 3;
 
 int sideIndex(int flag)
 {
@@ -162,21 +162,25 @@ QList<SignInParty> SignInDesk::parties() const
 
     struct Row
     {
-        PlanGuest guest;
+        Guest guest;
         QString tel;
         QString token;
         QString dietary;
     };
     QList<Row> rows;
-    QList<PlanGuest> guests;
+    QList<Guest> guests;
     Statement query(m_db, sql);
     query.exec();
     while (query.next()) {
         Row row;
-        row.guest = {query.integer(0),      query.text(1),
-                     int(query.integer(2)), int(query.integer(3)),
-                     int(query.integer(4)), int(query.integer(5)),
-                     query.integer(7),      false};
+        row.guest.id = query.integer(0);
+        row.guest.name = query.text(1);
+        row.guest.side = GuestSide(query.integer(2));
+        row.guest.relation = GuestRelation(query.integer(3));
+        row.guest.come = Attendance(query.integer(4));
+        row.guest.people = int(query.integer(5));
+        row.guest.desk = query.integer(7);
+        row.guest.tel = query.text(6);
         row.tel = query.text(6);
         row.token = query.text(8);
         row.dietary = query.text(9).trimmed();
@@ -201,8 +205,8 @@ QList<SignInParty> SignInDesk::parties() const
         SignInParty party;
         party.id = row.guest.id;
         party.name = row.guest.name;
-        party.flag = row.guest.flag;
-        party.relation = row.guest.relation;
+        party.flag = int(row.guest.side);
+        party.relation = int(row.guest.relation);
         party.desk = row.guest.desk;
         party.deskName = deskNames.value(row.guest.desk);
         if (!deskNames.contains(row.guest.desk))
@@ -226,7 +230,7 @@ QList<SignInParty> SignInDesk::parties() const
             party.phones << row->tel;
         if (!row->dietary.isEmpty() && !party.dietary.contains(row->dietary))
             party.dietary += (party.dietary.isEmpty() ? QString() : u"；"_s) + row->dietary;
-        if (row->guest.come != kCannotCome && !party.walkIn)
+        if (row->guest.maySit() && !party.walkIn)
             party.expected += GuestCodes::SeatsOfRow(row->guest.people);
     }
     return parties;

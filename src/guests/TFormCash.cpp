@@ -162,8 +162,8 @@ void TFormCash::LinkGuestListClick()
     m_picker->Prepare();
     if (m_picker->exec() != QDialog::Accepted || !m_picker->chosen())
         return;
-    const GuestFields& guest = m_picker->chosen()->fields;
+    const Guest& guest = *m_picker->chosen();
     EditName->setText(guest.name);
-    ComboFlag->setCurrentIndex(ComboFlag->findData(guest.flag));
-    ComboRelation->setCurrentIndex(ComboRelation->findData(guest.relation));
+    ComboFlag->setCurrentIndex(ComboFlag->findData(int(guest.side)));
+    ComboRelation->setCurrentIndex(ComboRelation->findData(int(guest.relation)));
 }

@@ -28,7 +28,7 @@ constexpr QPoint kCloseButtonPos(24, 576);
 } // namespace
 
 TFormDesk::TFormDesk(QSqlDatabase db, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_store(std::move(db))
+    : QWidget(parent, Qt::Window), m_session(std::move(db))
 {
     setObjectName(u"FormDesk"_s);
     setWindowTitle(u"座席安排"_s);
@@ -134,7 +134,7 @@ void TFormDesk::placeButtons()
 TFormDeskGuestSet* TFormDesk::guestDialog()
 {
     if (!m_guestDialog)
-        m_guestDialog = new TFormDeskGuestSet(m_store.database(), this);
+        m_guestDialog = new TFormDeskGuestSet(m_session.database(), this);
     return m_guestDialog;
 }
 
@@ -162,16 +162,16 @@ void TFormDesk::Prepare()
     m_focus->hide();
     clearPlan();
     RunGuarded([this] {
-        if (m_store.isEmpty()) {
+        if (m_session.store().isEmpty()) {
             for (const DeskRow& row : DefaultTables())
                 AddTable(row.name, row.left, row.top);
         } else {
-            for (const DeskRow& row : m_store.tables())
+            for (const DeskRow& row : m_session.store().tables())
                 ShowTable(row.name, row.id, row.top, row.left);
         }
         // Shown as the seating lists print them: a guest whose table is gone has nowhere to
         // show and prints unseated.
-        const QHash<qint64, QStringList> seated = m_store.seatedNames();
+        const QHash<qint64, QStringList> seated = m_session.store().seatedNames();
         for (auto it = seated.cbegin(); it != seated.cend(); ++it) {
             if (DeskTableItem* table = m_tables.value(it.key())) {
                 for (const QString& name : it.value())
@@ -179,7 +179,7 @@ void TFormDesk::Prepare()
             }
         }
         hideAllLinks();
-        showStage(m_store.ensureStage());
+        showStage(m_session.store().ensureStage());
         refreshSeatCounts();
     });
     updateSceneRect();
@@ -230,7 +230,7 @@ void TFormDesk::connectPiece(DeskPieceItem* piece)
 
 qint64 TFormDesk::AddTable(const QString& name, int left, int top)
 {
-    const qint64 id = m_store.addTable(name, left, top);
+    const qint64 id = m_session.store().addTable(name, left, top);
     ShowTable(name, id, top, left);
     updateSceneRect();
     return id;
@@ -259,14 +259,14 @@ void TFormDesk::ShowTable(const QString& name, qint64 id, int top, int left)
 
 void TFormDesk::RemoveTable(qint64 id)
 {
-    if (m_store.removeTable(id))
+    if (m_session.store().removeTable(id))
         FreeTableControls(id);
     updateSceneRect();
 }
 
 void TFormDesk::SaveTablePosition(qint64 id, int left, int top)
 {
-    m_store.saveTablePosition(id, left, top);
+    m_session.store().saveTablePosition(id, left, top);
 }
 
 void TFormDesk::SetTableGuestText(qint64 id, const QString& text)
@@ -367,13 +367,13 @@ void TFormDesk::AddThreeTablesAt(const QPoint& screenPoint)
 void TFormDesk::NameUrlClick(qint64 id)
 {
     RunGuarded([&] {
-        const std::optional<DeskRow> row = m_store.table(id);
+        const std::optional<DeskRow> row = m_session.store().table(id);
         if (!row)
             return;
         const QString answer = AskText(u"修改桌子命名"_s, u"请给此桌命名"_s, row->name);
         if (answer.trimmed().isEmpty())
             return;
-        if (m_store.renameTable(id, answer)) {
+        if (m_session.store().renameTable(id, answer)) {
             if (DeskTableItem* table = m_tables.value(id))
                 table->setName(answer);
         }
@@ -407,7 +407,7 @@ void TFormDesk::setStageAngle(int angle)
     if (!m_stage)
         return;
     RunGuarded([&] {
-        m_store.saveStageAngle(angle);
+        m_session.store().saveStageAngle(angle);
         m_stage->setAngle(angle);
     });
 }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "guests/DeskStore.h"
-#include "guests/PlanCheck.h"
-#include "guests/SeatingPlanner.h"
-#include "guests/SeatingSolver.h"
+#include "guests/PlanSession.h"
 
 #include <QMap>
 #include <QPointer>
@@ -33,7 +30,8 @@ struct DeskHooks
 
 // "座席安排": the banquet plan. Tables and the stage lie on a canvas where they are dragged,
 // named, removed and turned; each table shows the guests seated at it. Opened maximised with its
-// help window beside it while the main window waits hidden.
+// help window beside it while the main window waits hidden. The plan, its proposal and the seats
+// taken live in a PlanSession; the window shows them.
 class TFormDesk : public QWidget
 {
     Q_OBJECT
@@ -42,7 +40,7 @@ public:
     explicit TFormDesk(QSqlDatabase db, QWidget* parent = nullptr);
     ~TFormDesk() override;
 
-    QSqlDatabase database() const { return m_store.database(); }
+    QSqlDatabase database() const { return m_session.database(); }
     void setHooks(DeskHooks hooks) { m_hooks = std::move(hooks); }
     const DeskHooks& hooks() const { return m_hooks; }
 
@@ -85,7 +83,7 @@ public:
     void DropProposal();
     bool hasProposal() const;
 
-    const ImprovedSeating& proposal() const { return m_proposal; }
+    const ImprovedSeating& proposal() const { return m_session.proposal(); }
 
     // "检查座位安排": the plan check, shown and printable.
     QList<PlanFinding> CheckPlanNow();
@@ -134,15 +132,13 @@ private:
     void showContextMenu(const QPoint& viewPoint);
     QPoint newTablePosition(const QPoint& screenPoint) const;
     void proposeSeating(int capacity);
-    void showProposal(const SeatingPlan& plan);
-    QString proposalText(const SeatingPlan& plan) const;
-    // Where a taken proposal lands in the account file (a backup goes first).
-    void writeProposal();
-    // Seats taken, sizes and locks of every table, from the store.
+    void showProposal();
+    // Seats taken, sizes and locks of every table: the proposal's while one is open, else the
+    // plan read again from the store.
     void refreshSeatCounts();
     void placeButtons();
 
-    DeskStore m_store;
+    PlanSession m_session;
     DeskHooks m_hooks;
     QGraphicsScene* m_scene = nullptr;
     QGraphicsView* m_view = nullptr;
@@ -165,7 +161,5 @@ private:
     QPointF m_pressPoint;
     QPointF m_lastPoint;
     qreal m_topZ = 1;
-    ImprovedSeating m_proposal;
     QHash<qint64, QString> m_textBeforeProposal;
-    bool m_proposing = false;
 };

@@ -1,8 +1,7 @@
 #include "guests/TFormDeskGuestSet.h"
 
 #include "guests/DeskGuestModel.h"
-#include "guests/DeskStore.h"
-#include "guests/SeatingSolver.h"
+#include "guests/SeatingStore.h"
 #include "guests/TFormDesk.h"
 #include "widgets/ActionGuard.h"
 #include "widgets/Banner.h"
@@ -142,10 +141,10 @@ void TFormDeskGuestSet::OpenList()
 
 void TFormDeskGuestSet::readRulesAndLocks()
 {
-    const SeatingPlan plan = ReadSeatingPlan(m_model->database());
+    const SeatingPlan plan = SeatingStore(m_model->database()).readPlan();
     QHash<qint64, QString> names;
     m_locked.clear();
-    for (const PlanGuest& guest : plan.guests) {
+    for (const Guest& guest : plan.guests) {
         names.insert(guest.id, guest.name);
         m_locked.insert(guest.id, guest.locked);
     }
@@ -175,16 +174,6 @@ void TFormDeskGuestSet::showCurrentGuest()
     const bool chosen = current.isValid() && m_model->isSelected(current.row());
     CheckLock->setEnabled(chosen);
     CheckLock->setChecked(chosen && m_locked.value(guest));
-}
-
-// Runs inside the transaction that seats the guests, so seats and locks land together.
-void TFormDeskGuestSet::writeLocks()
-{
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const qint64 guest = m_model->guestId(row);
-        SeatingRules::SetLocked(m_model->database(), guest,
-                                m_model->isSelected(row) && m_locked.value(guest));
-    }
 }
 
 void TFormDeskGuestSet::applyFilter(int column, const QString& value)
@@ -220,7 +209,7 @@ void TFormDeskGuestSet::openGuestWindow()
 void TFormDeskGuestSet::ButtonOkClick()
 {
     // A failure leaves the dialog open with the marks still held.
-    const bool saved = RunGuarded([this] { m_model->save([this] { writeLocks(); }); });
+    const bool saved = RunGuarded([this] { m_model->save(m_locked); });
     if (!saved)
         return;
     m_guestText = GuestText(m_model->selectedNames());

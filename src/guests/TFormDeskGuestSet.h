@@ -58,7 +58,6 @@ private:
     void refreshFilterValues();
     void readRulesAndLocks();
     void showCurrentGuest();
-    void writeLocks();
     qint64 currentGuest() const;
 
     TFormDesk* m_desk;

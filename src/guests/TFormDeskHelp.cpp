@@ -114,12 +114,16 @@ void TFormDeskHelp::PrintChartClick()
 
 void TFormDeskHelp::ListByTableClick()
 {
-    RunGuarded([this] { ShowReportPreview(RenderSeatingList(m_desk.database(), SeatingOrder::ByTable), &m_desk); });
+    RunGuarded([this] {
+        ShowReportPreview(RenderSeatingList(m_desk.database(), SeatingOrder::ByTable), &m_desk);
+    });
 }
 
 void TFormDeskHelp::ListByGuestClick()
 {
-    RunGuarded([this] { ShowReportPreview(RenderSeatingList(m_desk.database(), SeatingOrder::ByGuest), &m_desk); });
+    RunGuarded([this] {
+        ShowReportPreview(RenderSeatingList(m_desk.database(), SeatingOrder::ByGuest), &m_desk);
+    });
 }
 
 void TFormDeskHelp::NamePlatesClick()

@@ -75,7 +75,7 @@ void TFormDesk::finishDrag(const QPointF& scenePoint)
     moved->setPos(drawn);
     RunGuarded([&] {
         if (m_dragId == 0)
-            m_store.saveStagePosition(drawn.x(), drawn.y());
+            m_session.store().saveStagePosition(drawn.x(), drawn.y());
         else
             SaveTablePosition(m_dragId, drawn.x(), drawn.y());
     });
@@ -155,7 +155,7 @@ QWidget* TFormDesk::buildProposalPanel()
     capacityRow->addStretch(1);
     column->addLayout(capacityRow);
     connect(m_capacity, &QSpinBox::valueChanged, this, [this](int capacity) {
-        if (m_proposing)
+        if (m_session.isProposing())
             proposeSeating(capacity);
     });
 
@@ -177,7 +177,7 @@ QWidget* TFormDesk::buildProposalPanel()
 
 bool TFormDesk::hasProposal() const
 {
-    return m_proposing;
+    return m_session.isProposing();
 }
 
 void TFormDesk::AutoSeatClick()
@@ -186,19 +186,19 @@ void TFormDesk::AutoSeatClick()
         ShowInfo(u"还没有桌子，请先添加桌子"_s);
         return;
     }
-    int capacity = kDefaultTableCapacity;
-    if (!RunGuarded([&] { capacity = ReadTableCapacity(m_store.database()); }))
-        return;
     DropProposal();
+    // The plan is read once here; the proposal, its counts and a change of the capacity all
+    // work on what was read.
+    if (!RunGuarded([this] { m_session.reload(); }))
+        return;
     for (DeskTableItem* table : std::as_const(m_tables))
         m_textBeforeProposal.insert(table->id(), table->guestText());
-    m_proposing = true;
     {
         const QSignalBlocker quiet(m_capacity);
-        m_capacity->setValue(qMin(capacity, kMaxCapacity));
+        m_capacity->setValue(qMin(m_session.plan().capacity, kMaxCapacity));
     }
     proposeSeating(m_capacity->value());
-    if (m_proposing && m_proposal.changes.isEmpty() && m_proposal.score.waitingSeats == 0) {
+    if (m_session.isProposing() && m_session.proposalChangesNothing()) {
         DropProposal();
         ShowInfo(u"所有客人都已安排了座位"_s);
         return;
@@ -209,27 +209,21 @@ void TFormDesk::AutoSeatClick()
 
 void TFormDesk::proposeSeating(int capacity)
 {
-    SeatingPlan plan;
-    if (!RunGuarded([&] { plan = ReadSeatingPlan(m_store.database()); }))
-        return;
-    plan.capacity = capacity;
-    m_proposal = ImproveSeating(plan);
-    showProposal(plan);
-    m_proposalText->setText(proposalText(plan));
+    m_session.propose(capacity);
+    showProposal();
+    m_proposalText->setText(m_session.proposalText());
     m_proposalPanel->adjustSize();
     placeButtons();
 }
 
 void TFormDesk::AcceptProposal()
 {
-    if (!m_proposing)
+    if (!m_session.isProposing())
         return;
-    if (!RunGuarded([&] { writeProposal(); }))
+    if (!RunGuarded([this] { m_session.acceptProposal(); }))
         return;
     for (DeskTableItem* table : std::as_const(m_tables))
         table->acceptProposal();
-    m_proposing = false;
-    m_proposal = {};
     m_textBeforeProposal.clear();
     m_proposalPanel->hide();
     RunGuarded([this] { refreshSeatCounts(); });
@@ -243,10 +237,9 @@ void TFormDesk::DropProposal()
             table->setGuestText(*before);
         table->setProposedNames({});
     }
-    const bool wasProposing = m_proposing;
+    const bool wasProposing = m_session.isProposing();
     m_textBeforeProposal.clear();
-    m_proposing = false;
-    m_proposal = {};
+    m_session.dropProposal();
     m_proposalPanel->hide();
     updateSceneRect();
     if (wasProposing)
@@ -258,7 +251,7 @@ void TFormDesk::DropProposal()
 QImage TFormDesk::CaptureChart()
 {
     QRect area;
-    if (!RunGuarded([&] { area = SeatingChartRect(m_store.database()); }))
+    if (!RunGuarded([&] { area = SeatingChartRect(m_session.database()); }))
         return {};
     // The guest names take the room the plan gives them, which may reach past the extent.
     for (DeskTableItem* table : std::as_const(m_tables)) {

@@ -320,15 +320,15 @@ void TFormGuest::layoutCompanions()
     PanelCompanions->setVisible(state() == State::Insert && open > 0);
 }
 
-GuestFields TFormGuest::companionFields(const CompanionRow& row) const
+Guest TFormGuest::companionFields(const CompanionRow& row) const
 {
-    return {row.name->text(),     ChosenCode(row.side), ChosenCode(row.relation),
-            ChosenCode(row.come), row.tel->text(),      row.email->text()};
+    return MakeGuest(row.name->text(), ChosenCode(row.side), ChosenCode(row.relation),
+                     ChosenCode(row.come), row.tel->text(), row.email->text());
 }
 
-QList<std::pair<Companion, GuestFields>> TFormGuest::openCompanions() const
+QList<std::pair<Companion, Guest>> TFormGuest::openCompanions() const
 {
-    QList<std::pair<Companion, GuestFields>> open;
+    QList<std::pair<Companion, Guest>> open;
     for (int i = 0; i < 3; ++i) {
         if (state() == State::Insert && m_companions[i].box->isChecked())
             open.append({kCompanions[i], companionFields(m_companions[i])});
@@ -338,7 +338,7 @@ QList<std::pair<Companion, GuestFields>> TFormGuest::openCompanions() const
 
 bool TFormGuest::checkBeforeSave()
 {
-    const GuestFields guest = MakeGuest(EditName->text());
+    const Guest guest = MakeGuest(EditName->text());
     const auto failure = CheckGuest(guest, state() == State::Insert, openCompanions());
     if (!failure)
         return true;
@@ -359,7 +359,7 @@ void TFormGuest::saveExtras(const QSqlDatabase& db, qint64 id)
     }
     m_lastSide = ComboFlag->currentIndex();
     m_lastRelation = ComboRelation->currentIndex();
-    QList<GuestFields> companions;
+    QList<Guest> companions;
     for (const auto& [companion, fields] : openCompanions())
         companions.append(fields);
     // Inside the save's transaction: a companion the table refuses takes the guest back too.

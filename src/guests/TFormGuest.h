@@ -68,8 +68,8 @@ private:
     void buildCommandBar();
     void setupGrid();
     CompanionRow& companionRow(Companion companion);
-    GuestFields companionFields(const CompanionRow& row) const;
-    QList<std::pair<Companion, GuestFields>> openCompanions() const;
+    Guest companionFields(const CompanionRow& row) const;
+    QList<std::pair<Companion, Guest>> openCompanions() const;
     void clearCompanion(CompanionRow& row);
     void resetCompanions();
     void layoutCompanions();

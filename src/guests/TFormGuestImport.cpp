@@ -87,11 +87,11 @@ void TFormGuestImport::Prepare(const GuestImportPlan& plan)
     GridAdd->setRowCount(int(plan.add.size()));
     for (int row = 0; row < plan.add.size(); ++row) {
         const GuestImportRow& guest = plan.add.at(row);
-        const GuestFields& f = guest.fields;
+        const Guest& f = guest.fields;
         fillRow(GridAdd, row,
-                {QString::number(guest.line), f.name, GuestCodes::SideText(f.flag),
-                 GuestCodes::RelationText(f.relation), GuestCodes::AttendanceText(f.come),
-                 QString::number(guest.people), f.tel, f.email});
+                {QString::number(guest.line), f.name, GuestCodes::SideText(int(f.side)),
+                 GuestCodes::RelationText(int(f.relation)), GuestCodes::AttendanceText(int(f.come)),
+                 QString::number(f.people), f.tel, f.email});
     }
     GridSkip->setRowCount(int(plan.skipped.size()));
     for (int row = 0; row < plan.skipped.size(); ++row) {

@@ -80,12 +80,12 @@ void TFormGuestRules::SetGuest(qint64 guest)
     m_guest = guest;
     ComboOther->clear();
     m_name.clear();
-    for (const GuestRow& row : PickerRows(m_db, QString())) {
+    for (const Guest& row : PickerRows(m_db, QString())) {
         if (row.id == guest) {
-            m_name = row.fields.name;
+            m_name = row.name;
             continue;
         }
-        ComboOther->addItem(row.fields.name, row.id);
+        ComboOther->addItem(row.name, row.id);
     }
     ComboOther->setCurrentIndex(-1);
     LabelGuest->setText(u"“%1”的座位规则："_s.arg(m_name));

@@ -79,10 +79,10 @@ void TFormGuestSelect::reload()
     RunGuarded([this] { m_rows = PickerRows(m_db, m_search); });
     m_model->setRowCount(0);
     for (int i = 0; i < m_rows.size(); ++i) {
-        const GuestFields& guest = m_rows.at(i).fields;
-        QList<QStandardItem*> cells = {new QStandardItem(guest.name),
-                                       new QStandardItem(GuestCodes::SideText(guest.flag)),
-                                       new QStandardItem(GuestCodes::RelationText(guest.relation))};
+        const Guest& guest = m_rows.at(i);
+        QList<QStandardItem*> cells = {
+            new QStandardItem(guest.name), new QStandardItem(GuestCodes::SideText(int(guest.side))),
+            new QStandardItem(GuestCodes::RelationText(int(guest.relation)))};
         cells.first()->setData(i, kRowIndexRole);
         m_model->appendRow(cells);
     }

@@ -25,7 +25,7 @@ public:
     // Reads the rows again with the search in force (a search of an earlier opening stays).
     void Prepare();
     // The guest chosen with "选择此客人" in this opening.
-    const std::optional<GuestRow>& chosen() const { return m_chosen; }
+    const std::optional<Guest>& chosen() const { return m_chosen; }
 
     // On every change of the search edit.
     void EditSearchChange(const QString& text);
@@ -37,8 +37,8 @@ private:
 
     QSqlDatabase m_db;
     std::optional<QString> m_search; // none: the guests not in the ledger
-    QList<GuestRow> m_rows;
-    std::optional<GuestRow> m_chosen;
+    QList<Guest> m_rows;
+    std::optional<Guest> m_chosen;
     QLineEdit* EditSearch = nullptr;
     QStandardItemModel* m_model = nullptr;
     QTableView* DBGrid = nullptr;

@@ -51,10 +51,10 @@ TFormSelectGuest::TFormSelectGuest(QSqlDatabase db, QWidget* parent)
 void TFormSelectGuest::Prepare()
 {
     CheckListGuests->clear();
-    QList<GuestRow> guests;
+    QList<Guest> guests;
     RunGuarded([&] { guests = GuestStore(m_db).rows(); });
-    for (const GuestRow& guest : std::as_const(guests)) {
-        auto* item = new QListWidgetItem(guest.fields.name, CheckListGuests);
+    for (const Guest& guest : std::as_const(guests)) {
+        auto* item = new QListWidgetItem(guest.name, CheckListGuests);
         item->setData(kIdRole, guest.id);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);

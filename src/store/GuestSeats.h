@@ -4,9 +4,11 @@
 // budget (per-guest and per-table lines), so both count the same people.
 namespace GuestSeats {
 
-// Attendance codes (COME) that count: coming, and not decided yet.
+// Attendance codes (COME): coming and not decided yet count.
 inline constexpr int kComing = 1;
 inline constexpr int kUndecided = 2;
+// The guest cannot come: he takes no seat and counts for nothing.
+inline constexpr int kCannotCome = 3;
 
 // The seats one GUEST row takes: its 人数 (PEOPLE), at least one. Companions entered with a
 // guest are rows of their own with PEOPLE 0, so each of them takes one seat of its own.

@@ -37,8 +37,11 @@ template <typename Window> std::unique_ptr<QWidget> Prepared(GuestFixture& fixtu
 std::unique_ptr<QWidget> ImportPreview(GuestFixture&)
 {
     GuestImportPlan plan;
-    plan.add = {{2, MakeGuest(u"王五"_s, 1, 3, 1, u"13900001111"_s), 2},
-                {3, MakeGuest(u"赵六"_s, 2, 5, 1, QString(), u"zhao@example.com"_s), 1}};
+    Guest wang = MakeGuest(u"王五"_s, 1, 3, 1, u"13900001111"_s);
+    wang.people = 2;
+    Guest zhao = MakeGuest(u"赵六"_s, 2, 5, 1, QString(), u"zhao@example.com"_s);
+    zhao.people = 1;
+    plan.add = {{2, wang}, {3, zhao}};
     plan.skipped = {{4, u"张三"_s, u"已在名单中（姓名和电话相同）"_s},
                     {5, QString(), u"姓名为空"_s}};
     plan.ignoredColumns = {u"备注"_s};

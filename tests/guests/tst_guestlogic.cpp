@@ -135,7 +135,7 @@ void TestGuestLogic::guestCheck()
     QFETCH(bool, inserting);
     QFETCH(QStringList, companions);
     QFETCH(QString, message);
-    QList<std::pair<Companion, GuestFields>> open;
+    QList<std::pair<Companion, Guest>> open;
     for (int i = 0; i < 3; ++i) {
         if (companions.at(i) != u"-"_s)
             open.append({kCompanions[i], MakeGuest(companions.at(i))});
@@ -147,14 +147,14 @@ void TestGuestLogic::guestCheck()
 void TestGuestLogic::guestWithCompanionsMakesOneRowEach()
 {
     GuestFixture fixture;
-    const GuestFields guest{u"张三"_s, 2, 3, 1, u"139"_s, u"z@a.cn"_s};
-    GuestFields spouse = guest;
+    const Guest guest = MakeGuest(u"张三"_s, 2, 3, 1, u"139"_s, u"z@a.cn"_s);
+    Guest spouse = guest;
     spouse.name = CompanionDefaultName(guest.name, Companion::Spouse);
     spouse.tel.clear();
     spouse.email.clear();
-    GuestFields child = spouse;
+    Guest child = spouse;
     child.name = CompanionDefaultName(guest.name, Companion::Child);
-    child.come = 0; // the drop-down left without a choice
+    child.come = Attendance::None; // the drop-down left without a choice
     const qint64 id = GuestStore(fixture.db()).addGuest(guest, {spouse, child});
     QCOMPARE(id, 1);
     QCOMPARE(fixture.guestLines(),
@@ -165,8 +165,8 @@ void TestGuestLogic::guestWithCompanionsMakesOneRowEach()
 void TestGuestLogic::refusedCompanionSavesNothing()
 {
     GuestFixture fixture;
-    const GuestFields guest = MakeGuest(QString(48, u'王'));
-    GuestFields spouse = MakeGuest(CompanionDefaultName(guest.name, Companion::Spouse));
+    const Guest guest = MakeGuest(QString(48, u'王'));
+    Guest spouse = MakeGuest(CompanionDefaultName(guest.name, Companion::Spouse));
     QVERIFY(spouse.name.size() > 50);
     QVERIFY_THROWS_EXCEPTION(SqlError, GuestStore(fixture.db()).addGuest(guest, {spouse}));
     QCOMPARE(fixture.count(u"GUEST"_s), 0);
@@ -233,9 +233,9 @@ void TestGuestLogic::pickerHidesLedgerNamesEvenWithAnEmptyName()
     fixture.addGuest(u"李四"_s);
     fixture.addGift(u"李四"_s, u"100"_s);
     Statement(fixture.db(), u"INSERT INTO CASH (ID, NAME, CASH) VALUES (9, NULL, 0)"_s).exec();
-    const QList<GuestRow> rows = PickerRows(fixture.db(), std::nullopt);
+    const QList<Guest> rows = PickerRows(fixture.db(), std::nullopt);
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.first().fields.name, u"张三"_s);
+    QCOMPARE(rows.first().name, u"张三"_s);
 }
 
 void TestGuestLogic::pickerSearchFindsLiteralText_data()
@@ -261,8 +261,8 @@ void TestGuestLogic::pickerSearchFindsLiteralText()
         fixture.addGuest(name);
     fixture.addGift(u"张三"_s, u"100"_s);
     QStringList names;
-    for (const GuestRow& row : PickerRows(fixture.db(), search))
-        names.append(row.fields.name);
+    for (const Guest& row : PickerRows(fixture.db(), search))
+        names.append(row.name);
     names.sort();
     QTEST(names, "names");
 }

@@ -33,11 +33,10 @@ void fillGuests(GuestFixture& fixture)
 QStringList guestRows(GuestFixture& fixture)
 {
     QStringList rows;
-    for (const GuestRow& row : GuestStore(fixture.db()).rows()) {
-        const GuestFields& f = row.fields;
-        rows.append(QStringList{f.name, QString::number(f.flag), QString::number(f.relation),
-                                QString::number(f.come), QString::number(row.people), f.tel,
-                                f.email}
+    for (const Guest& f : GuestStore(fixture.db()).rows()) {
+        rows.append(QStringList{f.name, QString::number(int(f.side)),
+                                QString::number(int(f.relation)), QString::number(int(f.come)),
+                                QString::number(f.people), f.tel, f.email}
                         .join(u'|'));
     }
     return rows;
@@ -101,11 +100,11 @@ void TestGuestSpreadsheet::readsGbkCsv()
               Gbk::encode(u"姓名,所属,关系,是否参加,电话\r\n赵六,新娘,亲戚,待定,021-1234\r\n"_s));
     const GuestImportPlan plan = GuestSpreadsheet::Plan(fixture.db(), Spreadsheet::Read(path));
     QCOMPARE(plan.add.size(), 1);
-    const GuestFields& guest = plan.add.first().fields;
+    const Guest& guest = plan.add.first().fields;
     QCOMPARE(guest.name, u"赵六"_s);
-    QCOMPARE(guest.flag, 2);
-    QCOMPARE(guest.relation, 2);
-    QCOMPARE(guest.come, 2);
+    QCOMPARE(int(guest.side), 2);
+    QCOMPARE(int(guest.relation), 2);
+    QCOMPARE(int(guest.come), 2);
     QCOMPARE(guest.tel, u"021-1234"_s);
 }
 
@@ -122,9 +121,9 @@ void TestGuestSpreadsheet::mapsEnglishTitlesAndFindsTheTitleRow()
     QCOMPARE(plan.ignoredColumns, QStringList{u"Table"_s});
     QCOMPARE(plan.add.size(), 1);
     QCOMPARE(plan.add.first().line, 4);
-    QCOMPARE(plan.add.first().people, 2);
+    QCOMPARE(plan.add.first().fields.people, 2);
     QCOMPARE(plan.add.first().fields.email, u"a@b.c"_s);
-    QCOMPARE(plan.add.first().fields.relation, 5);
+    QCOMPARE(int(plan.add.first().fields.relation), 5);
 }
 
 void TestGuestSpreadsheet::previewSkipsDuplicatesAndInvalidRows()

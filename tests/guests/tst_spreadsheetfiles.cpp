@@ -193,8 +193,8 @@ void TestSpreadsheetFiles::importsATitleLineAndNumbers()
     const GuestImportRow& guest = plan.add.first();
     QCOMPARE(guest.line, 3);
     QCOMPARE(guest.fields.tel, u"13800138000"_s);
-    QCOMPARE(guest.fields.come, 1);
-    QCOMPARE(guest.people, 3);
+    QCOMPARE(int(guest.fields.come), 1);
+    QCOMPARE(guest.fields.people, 3);
 }
 
 void TestSpreadsheetFiles::lastRowAndColumnAreRead()

@@ -6,8 +6,8 @@
 #include "SeatingFixture.h"
 #include "guests/DeskGuestModel.h"
 #include "guests/DeskItems.h"
-#include "guests/DeskStore.h"
 #include "guests/GuestCodes.h"
+#include "guests/SeatingStore.h"
 #include "guests/TFormDesk.h"
 #include "guests/TFormDeskGuestSet.h"
 #include "guests/TFormDeskHelp.h"
@@ -207,7 +207,7 @@ void TestSeatingPlan::emptyPlanGetsDefaultTablesAndStage()
 {
     SeatingFixture f;
     Plan plan(f);
-    const QList<DeskRow> tables = DeskStore(f.db()).tables();
+    const QList<DeskRow> tables = SeatingStore(f.db()).tables();
     QCOMPARE(tables.size(), 6);
     for (int i = 0; i < 6; ++i) {
         QCOMPARE(tables[i].id, i + 1);
@@ -472,7 +472,7 @@ void TestSeatingPlan::tableIdPastThirtyTwoBits()
     QCOMPARE(StoredSeats(f), seats);
     // The plan shows what is stored: each table under its own id, name, place and guests (in
     // the order they came, which the guest dialog gives by name).
-    DeskStore store(f.db());
+    SeatingStore store(f.db());
     const QHash<qint64, QStringList> seated = store.seatedNames();
     QList<qint64> ids;
     for (const DeskRow& row : store.tables()) {

@@ -1,10 +1,12 @@
 // Seating rules, locked seats, table sizes, the improving proposal and the plan check.
 #include "SeatingFixture.h"
 #include "guests/GuestCodes.h"
+#include "guests/GuestStore.h"
 #include "guests/PlanCheck.h"
-#include "guests/SeatingPlanner.h"
 #include "guests/SeatingSolver.h"
+#include "guests/SeatingStore.h"
 #include "store/Schema.h"
+#include "store/TableCapacity.h"
 
 #include <QTest>
 
@@ -15,10 +17,15 @@ using namespace SeatingRules;
 
 namespace {
 
-PlanGuest guest(qint64 id, const QString& name, qint64 desk = 0, int people = 0, int flag = 1,
-                int relation = 5, int come = 1, bool locked = false)
+Guest guest(qint64 id, const QString& name, qint64 desk = 0, int people = 0, int flag = 1,
+            int relation = 5, int come = 1, bool locked = false)
 {
-    return {id, name, flag, relation, come, people, desk, locked};
+    Guest row = MakeGuest(name, flag, relation, come);
+    row.id = id;
+    row.people = people;
+    row.desk = desk;
+    row.locked = locked;
+    return row;
 }
 
 Rule rule(qint64 id, qint64 a, qint64 b, int kind)
@@ -38,7 +45,7 @@ QList<PlanTable> tables(int count, int seats = 0)
 QHash<qint64, int> seatsTaken(const SeatingPlan& plan, const ImprovedSeating& result)
 {
     QHash<qint64, int> taken;
-    for (const PlanGuest& g : plan.guests)
+    for (const Guest& g : plan.guests)
         taken[result.desks.value(g.id)] += GuestCodes::SeatsOfRow(g.people);
     return taken;
 }
@@ -103,7 +110,7 @@ void TestSeatingRules::ruleArithmetic()
 
 void TestSeatingRules::planScore_data()
 {
-    QTest::addColumn<QList<PlanGuest>>("guests");
+    QTest::addColumn<QList<Guest>>("guests");
     QTest::addColumn<QList<Rule>>("rules");
     QTest::addColumn<qint64>("total");
     QTest::addColumn<int>("broken");
@@ -113,37 +120,37 @@ void TestSeatingRules::planScore_data()
 
     // Tables are named 桌1, 桌2: no name speaks of a group.
     QTest::newRow("two seated, same group, one rather rule kept")
-        << QList<PlanGuest>{guest(1, u"甲"_s, 1), guest(2, u"乙"_s, 1)}
+        << QList<Guest>{guest(1, u"甲"_s, 1), guest(2, u"乙"_s, 1)}
         << QList<Rule>{rule(1, 1, 2, RatherTogether)}
         << 2 * kSeatWeight + kGroupPairWeight + kRatherWeight << 0 << 0
         << u"规则做到 1/1 条，2 人全部入座，用 1 桌"_s << u"桌2空着，可以不订"_s;
     QTest::newRow("must apart broken at one table")
-        << QList<PlanGuest>{guest(1, u"甲"_s, 1), guest(2, u"乙"_s, 1, 0, 2)}
+        << QList<Guest>{guest(1, u"甲"_s, 1), guest(2, u"乙"_s, 1, 0, 2)}
         << QList<Rule>{rule(1, 1, 2, MustApart)} << 2 * kSeatWeight << 1 << 0
         << u"规则做到 0/1 条，2 人全部入座，用 1 桌"_s << u"桌2空着，可以不订"_s;
     QTest::newRow("together rule with an unseated guest is broken")
-        << QList<PlanGuest>{guest(1, u"甲"_s, 1), guest(2, u"乙"_s, 0, 3)}
+        << QList<Guest>{guest(1, u"甲"_s, 1), guest(2, u"乙"_s, 0, 3)}
         << QList<Rule>{rule(1, 1, 2, MustTogether), rule(2, 1, 2, RatherApart)}
         << kSeatWeight + kRatherWeight << 1 << 3
         << u"规则做到 1/2 条，1 人入座，3 人没有座位，用 1 桌"_s << u"桌2空着，可以不订"_s;
     QTest::newRow("a guest who cannot come neither counts nor waits")
-        << QList<PlanGuest>{guest(1, u"甲"_s, 0, 4, 1, 5, 3), guest(2, u"乙"_s, 2, 2)}
+        << QList<Guest>{guest(1, u"甲"_s, 0, 4, 1, 5, 3), guest(2, u"乙"_s, 2, 2)}
         << QList<Rule>{} << 2 * kSeatWeight << 0 << 0 << u"2 人全部入座，用 1 桌"_s
         << u"桌1空着，可以不订"_s;
     QTest::newRow("rules naming a guest who is gone count for nothing")
-        << QList<PlanGuest>{guest(1, u"甲"_s, 1)} << QList<Rule>{rule(1, 1, 9, MustTogether)}
+        << QList<Guest>{guest(1, u"甲"_s, 1)} << QList<Rule>{rule(1, 1, 9, MustTogether)}
         << kSeatWeight << 0 << 0 << u"1 人全部入座，用 1 桌"_s << u"桌2空着，可以不订"_s;
     QTest::newRow("both tables used")
-        << QList<PlanGuest>{guest(1, u"甲"_s, 1), guest(2, u"乙"_s, 2, 0, 2)} << QList<Rule>{}
+        << QList<Guest>{guest(1, u"甲"_s, 1), guest(2, u"乙"_s, 2, 0, 2)} << QList<Rule>{}
         << 2 * kSeatWeight << 0 << 0 << u"2 人全部入座，用 2 桌"_s << QString();
     QTest::newRow("nobody seated yet names no table")
-        << QList<PlanGuest>{guest(1, u"甲"_s, 0)} << QList<Rule>{} << qint64(0) << 0 << 1
+        << QList<Guest>{guest(1, u"甲"_s, 0)} << QList<Rule>{} << qint64(0) << 0 << 1
         << u"0 人入座，1 人没有座位，用 0 桌"_s << QString();
 }
 
 void TestSeatingRules::planScore()
 {
-    QFETCH(QList<PlanGuest>, guests);
+    QFETCH(QList<Guest>, guests);
     QFETCH(QList<Rule>, rules);
     QFETCH(qint64, total);
     QFETCH(int, broken);
@@ -274,7 +281,7 @@ void TestSeatingRules::startsFromThePlanAndIsDeterministic()
     QVERIFY(ImproveSeating(plan).changes.isEmpty());
 
     // The same plan in another order gives the same proposal.
-    for (PlanGuest& g : plan.guests)
+    for (Guest& g : plan.guests)
         g.desk = 0;
     plan.rules << rule(3, 3, 9, RatherTogether) << rule(4, 4, 11, RatherApart);
     const ImprovedSeating first = ImproveSeating(plan);
@@ -335,9 +342,10 @@ void TestSeatingRules::storeRulesLocksAndSizes()
     // The same two guests, named the other way round: the rule changes its kind.
     QCOMPARE(SetRule(f.db(), 2, 1, RatherTogether), first);
     SetRule(f.db(), 3, 1, MustTogether);
-    SetLocked(f.db(), 1, true);
-    SetTableSize(f.db(), 1, 8);
-    const SeatingPlan plan = ReadSeatingPlan(f.db());
+    SeatingStore store(f.db());
+    store.writeSeats({{1, std::nullopt, true}});
+    store.setTableSize(1, 8);
+    const SeatingPlan plan = store.readPlan();
     QCOMPARE(plan.rules.size(), 2);
     QCOMPARE(plan.rules.first().kind, int(RatherTogether));
     QVERIFY(plan.guests.first().locked);
@@ -347,7 +355,7 @@ void TestSeatingRules::storeRulesLocksAndSizes()
     QVERIFY(ReadRules(f.db()).isEmpty());
 
     // Written proposals move, seat and unseat; a table gone by now takes nobody.
-    WriteSeatingChanges(f.db(), {{2, 1}, {1, 0}, {3, 7}}, 6);
+    store.writeChanges({{2, 1}, {1, 0}, {3, 7}}, 6);
     QCOMPARE(f.deskOf(1), 0);
     QCOMPARE(f.deskOf(2), 1);
     QCOMPARE(f.deskOf(3), 0);

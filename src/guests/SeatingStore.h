@@ -1,5 +1,7 @@
 #pragma once
 
+#include "guests/SeatingSolver.h"
+
 #include <QHash>
 #include <QList>
 #include <QPoint>
@@ -9,8 +11,9 @@
 
 #include <optional>
 
-// The seating plan in the store: banquet tables and the stage in DESK, a guest's table in
-// GUEST.DESK (0 = no table). The stage row always has ID 0; its NAME holds its angle in degrees.
+// The seating plan in the store: banquet tables and the stage in DESK with their sizes (SEATS), a
+// guest's table in GUEST.DESK (0 = no table) and his lock (GUEST.LOCKED). SeatingStore is the one
+// place that writes them. The stage row always has ID 0; its NAME holds its angle in degrees.
 // Every operation raises SqlError with the engine's message; changes of several rows run in one
 // transaction.
 
@@ -49,10 +52,18 @@ int StageAngleOf(const QString& stored);
 // A stored position as the plan draws it: each coordinate raised to 0 when negative.
 QPoint DrawnPosition(int left, int top);
 
-class DeskStore
+// A guest's lock, and his table where it changes, as a table's guest dialog leaves them.
+struct GuestSeat
+{
+    qint64 guestId = 0;
+    std::optional<qint64> desk; // the new table (0: none); nothing keeps GUEST.DESK as it is
+    bool locked = false;
+};
+
+class SeatingStore
 {
 public:
-    explicit DeskStore(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit SeatingStore(QSqlDatabase db) : m_db(std::move(db)) {}
 
     QSqlDatabase database() const { return m_db; }
 
@@ -80,6 +91,17 @@ public:
 
     // The names of the guests at each table (DESK <> 0), in GUEST row order.
     QHash<qint64, QStringList> seatedNames() const;
+
+    // The whole plan: every guest with his table and lock, the tables with their sizes, the
+    // rules between guests and the capacity.
+    SeatingPlan readPlan() const;
+    // Writes a proposal's changes and the capacity in one transaction, after a backup; a change
+    // to a table that is gone by now is skipped.
+    void writeChanges(const QList<SeatingChange>& changes, int capacity);
+    // Writes the locks of these guests and the tables that change, in one transaction.
+    void writeSeats(const QList<GuestSeat>& seats);
+    // A table's own size; 0 returns it to the plan's capacity (DESK_CAPACITY).
+    void setTableSize(qint64 desk, int seats);
 
 private:
     QSqlDatabase m_db;

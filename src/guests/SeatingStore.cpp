@@ -1,7 +1,10 @@
-#include "guests/DeskStore.h"
+#include "guests/SeatingStore.h"
 
+#include "guests/GuestStore.h"
+#include "store/Backups.h"
 #include "store/DataModule.h"
 #include "store/Statement.h"
+#include "store/TableCapacity.h"
 #include "store/Transaction.h"
 
 #include <QtGlobal>
@@ -84,14 +87,14 @@ QPoint DrawnPosition(int left, int top)
     return {qMax(0, left), qMax(0, top)};
 }
 
-bool DeskStore::isEmpty() const
+bool SeatingStore::isEmpty() const
 {
     Statement count(m_db, u"SELECT COUNT(*) FROM DESK"_s);
     count.exec();
     return !count.next() || count.integer(0) == 0;
 }
 
-QList<DeskRow> DeskStore::tables() const
+QList<DeskRow> SeatingStore::tables() const
 {
     Statement rows(m_db, u"SELECT ID, NAME, [LEFT], [TOP] FROM DESK WHERE ID <> 0 ORDER BY ID"_s);
     rows.exec();
@@ -102,7 +105,7 @@ QList<DeskRow> DeskStore::tables() const
     return tables;
 }
 
-std::optional<DeskRow> DeskStore::table(qint64 id) const
+std::optional<DeskRow> SeatingStore::table(qint64 id) const
 {
     Statement row(m_db, u"SELECT ID, NAME, [LEFT], [TOP] FROM DESK WHERE ID = ?"_s);
     row.bind(id).exec();
@@ -111,7 +114,7 @@ std::optional<DeskRow> DeskStore::table(qint64 id) const
     return DeskRow{id, row.text(1), int(row.integer(2)), int(row.integer(3))};
 }
 
-qint64 DeskStore::addTable(const QString& name, int left, int top)
+qint64 SeatingStore::addTable(const QString& name, int left, int top)
 {
     // Never below 1: the stage keeps ID 0 even in a plan that lost its stage row.
     const qint64 id = std::max<qint64>(1, NextId(m_db, u"DESK"_s));
@@ -124,7 +127,7 @@ qint64 DeskStore::addTable(const QString& name, int left, int top)
     return id;
 }
 
-QList<qint64> DeskStore::addDefaultTables()
+QList<qint64> SeatingStore::addDefaultTables()
 {
     QList<qint64> ids;
     Transaction transaction(m_db);
@@ -134,7 +137,7 @@ QList<qint64> DeskStore::addDefaultTables()
     return ids;
 }
 
-bool DeskStore::removeTable(qint64 id)
+bool SeatingStore::removeTable(qint64 id)
 {
     if (id == 0 || !table(id))
         return false;
@@ -145,7 +148,7 @@ bool DeskStore::removeTable(qint64 id)
     return true;
 }
 
-bool DeskStore::renameTable(qint64 id, const QString& name)
+bool SeatingStore::renameTable(qint64 id, const QString& name)
 {
     if (id == 0)
         return false;
@@ -154,7 +157,7 @@ bool DeskStore::renameTable(qint64 id, const QString& name)
     return update.rowsAffected() > 0;
 }
 
-void DeskStore::saveTablePosition(qint64 id, int left, int top)
+void SeatingStore::saveTablePosition(qint64 id, int left, int top)
 {
     Statement(m_db, u"UPDATE DESK SET [LEFT] = ?, [TOP] = ? WHERE ID = ? AND ID <> 0"_s)
         .bind(left)
@@ -163,7 +166,7 @@ void DeskStore::saveTablePosition(qint64 id, int left, int top)
         .exec();
 }
 
-StageRow DeskStore::ensureStage()
+StageRow SeatingStore::ensureStage()
 {
     Statement row(m_db, u"SELECT NAME, [LEFT], [TOP] FROM DESK WHERE ID = 0"_s);
     row.exec();
@@ -175,12 +178,12 @@ StageRow DeskStore::ensureStage()
     return StageRow{StageAngleOf(row.text(0)), int(row.integer(1)), int(row.integer(2))};
 }
 
-void DeskStore::saveStageAngle(int angle)
+void SeatingStore::saveStageAngle(int angle)
 {
     Statement(m_db, u"UPDATE DESK SET NAME = ? WHERE ID = 0"_s).bind(QString::number(angle)).exec();
 }
 
-void DeskStore::saveStagePosition(int left, int top)
+void SeatingStore::saveStagePosition(int left, int top)
 {
     Statement(m_db, u"UPDATE DESK SET [LEFT] = ?, [TOP] = ? WHERE ID = 0"_s)
         .bind(left)
@@ -188,7 +191,7 @@ void DeskStore::saveStagePosition(int left, int top)
         .exec();
 }
 
-QHash<qint64, QStringList> DeskStore::seatedNames() const
+QHash<qint64, QStringList> SeatingStore::seatedNames() const
 {
     Statement guests(m_db, u"SELECT NAME, DESK FROM GUEST WHERE DESK <> 0 ORDER BY ID"_s);
     guests.exec();
@@ -196,4 +199,53 @@ QHash<qint64, QStringList> DeskStore::seatedNames() const
     while (guests.next())
         names[guests.integer(1)] << guests.text(0);
     return names;
+}
+
+SeatingPlan SeatingStore::readPlan() const
+{
+    SeatingPlan plan;
+    Statement guests(m_db, u"SELECT "_s + kGuestColumns + u" FROM GUEST ORDER BY ID"_s);
+    guests.exec();
+    while (guests.next())
+        plan.guests.append(GuestOfRow(guests));
+    Statement tables(m_db, u"SELECT ID, NAME, SEATS FROM DESK WHERE ID <> 0 ORDER BY ID"_s);
+    tables.exec();
+    while (tables.next())
+        plan.tables.append({tables.integer(0), tables.text(1), int(tables.integer(2))});
+    plan.rules = SeatingRules::ReadRules(m_db);
+    plan.capacity = ReadTableCapacity(m_db);
+    return plan;
+}
+
+void SeatingStore::writeChanges(const QList<SeatingChange>& changes, int capacity)
+{
+    Backups::Take(m_db, Backups::Reason::Seating); // a failed backup stops the seating
+    Transaction transaction(m_db);
+    Statement seat(m_db, u"UPDATE GUEST SET DESK = ? WHERE ID = ? AND (? = 0 OR EXISTS "
+                         u"(SELECT 1 FROM DESK WHERE ID = ? AND ID <> 0))"_s);
+    for (const SeatingChange& change : changes)
+        seat.bind(change.desk).bind(change.guestId).bind(change.desk).bind(change.desk).exec();
+    WriteTableCapacity(m_db, capacity);
+    transaction.commit();
+}
+
+void SeatingStore::writeSeats(const QList<GuestSeat>& seats)
+{
+    Transaction transaction(m_db);
+    Statement seat(m_db, u"UPDATE GUEST SET DESK = ? WHERE ID = ?"_s);
+    Statement lock(m_db, u"UPDATE GUEST SET LOCKED = ? WHERE ID = ?"_s);
+    for (const GuestSeat& guest : seats) {
+        if (guest.desk)
+            seat.bind(*guest.desk).bind(guest.guestId).exec();
+        lock.bind(guest.locked ? 1 : 0).bind(guest.guestId).exec();
+    }
+    transaction.commit();
+}
+
+void SeatingStore::setTableSize(qint64 desk, int seats)
+{
+    Statement(m_db, u"UPDATE DESK SET SEATS = ? WHERE ID = ? AND ID <> 0"_s)
+        .bind(qMax(0, seats))
+        .bind(desk)
+        .exec();
 }
