@@ -238,10 +238,9 @@ bool addInvitations(StepContext& step, QString* error)
 // steps[i] leads from version i to version i + 1.
 const std::vector<Step>& steps()
 {
-    static const std::vector<Step> all = {createAccounts,        createDocuments,
-                                          importMissedDocuments, addPasswordScheme,
-                                          addClusterTables,      addNewestColumn,
-                                          addInvitations};
+    static const std::vector<Step> all = {
+        createAccounts,   createDocuments, importMissedDocuments, addPasswordScheme,
+        addClusterTables, addNewestColumn, addInvitations};
     return all;
 }
 

@@ -675,7 +675,7 @@ QString EmptyTablesText(const SeatingPlan& plan, const QHash<qint64, qint64>& de
     QSet<qint64> used;
     for (const Guest& guest : plan.guests) {
         const qint64 desk = desks.value(guest.id, guest.desk);
-        if (isSeatable(guest) && desk != 0)
+        if (guest.maySit() && desk != 0)
             used.insert(desk);
     }
     QStringList empty;

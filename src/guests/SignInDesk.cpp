@@ -23,7 +23,6 @@ namespace {
 constexpr qint64 kDeskIdLowest = qint64(1) << 40;
 constexpr qint64 kDeskIdHighest = qint64(1) << 52;
 
-
 int sideIndex(int flag)
 {
     return flag == 1 ? 0 : flag == 2 ? 1 : 2;

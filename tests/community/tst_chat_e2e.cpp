@@ -12,6 +12,7 @@
 #include "community/ChatEditor.h"
 #include "community/ChatMain.h"
 #include "community/ChatView.h"
+#include "community/CommunitySend.h"
 #include "community/CommunityWindows.h"
 #include "community/PushMessage.h"
 #include "community/UserSetInfo.h"
@@ -512,12 +513,13 @@ void TestChatE2e::screenshots()
     li.community->chat()->grab().save(shots.path(u"chat_window.png"_s));
     // The profile window over the chat.
     QString asked;
-    TFormUserSetInfo profile(
-        [&asked](const QString& request) {
-            asked = request;
-            return true;
-        },
-        li.client.session);
+    RequestSender recorder;
+    recorder.send = [&asked](const TXMLClientSend& request) -> std::optional<QString> {
+        asked = RequestText(request, 1);
+        return u"00000001"_s;
+    };
+    recorder.preview = [](const TXMLClientSend& request) { return RequestText(request, 1); };
+    TFormUserSetInfo profile(recorder, li.client.session);
     {
         AsMember as(li);
         profile.Prepare();

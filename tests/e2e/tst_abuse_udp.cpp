@@ -459,8 +459,10 @@ void TestAbuseUdp::chatSpamLeavesHeartbeatsAndFriendsThrough()
     int beats = 0;
     while (clock.elapsed() < 3000) {
         for (int i = 0; i < 4; ++i, ++spam) {
-            const QString text = BuildImTalk(spamCid, u"li ming"_s, u"demo"_s, u"宋体"_s, u"9"_s,
-                                             u"0"_s, u"0"_s, u"spam %1"_s.arg(spam));
+            const QString text =
+                RequestText(BuildImTalk(spamCid, u"li ming"_s, u"demo"_s, u"宋体"_s, u"9"_s, u"0"_s,
+                                        u"0"_s, u"spam %1"_s.arg(spam)),
+                            quint64(spam + 2));
             spammer.send(RudpType::Data, RudpSeqText(spam + 2), framed(text));
         }
         if (clock.elapsed() > friendSent * 500 && friendSent < 5) {

@@ -50,8 +50,8 @@ QString postedForm(const QString& cid, const QString& body)
     return kProlog + u"<cid>"_s + cid + u"</cid>"_s + body + u"</syn>"_s;
 }
 
-QString loginText(const QString& cid, const QString& name, const QString& password,
-                  const QString& toolVersion)
+TXMLClientSend loginRequest(const QString& cid, const QString& name, const QString& password,
+                            const QString& toolVersion)
 {
     TXMLClientSend login(u"LOGIN"_s);
     login.AddPara(u"uname"_s, name);
@@ -61,8 +61,7 @@ QString loginText(const QString& cid, const QString& name, const QString& passwo
     login.AddPara(u"uip"_s, u"127.0.0.1"_s);
     login.AddPara(u"uport"_s, u"0"_s);
     login.SetCid(cid);
-    static quint64 seq = 0;
-    return RequestText(login, ++seq);
+    return login;
 }
 
 } // namespace
@@ -137,7 +136,7 @@ void TestServerE2e::loginResults()
     QFETCH(QString, action);
 
     TestClient client;
-    client.send([&](const QString& cid) { return loginText(cid, name, password, toolVersion); });
+    client.send([&](const QString& cid) { return loginRequest(cid, name, password, toolVersion); });
     QTRY_COMPARE_WITH_TIMEOUT(client.count(u"LOGIN_RESP"_s), 1, 10000);
     const TXMLClientReceive answer = *client.last(u"LOGIN_RESP"_s);
     QCOMPARE(answer.GetRes(), res);

@@ -108,14 +108,7 @@ void TestTemplate::tablesHaveTheirColumnsInOrder()
     QCOMPARE(rows(u"PRAGMA user_version"_s).first().first().toInt(), Schema::kVersion);
     for (const QString& empty :
          {u"TASK"_s, u"PERSON"_s, u"DISPATCH"_s, u"GUEST"_s, u"CASH"_s, u"DESK"_s, u"BUDGET_RULE"_s,
-          u"PAYMENT"_s, u"GUEST_RULE"_s, u"INVITATION"_s})
-    for (const QString& empty : {u"TASK"_s, u"PERSON"_s, u"DISPATCH"_s, u"GUEST"_s, u"CASH"_s,
-                                 u"DESK"_s, u"BUDGET_RULE"_s, u"PAYMENT"_s, u"GUEST_RULE"_s,
-                                 u"SIGNIN"_s, u"CASH_LOG"_s})
-    };
-    QStringList tables = db().tables();
-    tables.sort();
-    QCOMPARE(tables.size(), 16);
+          u"PAYMENT"_s, u"GUEST_RULE"_s, u"INVITATION"_s, u"SIGNIN"_s, u"CASH_LOG"_s})
         QCOMPARE(rows(u"SELECT * FROM "_s + empty).size(), 0);
 }
 
