@@ -2,7 +2,7 @@
 
 #include "Canvas.h"
 
-// The glyphs of the fifteen feature buttons. Each paints into a 40 x 40 box at the origin;
+// The glyphs of the sixteen feature buttons. Each paints into a 40 x 40 box at the origin;
 // the badge around it is drawn by DrawFeatures.
 namespace Paint::Glyph {
 
@@ -21,5 +21,6 @@ void Seating(QPainter& p);     // 12 坐席安排: a round table with chairs
 void Album(QPainter& p);       // 13 婚礼相册: a camera
 void Invitation(QPainter& p);  // 14 电子喜帖: an envelope with a heart seal
 void Forum(QPainter& p);       // 15 婚礼论坛: a discussion
+void SignIn(QPainter& p);      // 16 婚礼签到: a sign-in book and a pen
 
 } // namespace Paint::Glyph

@@ -185,4 +185,32 @@ void Forum(QPainter& p)
     FillPerson(p, QRectF(14.5, 24, 9, 12), Faded(Colour::Red, 0.55));
 }
 
+void SignIn(QPainter& p)
+{
+    // An open sign-in book with written lines, and a pen across it.
+    const QRectF left(4, 9, 16, 24);
+    const QRectF right(20, 9, 16, 24);
+    p.setPen(Outline(Colour::RedDeep));
+    p.setBrush(Vertical(QRectF(3, 8, 34, 27), Colour::RedLight, Colour::Red));
+    p.drawRoundedRect(QRectF(3, 8, 34, 27), 2, 2);
+    p.setPen(Outline(Colour::GoldDeep, 0.8));
+    p.setBrush(Colour::Paper);
+    p.drawRect(left.adjusted(1, 1, 0, -2));
+    p.drawRect(right.adjusted(0, 1, -1, -2));
+    p.setPen(Outline(Faded(Colour::RedDeep, 0.6), 1.1));
+    for (double y = 15; y <= 27; y += 4) {
+        p.drawLine(QPointF(8, y), QPointF(17, y));
+        p.drawLine(QPointF(23, y), QPointF(32, y));
+    }
+    QPainterPath pen;
+    pen.moveTo(14, 34);
+    pen.lineTo(33, 6);
+    pen.lineTo(36, 8);
+    pen.lineTo(17, 36);
+    pen.closeSubpath();
+    p.setPen(Outline(Colour::GoldDeep, 0.9));
+    p.setBrush(Vertical(QRectF(14, 6, 22, 30), Colour::GoldLight, Colour::Gold));
+    p.drawPath(pen);
+}
+
 } // namespace Paint::Glyph

@@ -10,9 +10,10 @@ namespace {
 using GlyphFn = void (*)(QPainter&);
 
 constexpr std::array<GlyphFn, Pictures::FeatureCount> Glyphs{
-    Glyph::Wizard,  Glyph::TaskList, Glyph::Budget,    Glyph::Preparers,  Glyph::Assignments,
-    Glyph::Chat,    Glyph::Announce, Glyph::Merchants, Glyph::Guests,     Glyph::CashGifts,
-    Glyph::Almanac, Glyph::Seating,  Glyph::Album,     Glyph::Invitation, Glyph::Forum};
+    Glyph::Wizard,      Glyph::TaskList,   Glyph::Budget,   Glyph::Preparers,
+    Glyph::Assignments, Glyph::Chat,       Glyph::Announce, Glyph::Merchants,
+    Glyph::Guests,      Glyph::CashGifts,  Glyph::Almanac,  Glyph::Seating,
+    Glyph::Album,       Glyph::Invitation, Glyph::Forum,    Glyph::SignIn};
 
 // The round cream badge every feature glyph sits on; it reads well on red and on blue.
 void DrawBadge(QPainter& p)

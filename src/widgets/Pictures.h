@@ -19,9 +19,9 @@ inline const QString BackgroundRed = QStringLiteral("r.png");
 inline const QString BackgroundBlue = QStringLiteral("b.png");
 inline constexpr QSize BackgroundSize{600, 420};
 
-// The fifteen feature buttons, "1.png" to "15.png". The glyph sits in the upper 64 pixels;
+// The sixteen feature buttons, "1.png" to "16.png". The glyph sits in the upper 64 pixels;
 // the band y 64..80 is kept quiet for the caption label drawn over it.
-inline constexpr int FeatureCount = 15;
+inline constexpr int FeatureCount = 16;
 inline constexpr QSize FeatureSize{82, 80};
 inline QString Feature(int number)
 {

@@ -88,13 +88,13 @@ void TestKeyboardAccess::pressWithoutMouse()
     const int guidesAtStart = f.guideOpened;
     QStringList opened;
     SetUrlOpener([&opened](const QString& url) { opened << url; });
-    for (int feature = 1; feature <= 15; ++feature) {
+    for (int feature = 1; feature <= 16; ++feature) {
         auto* caption = window.findChild<QLabel*>(u"LabelFeature"_s + QString::number(feature));
         press(caption, how, FeatureInfo(FeatureOfNumber(feature)).caption);
     }
     SetUrlOpener({});
     QCOMPARE(f.guideOpened, guidesAtStart + 1);
-    QCOMPARE(f.features, (QList<int>{2, 3, 4, 5, 6, 8, 9, 10, 11, 12}));
+    QCOMPARE(f.features, (QList<int>{2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 16}));
     QCOMPARE(opened.size(), 4);
 
     auto* ear = window.findChild<QLabel*>(u"ImageEar"_s);

@@ -353,7 +353,8 @@ void TestMainWindow::featureAt_data()
     QTest::newRow("11") << 1 << QPoint(400, 30) << 11;
     QTest::newRow("12 starts row 1") << 1 << QPoint(60, 150) << 12;
     QTest::newRow("15 alone in row 2") << 1 << QPoint(60, 270) << 15;
-    QTest::newRow("nothing beside 15") << 1 << QPoint(230, 270) << 0;
+    QTest::newRow("16 beside 15") << 1 << QPoint(230, 270) << 16;
+    QTest::newRow("nothing beside 16") << 1 << QPoint(400, 270) << 0;
 }
 
 void TestMainWindow::featureAt()
@@ -406,12 +407,13 @@ void TestMainWindow::menuItems()
     const int guideAtStart = f.guideOpened;
     QStringList opened;
     SetUrlOpener([&opened](const QString& url) { opened << url; });
-    for (const char16_t* name : {u"ActionGuide", u"ActionBudget", u"ActionQueryAssistant",
-                                 u"ActionDesk", u"ActionBbs", u"ActionChangePass", u"ActionShop"})
+    for (const char16_t* name :
+         {u"ActionGuide", u"ActionBudget", u"ActionQueryAssistant", u"ActionDesk", u"ActionBbs",
+          u"ActionChangePass", u"ActionShop", u"ActionSignIn"})
         window.findChild<QAction*>(QStringView(name).toString())->trigger();
     SetUrlOpener({});
     QCOMPARE(f.guideOpened, guideAtStart + 1);
-    QCOMPARE(f.features, (QList<int>{3, 8, 12}));
+    QCOMPARE(f.features, (QList<int>{3, 8, 12, 16}));
     QCOMPARE(opened.size(), 3);
     QVERIFY(opened.at(0).contains(u"rurl="_s) && opened.at(0).endsWith(u"/bbs/?source=soft"_s));
     QVERIFY(opened.at(1).endsWith(u"/member/chgpswd.php?f=client&n=%D5%C5%C8%FD"_s));

@@ -56,7 +56,7 @@ void TestPictures::pictureFiles_data()
     QTest::addColumn<bool>("hiDpi");
     // The sizes the windows were laid out for are written out here on purpose, so a changed
     // constant in Pictures.h shows up.
-    for (int n = 1; n <= 15; ++n)
+    for (int n = 1; n <= 16; ++n)
         QTest::addRow("feature %d", n) << Pictures::Feature(n) << QSize(82, 80) << true;
     for (int frame = 1; frame <= 3; ++frame) {
         QTest::addRow("ear out %d", frame) << Pictures::EarOut(frame) << QSize(9, 51) << true;
@@ -133,7 +133,7 @@ void TestPictures::familiesAreDistinct_data()
 {
     QTest::addColumn<QStringList>("names");
     QStringList features, ears, faces, avatars, stages, waits;
-    for (int n = 1; n <= 15; ++n)
+    for (int n = 1; n <= 16; ++n)
         features << Pictures::Feature(n);
     for (int frame = 1; frame <= 3; ++frame)
         ears << Pictures::EarOut(frame) << Pictures::EarIn(frame);
@@ -169,7 +169,7 @@ void TestPictures::familiesAreDistinct()
 void TestPictures::featureCaptionBandStaysClear()
 {
     // The caption label is drawn over the bottom of the hit area; the glyph must leave it clear.
-    for (int n = 1; n <= 15; ++n) {
+    for (int n = 1; n <= 16; ++n) {
         const QImage image = load(Pictures::Feature(n)).convertToFormat(QImage::Format_ARGB32);
         for (int y = 70; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x)

@@ -3,7 +3,7 @@
 #include "widgets/Pictures.h"
 
 // The features of the main window's feature pane, in the order they stand there: page 0 holds
-// Guide to Shops, page 1 Guests to Forum. A feature's value is its number, which names its
+// Guide to Shops, page 1 Guests to SignIn. A feature's value is its number, which names its
 // picture ("9.png") and its caption label (LabelFeature9).
 enum class Feature
 {
@@ -23,15 +23,16 @@ enum class Feature
     Album = 13,       // 婚礼相册: a portal page
     Invitation = 14,  // 电子喜帖: a portal page
     Forum = 15,       // 婚礼论坛: a portal page
+    SignIn = 16,      // 婚礼签到: the sign-in desk of the wedding day
 };
 
-// The feature's number (1..15, 0 for None).
+// The feature's number (1..16, 0 for None).
 constexpr int FeatureNumber(Feature feature)
 {
     return static_cast<int>(feature);
 }
 
-// The feature with that number; None outside 1..15.
+// The feature with that number; None outside 1..16.
 constexpr Feature FeatureOfNumber(int number)
 {
     return number >= 1 && number <= Pictures::FeatureCount ? static_cast<Feature>(number)

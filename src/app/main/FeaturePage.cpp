@@ -37,6 +37,7 @@ const FeatureText& FeatureInfo(Feature feature)
         {Feature::Invitation, u"电子喜帖"_s, u"    给亲朋好友发送结婚喜帖"_s},
         {Feature::Forum, u"婚礼论坛"_s,
          u"    让更多的人分享我的婚礼，幸福的、忙碌的、繁琐的、兴奋的……"_s},
+        {Feature::SignIn, u"婚礼签到"_s, u"    婚礼当天的签到台：找客人、看桌号、记红包。"_s},
     };
     return features[qBound(1, FeatureNumber(feature), Pictures::FeatureCount) - 1];
 }

@@ -29,7 +29,7 @@ public:
     FeaturePage(int page, QWidget* parent = nullptr);
 
     static Feature firstFeature(int page) { return page == 0 ? Feature::Guide : Feature::Guests; }
-    static int featureCount(int page) { return page == 0 ? 8 : 7; }
+    static int featureCount(int page) { return page == 0 ? 8 : 8; }
     // Feature k of a page (from 1).
     static Feature featureOnPage(int page, int k);
     // The page that holds a feature.

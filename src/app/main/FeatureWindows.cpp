@@ -6,6 +6,7 @@
 #include "guests/TFormDesk.h"
 #include "guests/TFormGuest.h"
 #include "guests/TFormSelectGuest.h"
+#include "guests/TFormSignIn.h"
 #include "store/DataModule.h"
 #include "tasks/TFormBudget.h"
 #include "tasks/TFormDays.h"
@@ -134,6 +135,17 @@ void OpenSeatingPlan(TFormMain& main, TDataModule1& data)
     plan.Open(&main);
 }
 
+// "婚礼签到": the desk of the wedding day, filling the screen; walk-ins join the guest list, so
+// the task list is reloaded after it (lines priced per guest).
+void OpenSignInDesk(TFormMain& main, TDataModule1& data)
+{
+    auto& desk = WindowOf<TFormSignIn>(main, data.database());
+    desk.Prepare();
+    desk.setWindowState(desk.windowState() | Qt::WindowMaximized);
+    desk.exec();
+    main.ReloadTasks();
+}
+
 void OpenFeatureWindow(TFormMain& main, TDataModule1& data, Feature feature)
 {
     switch (feature) {
@@ -168,6 +180,9 @@ void OpenFeatureWindow(TFormMain& main, TDataModule1& data, Feature feature)
         break;
     case Feature::Seating:
         OpenSeatingPlan(main, data);
+        break;
+    case Feature::SignIn:
+        OpenSignInDesk(main, data);
         break;
     default:
         break;

@@ -74,6 +74,7 @@ void TFormMain::buildMenu()
     addFeatureAction(helper, u"ActionPhoto"_s, u"婚礼相册(&U)"_s, Feature::Album);
     addFeatureAction(helper, u"ActionXiTie"_s, u"电子喜帖(&X)"_s, Feature::Invitation);
     addFeatureAction(helper, u"ActionBbs"_s, u"婚礼论坛(&R)"_s, Feature::Forum);
+    addFeatureAction(helper, u"ActionSignIn"_s, u"婚礼签到(&D)"_s, Feature::SignIn);
     helper->addSeparator();
     addAction(helper, u"ActionRestore"_s, u"数据恢复(&Q)"_s, &TFormMain::ActionRestoreExecute);
 
