@@ -158,5 +158,5 @@ private:
 
 // The GUEST columns other parts of the list may hold: an invitation token and dietary needs.
 // The desk reads them where the list has them and leaves them out where it does not.
-inline const QString kGuestTokenColumn = QStringLiteral("TOKEN");
-inline const QString kGuestDietaryColumn = QStringLiteral("DIETARY");
+inline const QString kGuestTokenColumn = QStringLiteral("INVITE_TOKEN");
+inline const QString kGuestDietaryColumn = QStringLiteral("DIET");

@@ -195,7 +195,10 @@ void TestCloseUpload::exitEndsAtOnceThroughTheRealQuit()
     QTimer::singleShot(20000, &window, [] { QCoreApplication::exit(1); }); // never hang
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(window.isHidden());
-    QCOMPARE(portal.calls(), QStringList());
+    // The start fetched the guests' replies; the exit itself asks the portal nothing.
+    QStringList calls = portal.calls();
+    calls.removeIf([](const QString& call) { return call.contains(u"/cli/replies.php"_s); });
+    QCOMPARE(calls, QStringList());
     QCOMPARE(transport.queueLength(), queued);
     QCOMPARE(
         f.value(u"SELECT PARAM_VALUE FROM PARAM WHERE PARAM_NAME = 'UPLOAD_SUCCESS'"_s).toString(),

@@ -141,8 +141,7 @@ void TestSignInDesk::matching()
     QFETCH(QString, query);
     QFETCH(QStringList, parties);
     DeskFixture f;
-    f.exec(u"ALTER TABLE GUEST ADD COLUMN TOKEN TEXT"_s);
-    Statement(f.db(), u"UPDATE GUEST SET TOKEN = 'Tk-Zs_42' WHERE ID = ?"_s)
+    Statement(f.db(), u"UPDATE GUEST SET INVITE_TOKEN = 'Tk-Zs_42' WHERE ID = ?"_s)
         .bind(f.zhangSan)
         .exec();
     const SignInIndex index(SignInDesk(f.db()).parties());
@@ -231,9 +230,9 @@ void TestSignInDesk::walkInAddedUnseatedAndCounted()
     const SignInResult result = desk.signInWalkIn({u" 赵六 "_s, 2, 2}, envelope(u"600"_s));
     const auto guest = GuestStore(f.db()).row(result.partyId);
     QVERIFY(guest);
-    QCOMPARE(guest->fields.name, u"赵六"_s);
-    QCOMPARE(guest->fields.flag, 2);
-    QCOMPARE(guest->fields.come, 1);
+    QCOMPARE(guest->name, u"赵六"_s);
+    QCOMPARE(guest->side, GuestSide::Bride);
+    QCOMPARE(guest->come, Attendance::Coming);
     QCOMPARE(guest->people, 2);
     QCOMPARE(guest->desk, 0);
     // Far above the list's own ids, so another desk's walk-in never shares his id.
@@ -339,7 +338,6 @@ void TestSignInDesk::tokenAndDietaryReadWhereTheListHasThem()
 {
     DeskFixture f;
     QVERIFY(SignInDesk(f.db()).parties().first().dietary.isEmpty());
-    f.exec(u"ALTER TABLE GUEST ADD COLUMN "_s + kGuestDietaryColumn + u" TEXT"_s);
     Statement(f.db(), u"UPDATE GUEST SET "_s + kGuestDietaryColumn +
                           u" = CASE NAME WHEN '张伟' THEN '不吃辣' WHEN '张伟的爱人' THEN '素食' "
                           u"END"_s)

@@ -29,7 +29,6 @@ struct DeskWindowFixture : GuestFixture
     {
         exec(u"INSERT INTO DESK (ID, NAME, [LEFT], [TOP]) VALUES (0, '90', 416, 32), "
              u"(3, '同学桌', 30, 180), (5, '父母桌', 360, 180)"_s);
-        exec(u"ALTER TABLE GUEST ADD COLUMN TOKEN TEXT"_s);
         zhangWei = add(u"张伟"_s, 1, 3, u"13800135678"_s, 2, 3, u"Tk7zw"_s);
         add(u"张伟的爱人"_s, 1, 3, QString(), 0, 3, QString());
         add(u"李四"_s, 2, 1, u"13900001234"_s, 3, 5, u"Tk8ls"_s);
@@ -43,7 +42,7 @@ struct DeskWindowFixture : GuestFixture
                qint64 desk, const QString& token)
     {
         const qint64 id = addGuest(name, flag, relation, 1, tel);
-        Statement(db(), u"UPDATE GUEST SET PEOPLE = ?, DESK = ?, TOKEN = ? WHERE ID = ?"_s)
+        Statement(db(), u"UPDATE GUEST SET PEOPLE = ?, DESK = ?, INVITE_TOKEN = ? WHERE ID = ?"_s)
             .bind(people)
             .bind(desk)
             .bind(token)
@@ -257,7 +256,7 @@ void TestSignInWindow::printoutsListTheDay()
          {u"签到表"_s, u"第 3 桌 · 同学桌"_s, u"张伟"_s, u"11:08"_s, u"3 / 3"_s, u"未安排座位"_s,
           u"赵六"_s, u"11:18"_s, u"临时来宾"_s, u"应到未到（2 家 4 人）"_s, u"李四"_s,
           u"第 5 桌 · 父母桌"_s, u"王芳"_s, u"已到 4 / 7 人"_s, u"红包 2 个，共 1,088.00 元"_s})
-        QVERIFY2(text.contains(Folded(expected)), qPrintable(expected + u" in "_s + text));
+        QVERIFY2(text.contains(expected), qPrintable(expected + u" in "_s + text));
     // The parties that came come before those that did not.
     QVERIFY(text.indexOf(u"赵六"_s) < text.indexOf(u"应到未到"_s));
     QVERIFY(text.indexOf(u"应到未到"_s) < text.indexOf(u"李四"_s));
